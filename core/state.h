@@ -1,0 +1,87 @@
+// The library's one global state record: zero at load, shared by every caller.
+#pragma once
+
+#include "platform/win16.h"
+
+#include <cstdint>
+
+enum { HOTKEY_ROWS = 100, HOTKEY_BUTTONS = 12, MAX_PANELS = 99 };
+
+enum {
+    KEY_BUFFER_SIZE = 256,
+    SECTION_BUFFER_SIZE = 256,
+    VALUE_BUFFER_SIZE = 256,
+    DIALOG_LINE_SIZE = 1024,
+    COMMAND_LINE_SIZE = 1024,
+};
+
+// ModifierFlags
+enum { MOD_ALT = 1, MOD_SHIFT = 2, MOD_CTRL = 4 };
+
+struct HotkeyEntry {
+    uint16_t enabled;
+    uint16_t key;
+    uint16_t modifiers;
+};
+
+struct LibraryState {
+    // Host and windows
+    HINSTANCE instance;
+    HWND ownerWindow;
+    uint16_t hostEditId;
+    uint16_t hostListId;
+    HWND barWindow;
+
+    // Panels
+    uint16_t panelCount;
+    int16_t currentPanel;
+
+    // Scratch buffers and their blocks
+    char* keyBuffer;
+    char* sectionBuffer;
+    char* valueBuffer;
+    char* dialogLine;
+    char* commandLine;
+    HGLOBAL keyBufferBlock;
+    HGLOBAL sectionBufferBlock;
+    HGLOBAL valueBufferBlock;
+    HGLOBAL dialogLineBlock;
+    HGLOBAL commandLineBlock;
+
+    // Hotkeys
+    HotkeyEntry HotkeyTable[HOTKEY_ROWS][HOTKEY_BUTTONS];
+    char tableFilePath[256];
+    uint16_t storedPanelCount;
+    uint16_t hookInstalled;
+    HOOKPROC hotkeyHookProc;
+    HOOKPROC previousHotkeyHook;
+    uint16_t matchedButton;
+    HWND captureWindow;
+    HOOKPROC captureHookProc;
+    HOOKPROC previousCaptureHook;
+    uint16_t captureKeyAccepted;
+    uint16_t capturedKey;
+    uint16_t capturedModifiers;
+
+    // Configuration
+    uint16_t selectedButton;
+    uint16_t argMode;
+    uint16_t useHotkey;
+    uint16_t hotkeyKey;
+    uint16_t hotkeyModifiers;
+    char hotkeyText[48];
+    HFILE configTableFile;
+
+    // Launching
+    HGLOBAL resultList;
+    HGLOBAL chosenDirectory;
+    HGLOBAL dialogDirectory;
+    HGLOBAL fileSpec;
+    HGLOBAL listSpec;
+    HGLOBAL selectionText;
+    uint16_t launchInProgress; // a launch waits in one of its dialogs
+};
+
+extern LibraryState g_state;
+
+#define TOLVEX_EXPORT extern "C" __attribute__((visibility("default")))

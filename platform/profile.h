@@ -1,0 +1,30 @@
+// The private profile cache, as the rest of the platform drives it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tolvex {
+
+// Checks every cached profile against its file's identity (inode, size, mtime) and
+// reloads the ones that changed on disk; writes not yet flushed are kept over it.
+// The message loop calls it once for each input it delivers.
+void ProfileRevalidate();
+
+// Writes every changed profile to disk as a complete new file (temporary file, fsync,
+// rename). The message loop calls it before it waits for input; exit calls it too.
+// Returns false when a file could not be written; its values stay in memory and the
+// next flush tries again.
+bool ProfileFlush();
+
+// Host path of a profile named the way GetPrivateProfileString names it (a bare name
+// lives in the Windows directory).
+std::string ProfileHostPath(const std::string& fileName);
+
+// Listing, for tools.
+std::vector<std::string> ProfileSections(const std::string& fileName);
+std::vector<std::string> ProfileKeys(const std::string& fileName, const std::string& section);
+
+void ResetProfilesForTests(); // forgets every cached profile without writing it
+
+} // namespace tolvex

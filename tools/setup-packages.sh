@@ -1,0 +1,20 @@
+# Sourced by test.sh and run.sh: installs the Debian packages the build and tests need.
+TOLVEX_PACKAGES=(
+  cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libinih-dev
+  xvfb xdotool x11-apps x11-utils imagemagick
+  clang libclang-rt-14-dev
+)
+
+ensure_packages() {
+  local missing=()
+  for p in "${TOLVEX_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "installing: ${missing[*]}" >&2
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+}
