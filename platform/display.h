@@ -98,7 +98,3 @@ void SetDisplay(std::unique_ptr<Display> display);
 // opens for "x11" and asks for the display through this entry point. It returns null,
 // with a message on standard error, when no X server can be reached.
 extern "C" tolvex::Display* tolvex_create_x11_display(tolvex::InputSource* script /* owned */);
-
-namespace tolvex {
-
-} // namespace tolvex

@@ -10,7 +10,7 @@ namespace tolvex {
 // posted messages, memory blocks, cached profiles or display. For tests only.
 void ResetPlatformForTests();
 
-// The parts that ResetPlatformForTests calls, one per area.
+// The parts that ResetPlatformForTests calls, one per area (with ResetProfilesForTests).
 void ResetMemoryForTests();
 void ResetModulesForTests();
 void ResetWindowsForTests();
