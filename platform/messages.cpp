@@ -70,6 +70,10 @@ void ForgetPostedMessages() {
     TheQueue() = Queue{};
 }
 
+void InputRestarted() {
+    TheQueue().inputEnded = false;
+}
+
 } // namespace tolvex
 
 using namespace tolvex;
