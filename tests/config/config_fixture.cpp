@@ -1,5 +1,6 @@
 #include "tests/config/config_fixture.h"
 
+#include "platform/headless/headless.h"
 #include "platform/lifecycle.h"
 #include "platform/profile.h"
 
@@ -219,3 +220,5 @@ UINT ConfigTest::Checked(const char* templateName, int id) {
 uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
     return uint16_t(bytes.at(offset) | (bytes.at(offset + 1) << 8));
 }
+
+size_t ConfigTest::BeepCount() { return tolvex::HeadlessBeeps().size(); }
