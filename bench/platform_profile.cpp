@@ -33,9 +33,9 @@ std::string PanelValue(const std::string& key, int panel, int button) {
     if (key == "button")
         return "Tool " + std::to_string(button);
     if (key == "cmd")
-        return "c:\\tools\\prog" + std::to_string(panel) + ".exe";
+        return "c:\\bin\\tool" + std::to_string(panel) + ".exe";
     if (key == "arg")
-        return "-v c:\\work\\p" + std::to_string(button);
+        return "c:\\work\\p" + std::to_string(button);
     if (key == "sarg")
         return std::to_string(button % 4);
     if (key == "bhotkey")
