@@ -285,6 +285,12 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL InvalidateRect(HWND window, const void* rect, BOOL erase);
 
+// A native pointer is wider than a long parameter: a text handed through one
+// (LB_ADDSTRING, LB_INSERTSTRING, LB_GETTEXT, WM_SETTEXT, WM_GETTEXT) travels as the
+// 32-bit stand-in that PointerParam gives; the receiver turns it back with ParamPointer.
+LPARAM PointerParam(const void* pointer); // 0 for null
+void* ParamPointer(LPARAM param);         // null for 0 or an unknown stand-in
+
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

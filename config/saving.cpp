@@ -1,0 +1,106 @@
+// The configuration dialog's saving handlers: "&Set INI", "&Load INI", "Use Hot Key"
+// and "Program Hot Keys", all acting on the selected button of the edited panel.
+#include "config/config_dialog.h"
+
+namespace {
+
+enum { LABEL_SIZE = 10, TEXT_SIZE = 128 };
+enum { COUNT_BYTES = 2, TABLE_BYTES = HOTKEY_ROWS * HOTKEY_BUTTONS * 3 * 2 };
+
+int SelectedNumber() {
+    return g_state.selectedButton + 1;
+}
+
+HotkeyEntry& EditedEntry() {
+    return g_state.HotkeyTable[g_state.currentPanel][g_state.selectedButton];
+}
+
+void StoreEditedHotkey() {
+    HotkeyEntry& entry = EditedEntry();
+    entry.enabled = g_state.useHotkey;
+    entry.key = g_state.hotkeyKey;
+    entry.modifiers = g_state.hotkeyModifiers;
+}
+
+void WriteHotkeyKeys() {
+    WriteEditedNumber("bhotkey%d", SelectedNumber(), g_state.useHotkey);
+    WriteEditedNumber("hotkey%d", SelectedNumber(), g_state.hotkeyKey);
+    WriteEditedNumber("modkey%d", SelectedNumber(), g_state.hotkeyModifiers);
+}
+
+void SaveEditText(HWND dialog, int id, LPCSTR keyFormat, int size) {
+    GetDlgItemText(dialog, id, g_state.valueBuffer, size);
+    WriteEditedKey(keyFormat, SelectedNumber(), g_state.valueBuffer);
+}
+
+void SaveLabel(HWND dialog) {
+    SaveEditText(dialog, ID_LABEL_EDIT, "button%d", LABEL_SIZE);
+    SetDlgItemText(dialog, ID_FIRST_BUTTON_CHOICE + g_state.selectedButton, g_state.valueBuffer);
+}
+
+BYTE* PutWord(BYTE* at, uint16_t word) {
+    at[0] = (BYTE)(word & 0xFF);
+    at[1] = (BYTE)(word >> 8);
+    return at + 2;
+}
+
+// The file is rewritten in place from its start and never shortened.
+void WriteTableFile() {
+    HFILE file = g_state.configTableFile;
+    if (file == HFILE_ERROR) {
+        return;
+    }
+    BYTE count[COUNT_BYTES];
+    PutWord(count, g_state.panelCount);
+    BYTE table[TABLE_BYTES];
+    BYTE* at = table;
+    for (const auto& row : g_state.HotkeyTable) {
+        for (const HotkeyEntry& entry : row) {
+            at = PutWord(at, entry.enabled);
+            at = PutWord(at, entry.key);
+            at = PutWord(at, entry.modifiers);
+        }
+    }
+    _llseek(file, 0, 0);
+    _lwrite(file, count, COUNT_BYTES);
+    _lwrite(file, table, TABLE_BYTES);
+}
+
+} // namespace
+
+int SaveSelectedButton(HWND dialog) {
+    SaveLabel(dialog);
+    SaveEditText(dialog, ID_PROGRAM_EDIT, "cmd%d", TEXT_SIZE);
+    SaveEditText(dialog, ID_ARGUMENTS_EDIT, "arg%d", TEXT_SIZE);
+    WriteEditedNumber("sarg%d", SelectedNumber(), g_state.argMode);
+    WriteHotkeyKeys();
+    WritePanelCount();
+    StoreEditedHotkey();
+    WriteTableFile();
+    return 1;
+}
+
+int ReloadSelectedButton(HWND dialog) {
+    RefreshFields(dialog, g_state.selectedButton);
+    return 1;
+}
+
+// Only the table in memory changes: closing the dialog without saving drops it.
+int ToggleUseHotkey(HWND dialog) {
+    uint16_t enabled = g_state.useHotkey == 0 ? 1 : 0;
+    CheckDlgButton(dialog, ID_USE_HOTKEY, enabled);
+    g_state.useHotkey = enabled;
+    EditedEntry().enabled = enabled;
+    return 1;
+}
+
+// Written even after Cancel in the capture dialog, with the hotkey as it then stands.
+int ProgramSelectedHotkey(HWND dialog) {
+    ShowHotkeyDialog(dialog, g_state.instance);
+    WriteHotkeyKeys();
+    StoreEditedHotkey();
+    FormatHotkeyName(g_state.hotkeyText, g_state.hotkeyKey, g_state.hotkeyModifiers,
+                     g_state.instance);
+    SetDlgItemText(dialog, ID_HOTKEY_TEXT, g_state.hotkeyText);
+    return 1;
+}

@@ -1,0 +1,328 @@
+// The automation script: one command a line, read as the platform asks for input. Actions
+// become input; expect and dump run here, between actions, when every message the last
+// action caused has been delivered.
+#include "platform/headless/script.h"
+
+#include "platform/display.h"
+#include "platform/lifecycle.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace tolvex {
+namespace {
+
+using Kind = InputEvent::Kind;
+using Words = std::vector<ScriptWord>;
+
+struct ScrollName {
+    const char* name;
+    int code;
+};
+const ScrollName kScrollNames[] = {
+    {"up", SB_LINEUP},         {"down", SB_LINEDOWN}, {"pageup", SB_PAGEUP},
+    {"pagedown", SB_PAGEDOWN}, {"top", SB_TOP},       {"bottom", SB_BOTTOM},
+};
+
+bool Decimal(const ScriptWord& word, long* value) {
+    if (word.quoted || word.text.empty() || word.text.size() > 9)
+        return false;
+    for (char c : word.text)
+        if (c < '0' || c > '9')
+            return false;
+    *value = std::stol(word.text);
+    return true;
+}
+
+class Script : public InputSource {
+  public:
+    Script(std::unique_ptr<std::istream> owned, std::istream* in, std::string name)
+        : owned_(std::move(owned)), in_(in), name_(std::move(name)) {}
+
+    InputEvent Next() override {
+        while (pending_.empty() && !ended_) {
+            std::string line;
+            if (!std::getline(*in_, line)) {
+                EndOfScript();
+                break;
+            }
+            ++lineNumber_;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            RunLine(line);
+        }
+        if (pending_.empty())
+            return InputEvent{};
+        InputEvent next = std::move(pending_.front());
+        pending_.pop_front();
+        return next;
+    }
+
+  private:
+    using Handler = void (Script::*)(const Words&);
+    struct Command {
+        const char* name;
+        Handler handler;
+    };
+    static const Command kCommands[11];
+
+    [[noreturn]] void Fail(int status, const std::string& message) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s:%d: %s\n", name_.c_str(), lineNumber_, message.c_str());
+        PlatformExit(status);
+    }
+    [[noreturn]] void Malformed(const std::string& reason) { Fail(2, "malformed line: " + reason); }
+
+    void RunLine(const std::string& line) {
+        Words words;
+        std::string error;
+        if (!SplitScriptLine(line, &words, &error))
+            Malformed(error);
+        if (words.empty())
+            return;
+        if (words[0].quoted)
+            Malformed("a command is a bare word");
+        for (const Command& command : kCommands)
+            if (words[0].text == command.name)
+                return (this->*command.handler)(words);
+        Fail(2, "unknown command \"" + words[0].text + "\"");
+    }
+
+    // A script that ends inside a modal dialog is reported by the modal loop, which is
+    // the one asking for input then.
+    void EndOfScript() { ended_ = true; }
+
+    void Arity(const Words& words, size_t least, size_t most, const char* usage) {
+        if (words.size() < least || words.size() > most)
+            Malformed(std::string("usage: ") + usage);
+    }
+
+    HWND OpenWindow(const ScriptWord& word) {
+        if (word.quoted)
+            Malformed("a window is named by a bare word");
+        HWND window = FindOpenWindow(word.text);
+        if (!window)
+            Fail(2, "no open window " + word.text);
+        return window;
+    }
+
+    WindowView Control(HWND window, const ScriptWord& name, const ScriptWord& id) {
+        long number = 0;
+        if (!Decimal(id, &number) || number > 0xFFFF)
+            Malformed("a control id is a decimal number, not \"" + id.text + "\"");
+        std::vector<HWND> children = ViewWindow(window)->children;
+        for (HWND child : children) {
+            std::optional<WindowView> view = ViewWindow(child);
+            if (view && view->id == number)
+                return *view;
+        }
+        Fail(2, "window " + name.text + " has no control " + id.text);
+    }
+
+    WindowView ControlOfKind(HWND window, const Words& words, ControlClass cls, const char* kind) {
+        WindowView view = Control(window, words[1], words[2]);
+        if (view.cls != cls)
+            Fail(2, "control " + words[2].text + " of " + words[1].text + " is not " + kind);
+        return view;
+    }
+
+    static InputEvent Event(Kind kind, HWND window, WORD control) {
+        InputEvent event;
+        event.kind = kind;
+        event.window = window;
+        event.control = control;
+        return event;
+    }
+
+    void Click(const Words& words) {
+        Arity(words, 3, 3, "click WIN ID");
+        HWND window = OpenWindow(words[1]);
+        pending_.push_back(Event(Kind::Click, window, Control(window, words[1], words[2]).id));
+    }
+
+    void Focus(const Words& words) {
+        Arity(words, 3, 3, "focus WIN ID");
+        HWND window = OpenWindow(words[1]);
+        pending_.push_back(Event(Kind::Focus, window, Control(window, words[1], words[2]).id));
+    }
+
+    void Type(const Words& words) {
+        Arity(words, 4, 4, "type WIN ID \"text\"");
+        HWND window = OpenWindow(words[1]);
+        InputEvent event =
+            Event(Kind::Type, window, ControlOfKind(window, words, CC_EDIT, "an edit").id);
+        event.text = words[3].text;
+        pending_.push_back(std::move(event));
+    }
+
+    void Scroll(const Words& words) {
+        Arity(words, 4, 4, "scroll WIN ID up|down|pageup|pagedown|top|bottom");
+        HWND window = OpenWindow(words[1]);
+        WindowView bar = ControlOfKind(window, words, CC_SCROLLBAR, "a scroll bar");
+        for (const ScrollName& part : kScrollNames) {
+            if (!words[3].quoted && words[3].text == part.name) {
+                InputEvent event = Event(Kind::Scroll, window, bar.id);
+                event.scrollCode = part.code;
+                pending_.push_back(std::move(event));
+                return;
+            }
+        }
+        Malformed("no scroll bar part \"" + words[3].text + "\"");
+    }
+
+    int ItemIndex(const WindowView& box, const Words& words, const ScriptWord& item) {
+        long index = 0;
+        if (Decimal(item, &index)) {
+            if (index >= static_cast<long>(box.items.size()))
+                Fail(2, "list box " + words[2].text + " of " + words[1].text + " has no item " +
+                            item.text);
+            return static_cast<int>(index);
+        }
+        for (size_t i = 0; i < box.items.size(); ++i)
+            if (box.items[i].first == item.text)
+                return static_cast<int>(i);
+        Fail(2, "list box " + words[2].text + " of " + words[1].text + " has no item " +
+                    QuoteScriptText(item.text));
+    }
+
+    void Select(const Words& words) {
+        Arity(words, 3, 1000000, "select WIN ID N... | select WIN ID \"text\"...");
+        HWND window = OpenWindow(words[1]);
+        WindowView box = ControlOfKind(window, words, CC_LISTBOX, "a list box");
+        if (!(box.style & LBS_MULTIPLESEL) && words.size() > 4)
+            Malformed("list box " + words[2].text + " takes one item");
+        InputEvent event = Event(Kind::Select, window, box.id);
+        for (size_t i = 3; i < words.size(); ++i)
+            event.indices.push_back(ItemIndex(box, words, words[i]));
+        pending_.push_back(std::move(event));
+    }
+
+    void Key(const Words& words) {
+        Arity(words, 3, 3, "key down|up|press KEY");
+        const std::string& how = words[1].text;
+        if (words[1].quoted || (how != "down" && how != "up" && how != "press"))
+            Malformed("key down, key up or key press, not \"" + how + "\"");
+        WORD code = words[2].quoted ? 0 : ScriptKeyCode(words[2].text);
+        if (!code)
+            Malformed("no key \"" + words[2].text + "\"");
+        InputEvent event;
+        event.kind = Kind::Key;
+        event.virtualKey = code;
+        event.down = how != "up";
+        pending_.push_back(event);
+        if (how == "press") {
+            event.down = false;
+            pending_.push_back(event);
+        }
+    }
+
+    void Close(const Words& words) {
+        Arity(words, 2, 2, "close WIN");
+        pending_.push_back(Event(Kind::Close, OpenWindow(words[1]), 0));
+    }
+
+    void ExpectFailed(const std::string& what, const std::string& wanted,
+                      const std::string& found) {
+        Fail(1, "expect " + what + ": wanted " + wanted + ", found " + found);
+    }
+
+    void Expect(const Words& words) {
+        Arity(words, 4, 4,
+              "expect WIN ID \"text\" | expect WIN ID checked|unchecked | "
+              "expect WIN title \"text\"");
+        HWND window = OpenWindow(words[1]);
+        const ScriptWord& wanted = words[3];
+        if (!words[2].quoted && words[2].text == "title") {
+            std::string title = ViewWindow(window)->text;
+            if (title != wanted.text)
+                ExpectFailed(words[1].text + " title", QuoteScriptText(wanted.text),
+                             QuoteScriptText(title));
+            return;
+        }
+        WindowView control = Control(window, words[1], words[2]);
+        std::string what = words[1].text + " " + words[2].text;
+        if (!wanted.quoted && (wanted.text == "checked" || wanted.text == "unchecked")) {
+            std::string found = control.checked ? "checked" : "unchecked";
+            if (found != wanted.text)
+                ExpectFailed(what, wanted.text, found);
+            return;
+        }
+        if (control.text != wanted.text)
+            ExpectFailed(what, QuoteScriptText(wanted.text), QuoteScriptText(control.text));
+    }
+
+    void CheckOpen(const Words& words, bool open) {
+        if (words[1].quoted)
+            Malformed("a window is named by a bare word");
+        bool found = FindOpenWindow(words[1].text) != 0;
+        if (found != open)
+            ExpectFailed((open ? "open " : "closed ") + words[1].text, open ? "open" : "closed",
+                         found ? "open" : "closed");
+    }
+
+    void ExpectOpen(const Words& words) {
+        Arity(words, 2, 2, "expect-open WIN");
+        CheckOpen(words, true);
+    }
+
+    void ExpectClosed(const Words& words) {
+        Arity(words, 2, 2, "expect-closed WIN");
+        CheckOpen(words, false);
+    }
+
+    void Dump(const Words& words) {
+        Arity(words, 2, 2, "dump WIN");
+        std::string dump = DumpWindow(OpenWindow(words[1]));
+        std::fwrite(dump.data(), 1, dump.size(), stdout);
+        std::fflush(stdout);
+    }
+
+    std::unique_ptr<std::istream> owned_;
+    std::istream* in_;
+    std::string name_;
+    int lineNumber_ = 0;
+    bool ended_ = false;
+    std::deque<InputEvent> pending_;
+};
+
+const Script::Command Script::kCommands[11] = {
+    {"click", &Script::Click},
+    {"type", &Script::Type},
+    {"focus", &Script::Focus},
+    {"scroll", &Script::Scroll},
+    {"select", &Script::Select},
+    {"key", &Script::Key},
+    {"close", &Script::Close},
+    {"expect", &Script::Expect},
+    {"expect-open", &Script::ExpectOpen},
+    {"expect-closed", &Script::ExpectClosed},
+    {"dump", &Script::Dump},
+};
+
+} // namespace
+
+std::unique_ptr<InputSource> OpenScript(const std::string& path) {
+    if (path == "-")
+        return std::make_unique<Script>(nullptr, &std::cin, "(standard input)");
+    auto file = std::make_unique<std::ifstream>(path);
+    if (!*file) {
+        std::fprintf(stderr, "tolvex: cannot open the script %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        PlatformExit(2);
+    }
+    std::istream* in = file.get();
+    return std::make_unique<Script>(std::move(file), in, path);
+}
+
+std::unique_ptr<InputSource> ScriptFromText(const std::string& text, const std::string& name) {
+    auto stream = std::make_unique<std::istringstream>(text);
+    std::istream* in = stream.get();
+    return std::make_unique<Script>(std::move(stream), in, name);
+}
+
+} // namespace tolvex

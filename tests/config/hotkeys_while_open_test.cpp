@@ -1,0 +1,64 @@
+// The hotkey hook is away while the configuration dialog is open, and comes back with
+// the table rebuilt from the settings file when it closes.
+#include "tests/config/config_fixture.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string TableWithCtrlF5OnPanel2Button3() {
+    std::string bytes(7202, '\0');
+    bytes[0] = 2;
+    size_t entry = 2 + (2 * 12 + 2) * 6;
+    bytes[entry] = 1;
+    bytes[entry + 2] = 116;
+    bytes[entry + 4] = MOD_CTRL;
+    return bytes;
+}
+
+TEST_F(ConfigTest, NoHotkeyFiresWhileTheDialogIsOpenAndHandEditsTakeEffectAfter) {
+    setenv("TOLVEX_EXEC_LOG", WinPath("exec.log").c_str(), 1);
+    std::string settings = SettingsText(2);
+    Put(settings, "user2", "bhotkey3", "1");
+    Put(settings, "user2", "hotkey3", "116");
+    Put(settings, "user2", "modkey3", "4");
+    WriteFile("Tolvex.ini", settings);
+    WriteFile("tl.tl", TableWithCtrlF5OnPanel2Button3());
+    BUTIN(0, 0);
+
+    std::string edited = settings;
+    Put(edited, "user1", "cmd4", "handmade");
+    Put(edited, "user1", "bhotkey4", "1");
+    Put(edited, "user1", "hotkey4", "117");
+
+    Script("key down ctrl\nkey press f5\nkey up ctrl");
+    Check([this] {
+        EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \n");
+        EXPECT_EQ(g_state.currentPanel, 2);
+        g_state.currentPanel = 1;
+    });
+    Script("click PANBAR 1537");
+    Check([] { EXPECT_EQ(g_state.hookInstalled, 0); });
+    Script("key down ctrl\nkey press f5\nkey up ctrl\nkey press f6");
+    Check([this, edited] {
+        EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \n");
+        EXPECT_EQ(Text("CUSTOMDLG", 129), "1");
+        EditByHand(edited);
+    });
+    Script("click CUSTOMDLG 1\nkey press f6");
+    Check([this] {
+        EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \nhandmade \n");
+        EXPECT_EQ(g_state.hookInstalled, 1);
+    });
+    Script("close PANBAR");
+    StartInput();
+    HWND bar = DOBUT(0, 0, 0);
+    ASSERT_NE(bar, 0);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \nhandmade \n");
+}
+
+} // namespace
