@@ -88,12 +88,9 @@ void EndLastLine(ProfileDocument& document) {
         last->end = document.style;
 }
 
-std::string SingleLine(std::string_view value) {
-    std::string out(value);
-    for (char& c : out)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return out;
+// A value ends at its first line break, as a single-line edit control takes a pasted text.
+std::string_view SingleLine(std::string_view value) {
+    return value.substr(0, value.find_first_of("\r\n"));
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -177,7 +174,7 @@ std::optional<std::string_view> ProfileValue(const ProfileDocument& document,
 
 bool SetProfileValue(ProfileDocument& document, std::string_view section, std::string_view key,
                      std::string_view value) {
-    std::string text = SingleLine(value);
+    std::string text(SingleLine(value));
     ProfileSection* s = FindSection(document, section);
     if (!s) {
         bool separate = LastLine(document) != nullptr;
