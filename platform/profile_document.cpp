@@ -83,9 +83,15 @@ ProfileLine* LastLine(ProfileDocument& document) {
     return nullptr;
 }
 
+// Gives a final line its line end; a CR it ends with must stay text, not turn into a CRLF.
+void EndLine(ProfileLine& line, LineEnd style) {
+    if (line.end == LineEnd::None)
+        line.end = !line.text.empty() && line.text.back() == '\r' ? LineEnd::CRLF : style;
+}
+
 void EndLastLine(ProfileDocument& document) {
-    if (ProfileLine* last = LastLine(document); last && last->end == LineEnd::None)
-        last->end = document.style;
+    if (ProfileLine* last = LastLine(document))
+        EndLine(*last, document.style);
 }
 
 // A value ends at its first line break, as a single-line edit control takes a pasted text.
@@ -198,8 +204,8 @@ bool SetProfileValue(ProfileDocument& document, std::string_view section, std::s
         return true;
     }
     size_t at = InsertionPoint(*s);
-    if (at > 0 && s->lines[at - 1].end == LineEnd::None)
-        s->lines[at - 1].end = document.style;
+    if (at > 0)
+        EndLine(s->lines[at - 1], document.style);
     s->lines.insert(s->lines.begin() + at, {std::string(key) + "=" + text, document.style});
     for (auto& [name, line] : s->keys)
         if (line >= at)
