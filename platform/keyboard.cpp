@@ -112,12 +112,8 @@ void DeliverKeystroke(WORD virtualKey, bool down, bool hookOnly) {
     LPARAM data = KeystrokeData(wasDown, down);
     if (RunHookChain(HC_ACTION, virtualKey, data) != 0 || hookOnly)
         return;
-    if (down && DialogKey(virtualKey))
+    if (DialogKey(virtualKey, down))
         return;
-    if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_TAB) {
-        if (!down && DialogOf(GetFocus()))
-            return;
-    }
     HWND focus = GetFocus();
     Window* target = FindWindow(focus);
     Window* dialog = FindWindow(DialogOf(focus));
