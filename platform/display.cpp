@@ -1,6 +1,7 @@
 // Choosing and installing the display.
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "platform/message_loop.h"
 #include "platform/window_table.h"
 
 #include <cstdio>
@@ -75,6 +76,7 @@ Display* CurrentDisplay() {
 
 void SetDisplay(std::unique_ptr<Display> display) {
     Installed() = std::move(display);
+    InputRestarted();
     if (Display* current = CurrentDisplay())
         for (HWND window : TopLevelWindows())
             current->WindowCreated(window);

@@ -22,6 +22,8 @@ bool DialogKey(WORD virtualKey);
 int RunDialogBox(HINSTANCE instance, const DialogTemplate* dialog, HWND owner, DLGPROC proc);
 
 void ForgetPostedMessages();
+// A new display brings new input: GetMessage waits for it again.
+void InputRestarted();
 void ForgetModalFrames();
 
 } // namespace tolvex

@@ -58,9 +58,11 @@ void RunModalLoop(HWND dialog) {
             return;
         if (DeliverOnePosted())
             continue;
+        std::string name = window->templateName;
         if (!DeliverNextInput()) {
-            std::fprintf(stderr, "tolvex: input ended while the modal dialog %s was open\n",
-                         window->templateName.c_str());
+            std::fflush(stdout);
+            std::fprintf(stderr, "tolvex: the input ended while the modal dialog %s was open\n",
+                         name.c_str());
             PlatformExit(2);
         }
     }
@@ -68,6 +70,10 @@ void RunModalLoop(HWND dialog) {
 
 void ForgetPostedMessages() {
     TheQueue() = Queue{};
+}
+
+void InputRestarted() {
+    TheQueue().inputEnded = false;
 }
 
 } // namespace tolvex

@@ -93,19 +93,9 @@ class Script : public InputSource {
         Fail(2, "unknown command \"" + words[0].text + "\"");
     }
 
-    void EndOfScript() {
-        ended_ = true;
-        std::vector<HWND> windows = TopLevelWindows();
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            std::optional<WindowView> view = ViewWindow(*it);
-            if (view && view->modal && FindOpenWindow(view->templateName)) {
-                std::fflush(stdout);
-                std::fprintf(stderr, "%s: the script ended while the modal dialog %s was open\n",
-                             name_.c_str(), view->templateName.c_str());
-                PlatformExit(2);
-            }
-        }
-    }
+    // A script that ends inside a modal dialog is reported by the modal loop, which is
+    // the one asking for input then.
+    void EndOfScript() { ended_ = true; }
 
     void Arity(const Words& words, size_t least, size_t most, const char* usage) {
         if (words.size() < least || words.size() > most)

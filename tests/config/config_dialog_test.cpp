@@ -2,6 +2,8 @@
 // button and argument-mode choices.
 #include "tests/config/config_fixture.h"
 
+#include "platform/headless/headless.h"
+
 namespace {
 
 void ExpectCaptions(int panel) {
@@ -273,6 +275,9 @@ TEST_F(ConfigTest, MaxGroupStopsAtTwoAndNinetyNineWithABeep) {
     Check([beeps] {
         EXPECT_EQ(Text("CUSTOMDLG", 139), "2");
         EXPECT_EQ(BeepCount(), beeps + 2);
+        for (UINT type : tolvex::HeadlessBeeps()) {
+            EXPECT_EQ(type, 1u);
+        }
     });
     Script("click CUSTOMDLG 1");
     EXPECT_EQ(RunConfigDialog(), 1);

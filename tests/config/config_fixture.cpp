@@ -1,51 +1,56 @@
 #include "tests/config/config_fixture.h"
 
+#include "platform/headless/headless.h"
 #include "platform/lifecycle.h"
 #include "platform/profile.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
 namespace {
 
-// Runs script lines as the automation script does, and the checks in between.
-class StepSource : public tolvex::InputSource {
+// The script interpreter reads its lines from here; a check runs when the script asks for
+// the line after the ones queued before it, that is once every message of the actions
+// before it has been delivered.
+class StepBuffer : public std::streambuf {
   public:
     struct Step {
         std::string script;
         std::function<void()> check;
     };
-    explicit StepSource(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    void Load(std::vector<Step> steps) {
+        steps_ = std::move(steps);
+        next_ = 0;
+        setg(nullptr, nullptr, nullptr);
+    }
 
-    tolvex::InputEvent Next() override {
-        for (;;) {
-            if (current_) {
-                tolvex::InputEvent event = current_->Next();
-                if (event.kind != tolvex::InputEvent::Kind::End) {
-                    return event;
-                }
-                current_.reset();
-            }
-            if (next_ == steps_.size()) {
-                return {};
-            }
+  protected:
+    int_type underflow() override {
+        while (next_ < steps_.size()) {
             Step& step = steps_[next_++];
             if (step.check) {
                 step.check();
-            } else {
-                current_ = tolvex::ScriptFromText(step.script, "config test");
+                continue;
             }
+            current_ = step.script + "\n";
+            setg(current_.data(), current_.data(), current_.data() + current_.size());
+            return traits_type::to_int_type(current_[0]);
         }
+        return traits_type::eof();
     }
 
   private:
     std::vector<Step> steps_;
     size_t next_ = 0;
-    std::unique_ptr<tolvex::InputSource> current_;
+    std::string current_;
 };
+
+StepBuffer g_steps;
+std::streambuf* g_standardInput = nullptr;
 
 } // namespace
 
@@ -63,6 +68,10 @@ void ConfigTest::SetUp() {
 }
 
 void ConfigTest::TearDown() {
+    if (g_standardInput) {
+        std::cin.rdbuf(g_standardInput);
+        g_standardInput = nullptr;
+    }
     tolvex::ResetPlatformForTests();
     g_state = LibraryState{};
     std::filesystem::remove_all(windir_);
@@ -76,13 +85,19 @@ void ConfigTest::Check(std::function<void()> check) {
     steps_.push_back({"", std::move(check)});
 }
 
+// The script reads standard input, which is this test's steps.
 void ConfigTest::StartInput() {
-    std::vector<StepSource::Step> steps;
+    std::vector<StepBuffer::Step> steps;
     for (Step& step : steps_) {
         steps.push_back({step.script, step.check});
     }
     steps_.clear();
-    ASSERT_TRUE(tolvex::StartDisplay("headless", std::make_unique<StepSource>(std::move(steps))));
+    g_steps.Load(std::move(steps));
+    if (!g_standardInput) {
+        g_standardInput = std::cin.rdbuf(&g_steps);
+    }
+    std::cin.clear();
+    ASSERT_TRUE(tolvex::StartDisplay("headless", tolvex::OpenScript("-")));
 }
 
 std::string ConfigTest::WinPath(const std::string& name) const {
@@ -219,3 +234,5 @@ UINT ConfigTest::Checked(const char* templateName, int id) {
 uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
     return uint16_t(bytes.at(offset) | (bytes.at(offset + 1) << 8));
 }
+
+size_t ConfigTest::BeepCount() { return tolvex::HeadlessBeeps().size(); }

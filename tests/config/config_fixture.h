@@ -14,7 +14,7 @@
 #include <vector>
 
 class ConfigTest : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override;
     void TearDown() override;
 

@@ -36,7 +36,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 // Panel 3 whose button 5 has no keys yet, so the keys land in the order they are written.
 std::string SettingsWithoutButton5OfPanel3() {
-    std::string settings = SettingsText(4);
+    std::string settings = ConfigTest::SettingsText(4);
     for (const char* key : {"button5", "cmd5", "arg5", "sarg5", "bhotkey5", "hotkey5", "modkey5"}) {
         ConfigTest::Drop(settings, "user3", key);
     }

@@ -1,0 +1,130 @@
+// BUTDLGPROC: the bar's dialog procedure. The bar keeps no data of its own; everything
+// lives in g_state, and every label is read from the settings file when shown.
+#include "core/bar_ids.h"
+#include "core/scratch_buffers.h"
+#include "core/tolvex.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+enum { PANEL_COUNT_SIZE = 10 };
+
+const char FIRST_RUN_NOTICE[] = "Tolvex.ini Doesn't Exist, Ready To Create";
+
+void WritePanelCountTwo() {
+    WritePrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "2", SETTINGS_FILE);
+}
+
+void CreateSettingsFile() {
+    ShowAlert(FIRST_RUN_NOTICE);
+    WritePanelCountTwo();
+    g_state.currentPanel = 1;
+    WriteFreshPanel();
+    g_state.currentPanel = 2;
+    WriteFreshPanel();
+    g_state.currentPanel = 1;
+    lstrcpy(g_state.valueBuffer, "2");
+}
+
+BOOL InitBar(HWND bar) {
+    GetPrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "ERROR", g_state.valueBuffer,
+                            PANEL_COUNT_SIZE, SETTINGS_FILE);
+    if (lstrcmpi(g_state.valueBuffer, "ERROR") == 0) {
+        CreateSettingsFile();
+    }
+    g_state.panelCount = static_cast<uint16_t>(ParsePanelCount(g_state.valueBuffer));
+    if (g_state.panelCount > MAX_PANELS) {
+        WritePanelCountTwo();
+        g_state.panelCount = 2;
+    }
+    LoadHotkeyTable();
+    ShowPanel(bar);
+    return TRUE;
+}
+
+bool InRange(int16_t panel) {
+    return panel >= 1 && panel <= g_state.panelCount;
+}
+
+// The arrows wrap at the ends of 1..panelCount. A panel outside that range (a count
+// lowered by hand, or a count of 0) is brought back into it by either arrow.
+int16_t NextPanel(int16_t panel) {
+    if (!InRange(panel) || panel == g_state.panelCount) {
+        return 1;
+    }
+    return static_cast<int16_t>(panel + 1);
+}
+
+int16_t PreviousPanel(int16_t panel) {
+    if (!InRange(panel) || panel == 1) {
+        return g_state.panelCount >= 1 ? static_cast<int16_t>(g_state.panelCount) : 1;
+    }
+    return static_cast<int16_t>(panel - 1);
+}
+
+BOOL StepPanel(HWND bar, WPARAM scrollCode) {
+    if (scrollCode != SB_LINEUP && scrollCode != SB_LINEDOWN) {
+        return TRUE;
+    }
+    g_state.currentPanel = scrollCode == SB_LINEUP ? NextPanel(g_state.currentPanel)
+                                                   : PreviousPanel(g_state.currentPanel);
+    ShowPanel(bar);
+    return TRUE;
+}
+
+BOOL RunConfiguration(HWND bar) {
+    DLGPROC proc = reinterpret_cast<DLGPROC>(GetProcAddress(g_state.instance, "SetCustomProc"));
+    DialogBox(g_state.instance, "CUSTOMDLG", g_state.ownerWindow, proc);
+    if (LibraryStarted()) {
+        ShowPanel(bar);
+    }
+    return TRUE;
+}
+
+BOOL OnCommand(HWND bar, WPARAM id) {
+    if (id == ID_CUSTOM_DEFS) {
+        return RunConfiguration(bar);
+    }
+    if (id >= ID_FIRST_BAR_BUTTON && id <= ID_LAST_BAR_BUTTON) {
+        LaunchButton(bar, id);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The bar is destroyed, not only ended, so that it takes no further message and a
+// second Close cannot post a second command 200.
+BOOL CloseBar(HWND bar) {
+    EndDialog(bar, 1);
+    PostMessage(g_state.ownerWindow, WM_COMMAND, BAR_CLOSED_COMMAND, 0);
+    DestroyWindow(bar);
+    return TRUE;
+}
+
+void ForgetBar(HWND bar) {
+    if (g_state.barWindow == bar) {
+        g_state.barWindow = 0;
+    }
+}
+
+// A bar that outlived BUTOUT has no buffers to work in: it only closes.
+bool CanWork(UINT message) {
+    return LibraryStarted() || message == WM_CLOSE || message == WM_DESTROY;
+}
+
+} // namespace
+
+BOOL BUTDLGPROC(HWND bar, UINT message, WPARAM wParam, LPARAM) {
+    if (!CanWork(message)) {
+        return message == WM_VSCROLL || message == BAR_QUIET_MESSAGE;
+    }
+    switch (message) {
+    case WM_INITDIALOG: return InitBar(bar);
+    case WM_COMMAND: return OnCommand(bar, wParam);
+    case WM_VSCROLL: return StepPanel(bar, wParam);
+    case WM_CLOSE: return CloseBar(bar);
+    case WM_DESTROY: ForgetBar(bar); return FALSE;
+    case BAR_QUIET_MESSAGE: return TRUE;
+    default: return FALSE;
+    }
+}

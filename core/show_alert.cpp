@@ -1,0 +1,6 @@
+// The library's only way of telling the user something: a notice before a file is created.
+#include "core/tolvex.h"
+
+void ShowAlert(LPCSTR text) {
+    MessageBox(g_state.barWindow, text, "Alert", MB_OK);
+}

@@ -1,0 +1,46 @@
+// tolvex-host: the application a user starts, a file list window beside the bar.
+#pragma once
+
+#include "platform/win16.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum {
+    ID_DIRECTORY = 101,
+    ID_FILES = 102,
+    ID_BAR = 103,
+    ID_EXIT = IDCANCEL,
+    BAR_CLOSED = 200,
+};
+
+struct Options {
+    std::optional<std::string> script; // a file, or "-" for standard input
+    bool fileList = true;
+    std::optional<std::string> directory; // DOS form
+    std::string display;                  // empty: the platform chooses
+    bool help = false;
+};
+
+// Parses the command line; on a bad option, error names it in one line.
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
+                                    std::string& error);
+// The options that stand for platform settings become their environment variables.
+void ExportPlatformSettings(const std::vector<std::string>& arguments);
+extern const char USAGE[];
+
+extern const DialogTemplate HOST_TEMPLATE;
+
+// The plain files of a host directory, hidden ones left out, sorted.
+std::vector<std::string> PlainFiles(const std::string& hostDirectory);
+// The current directory in DOS form, through the drive map.
+std::string CurrentDosDirectory();
+// Fills list 102 from the directory named in edit 101.
+void FillFileList(HWND window);
+
+BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+} // namespace host

@@ -1,0 +1,151 @@
+// tolvex-host: loads the library, opens a bar beside a file list, and runs the message
+// loop until Exit or the end of input.
+#include "host/host.h"
+#include "platform/display.h"
+#include "platform/dos_paths.h"
+#include "platform/lifecycle.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace host {
+namespace {
+
+typedef HINSTANCE (*ButinProc)(HWND, WORD);
+typedef HWND (*DobutProc)(HWND, WORD, WORD);
+typedef int (*ButoutProc)(void);
+
+struct Host {
+    HWND window = 0;
+    HINSTANCE library = 0;
+    ButinProc butin = nullptr;
+    DobutProc dobut = nullptr;
+    ButoutProc butout = nullptr;
+    bool fileList = true;
+    HWND bar = 0;
+};
+
+Host g_host;
+
+bool BarOpen() {
+    return g_host.bar != 0 && IsWindow(g_host.bar);
+}
+
+void OpenBar() {
+    if (BarOpen()) {
+        return;
+    }
+    g_host.bar = g_host.fileList ? g_host.dobut(g_host.window, ID_DIRECTORY, ID_FILES)
+                                 : g_host.dobut(g_host.window, 0, 0);
+}
+
+// Also reached from inside a dialog's loop (Exit while a launch waits in its dialog):
+// the process ends here, so nothing returns into the library after it is freed.
+[[noreturn]] void Finish() {
+    if (BarOpen()) {
+        SendMessage(g_host.bar, WM_CLOSE, 0, 0);
+    }
+    g_host.bar = 0;
+    g_host.butout();
+    FreeLibrary(g_host.library);
+    tolvex::PlatformExit(0);
+}
+
+BOOL OnCommand(HWND window, WPARAM id, LPARAM lParam) {
+    switch (id) {
+    case ID_DIRECTORY:
+        if (HIWORD(lParam) == EN_KILLFOCUS) {
+            FillFileList(window);
+        }
+        return TRUE;
+    case IDOK: FillFileList(window); return TRUE; // Enter in the directory edit
+    case ID_BAR: OpenBar(); return TRUE;
+    case ID_EXIT: Finish();
+    case BAR_CLOSED: g_host.bar = 0; return TRUE;
+    default: return FALSE;
+    }
+}
+
+bool IsDirectory(const std::string& dosPath) {
+    std::optional<std::string> path = tolvex::DosToHostPath(dosPath);
+    struct stat info;
+    return path && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+[[noreturn]] void Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "tolvex-host: %s\n", message.c_str());
+    std::exit(status);
+}
+
+void LoadTolvex() {
+    g_host.library = LoadLibrary("TOLVEX");
+    if (g_host.library < 32) {
+        Fail("cannot load the TOLVEX library", 1);
+    }
+    g_host.butin = reinterpret_cast<ButinProc>(GetProcAddress(g_host.library, "BUTIN"));
+    g_host.dobut = reinterpret_cast<DobutProc>(GetProcAddress(g_host.library, "DOBUT"));
+    g_host.butout = reinterpret_cast<ButoutProc>(GetProcAddress(g_host.library, "BUTOUT"));
+    if (!g_host.butin || !g_host.dobut || !g_host.butout) {
+        Fail("the TOLVEX library lacks BUTIN, DOBUT or BUTOUT", 1);
+    }
+}
+
+std::unique_ptr<tolvex::InputSource> OpenInput(const Options& options) {
+    if (!options.script) {
+        return nullptr;
+    }
+    std::unique_ptr<tolvex::InputSource> script = tolvex::OpenScript(*options.script);
+    if (!script) {
+        Fail("cannot read the script " + *options.script, 2);
+    }
+    return script;
+}
+
+} // namespace
+
+BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_COMMAND: return OnCommand(window, wParam, lParam);
+    case WM_CLOSE: Finish();
+    default: return FALSE;
+    }
+}
+
+int Run(const std::vector<std::string>& arguments) {
+    std::string error;
+    std::optional<Options> options = ParseOptions(arguments, error);
+    if (!options) {
+        Fail(error + " (see tolvex-host --help)", 2);
+    }
+    if (options->help) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    ExportPlatformSettings(arguments);
+    const std::string directory = options->directory.value_or(CurrentDosDirectory());
+    if (!IsDirectory(directory)) {
+        Fail("--dir " + directory + " names no directory", 2);
+    }
+    if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
+        return 1;
+    }
+    g_host.fileList = options->fileList;
+    g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);
+    SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());
+    FillFileList(g_host.window);
+    LoadTolvex();
+    g_host.butin(g_host.window, 0);
+    OpenBar();
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        DispatchMessage(&msg);
+    }
+    Finish();
+}
+
+} // namespace host
+
+int main(int argc, char** argv) {
+    return host::Run(std::vector<std::string>(argv + 1, argv + argc));
+}

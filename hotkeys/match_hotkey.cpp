@@ -1,0 +1,45 @@
+// MatchHotkey: the first enabled entry, lowest panel and button first, whose key is being
+// released with at least its modifiers held. Reads the table only: this runs for every
+// keystroke of the system.
+#include "core/tolvex.h"
+
+namespace {
+
+constexpr DWORD ALT_HELD = 1u << 29;
+constexpr DWORD KEY_RELEASED = 1u << 31;
+
+bool IsDown(int virtualKey) {
+    return GetKeyState(virtualKey) < 0;
+}
+
+bool Matches(const HotkeyEntry& entry, WPARAM key, DWORD data) {
+    if (entry.enabled == 0) {
+        return false;
+    }
+    if ((entry.modifiers & MOD_ALT) && !(data & ALT_HELD)) {
+        return false;
+    }
+    if ((entry.modifiers & MOD_SHIFT) && !IsDown(VK_SHIFT)) {
+        return false;
+    }
+    if ((entry.modifiers & MOD_CTRL) && !IsDown(VK_CONTROL)) {
+        return false;
+    }
+    return entry.key == key && (data & KEY_RELEASED);
+}
+
+} // namespace
+
+WORD MatchHotkey(WPARAM key, LPARAM data) {
+    const int lastPanel = g_state.panelCount < MAX_PANELS ? g_state.panelCount : int{MAX_PANELS};
+    for (int panel = 1; panel <= lastPanel; ++panel) {
+        for (int button = 0; button < HOTKEY_BUTTONS; ++button) {
+            if (Matches(g_state.HotkeyTable[panel][button], key, static_cast<DWORD>(data))) {
+                g_state.currentPanel = static_cast<int16_t>(panel);
+                g_state.matchedButton = static_cast<uint16_t>(button);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+// GetWindowsDirectory over TOLVEX_WINDIR, XDG_CONFIG_HOME or ~/.config.
+#include "platform/windows_directory.h"
+#include "platform/dos_paths.h"
+#include "platform/win16.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tolvex {
+namespace {
+
+std::string HomeDirectory() {
+    if (const char* home = getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/tmp";
+}
+
+std::string ConfiguredDirectory() {
+    if (const char* windir = getenv("TOLVEX_WINDIR"); windir && *windir)
+        return windir;
+    if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return std::string(xdg) + "/tolvex";
+    return HomeDirectory() + "/.config/tolvex";
+}
+
+} // namespace
+
+std::string WindowsDirectoryHostPath() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::absolute(ConfiguredDirectory(), error);
+    if (error)
+        path = ConfiguredDirectory();
+    path = path.lexically_normal();
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    fs::create_directories(text, error);
+    return text;
+}
+
+} // namespace tolvex
+
+extern "C" UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
+    std::string host = tolvex::WindowsDirectoryHostPath();
+    std::string shown = tolvex::HostToDosPath(host).value_or(host);
+    if (shown.size() + 1 > size) {
+        if (buffer && size > 0)
+            buffer[0] = '\0';
+        return UINT(std::min<size_t>(shown.size() + 1, 0xFFFF));
+    }
+    std::memcpy(buffer, shown.c_str(), shown.size() + 1);
+    return UINT(shown.size());
+}

@@ -1,0 +1,432 @@
+#include "platform/x11/mirror.h"
+
+#include "platform/x11/inbox.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tolvex::x11 {
+
+namespace {
+
+constexpr WORD kMessageTextId = 0xFFFF;
+
+bool IsMarkKind(DWORD style) {
+    DWORD kind = style & BS_TYPEMASK;
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+           kind == BS_AUTORADIOBUTTON;
+}
+
+bool IsRadioKind(DWORD style) {
+    DWORD kind = style & BS_TYPEMASK;
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
+// Buttons draw their labels through FLTK, which reads '@' as a symbol prefix.
+bool LabelNeedsEscape(const WindowView& view) {
+    return view.cls == CC_BUTTON && (view.style & BS_TYPEMASK) != BS_GROUPBOX;
+}
+
+Fl_Align StaticAlignment(DWORD style) {
+    switch (style & 0x3) {
+    case SS_CENTER: return FL_ALIGN_CENTER;
+    case SS_RIGHT: return FL_ALIGN_RIGHT;
+    default: return FL_ALIGN_LEFT;
+    }
+}
+
+Fl_Widget* MakeWidget(const WindowView& view, Identity who, int x, int y, int w, int h) {
+    switch (view.cls) {
+    case CC_BUTTON:
+        if ((view.style & BS_TYPEMASK) == BS_GROUPBOX)
+            return new GroupBox(x, y, w, h);
+        if (IsMarkKind(view.style))
+            return new MarkButton(x, y, w, h, who, IsRadioKind(view.style));
+        return new PushButton(x, y, w, h, who, (view.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    case CC_EDIT: return new EditField(x, y, w, h, who, view.style & WS_BORDER);
+    case CC_LISTBOX: return new ListBox(x, y, w, h, who, view.style & LBS_MULTIPLESEL);
+    case CC_SCROLLBAR: return new ArrowBar(x, y, w, h, who);
+    case CC_STATIC:
+    default: return new StaticText(x, y, w, h, StaticAlignment(view.style));
+    }
+}
+
+void ApplyFont(Fl_Widget* widget, const DialogFont& font) {
+    widget->labelfont(font.face);
+    widget->labelsize(font.size);
+    if (auto* input = dynamic_cast<Fl_Input*>(widget)) {
+        input->textfont(font.face);
+        input->textsize(font.size);
+    } else if (auto* list = dynamic_cast<Fl_Browser*>(widget)) {
+        list->textfont(font.face);
+        list->textsize(font.size);
+    }
+}
+
+std::string Shown(const Fl_Widget* widget) {
+    return widget->label() ? widget->label() : "";
+}
+
+void SetVisible(Fl_Widget* widget, bool visible) {
+    if (visible && !widget->visible())
+        widget->show();
+    else if (!visible && widget->visible())
+        widget->hide();
+}
+
+void SetEnabled(Fl_Widget* widget, bool enabled) {
+    if (enabled && !widget->active())
+        widget->activate();
+    else if (!enabled && widget->active())
+        widget->deactivate();
+}
+
+// Space a control's text needs, for the layout check.
+void NeededSize(const Fl_Widget* widget, const WindowView& view, int& w, int& h) {
+    fl_font(widget->labelfont(), widget->labelsize());
+    fl_draw_shortcut = 1;
+    w = 0;
+    h = 0;
+    if (view.cls == CC_STATIC) {
+        w = widget->w();
+        fl_measure(view.text.c_str(), w, h, 0);
+        if (w <= widget->w())
+            w = 0;
+    } else {
+        fl_measure(view.text.c_str(), w, h, 0);
+        if (IsMarkKind(view.style))
+            w += widget->labelsize() + 6;
+        else if ((view.style & BS_TYPEMASK) == BS_GROUPBOX)
+            w += 16;
+        else
+            w += 6;
+    }
+    fl_draw_shortcut = 0;
+}
+
+} // namespace
+
+DialogFont FontFor(const std::string& name, WORD points) {
+    static std::map<std::pair<int, int>, DialogFont> cache;
+    DialogFont font;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    font.face = lower.find("courier") != std::string::npos ? FL_COURIER : FL_HELVETICA;
+    // Points as Windows showed them on a 96 to 120 dpi screen.
+    font.size = (points ? points : 8) * 3 / 2;
+    auto key = std::make_pair(int(font.face), font.size);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    fl_font(font.face, font.size);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    font.averageWidth = int(std::ceil(fl_width(alphabet) / 52.0));
+    font.height = fl_height();
+    return cache[key] = font;
+}
+
+void Mirror::Created(HWND handle) {
+    std::optional<WindowView> view = ViewWindow(handle);
+    if (!view)
+        return;
+    changed_.insert(view->parent ? view->parent : handle);
+    if (view->parent == 0) {
+        if (!tops_.count(handle))
+            CreateTop(*view);
+        SyncTop(tops_[handle], *view);
+        return;
+    }
+    auto top = tops_.find(view->parent);
+    if (top == tops_.end())
+        return;
+    if (!controls_.count(handle))
+        CreateControl(top->second, *view);
+    SyncControl(top->second, controls_[handle], *view);
+}
+
+void Mirror::Changed(HWND handle) {
+    auto control = controls_.find(handle);
+    if (control == controls_.end()) {
+        Created(handle);
+        return;
+    }
+    std::optional<WindowView> view = ViewWindow(handle);
+    changed_.insert(control->second.dialog);
+    if (view)
+        SyncControl(tops_[control->second.dialog], control->second, *view);
+}
+
+void Mirror::Destroyed(HWND handle) {
+    if (tops_.count(handle)) {
+        ForgetTop(handle);
+        return;
+    }
+    auto control = controls_.find(handle);
+    if (control == controls_.end())
+        return;
+    Top& top = tops_[control->second.dialog];
+    changed_.insert(control->second.dialog);
+    std::erase(top.controls, handle);
+    Fl_Widget* widget = control->second.widget;
+    if (top.window->platformFocus == widget)
+        top.window->platformFocus = nullptr;
+    top.window->remove(widget);
+    Fl::delete_widget(widget);
+    top.window->redraw();
+    controls_.erase(control);
+}
+
+bool Mirror::IsOpen(const std::string& templateName) const {
+    return std::any_of(tops_.begin(), tops_.end(), [&](const auto& entry) {
+        return entry.second.templateName == templateName && entry.second.visible;
+    });
+}
+
+void Mirror::CreateTop(const WindowView& view) {
+    Top& top = tops_[view.handle];
+    top.font = FontFor(view.fontName, view.fontSize);
+    top.templateName = view.templateName;
+    top.owner = view.owner;
+    Fl_Group::current(nullptr);
+    top.window = new TopWindow(std::max(1, top.font.X(view.cx)), std::max(1, top.font.Y(view.cy)),
+                               view.handle);
+    if (auto owner = tops_.find(view.owner); owner != tops_.end())
+        owner->second.window->owned.push_back(top.window);
+}
+
+void Mirror::CreateControl(Top& top, const WindowView& view) {
+    const DialogFont& font = top.font;
+    Fl_Group::current(nullptr);
+    Fl_Widget* widget =
+        MakeWidget(view, Identity{view.parent, view.id}, font.X(view.x), font.Y(view.y),
+                   std::max(1, font.X(view.cx)), std::max(1, font.Y(view.cy)));
+    ApplyFont(widget, font);
+    top.window->add(widget);
+    top.controls.push_back(view.handle);
+    Control& control = controls_[view.handle];
+    control.dialog = view.parent;
+    control.id = view.id;
+    control.cls = view.cls;
+    control.style = view.style;
+    control.widget = widget;
+}
+
+void Mirror::SyncTop(Top& top, const WindowView& view) {
+    TopWindow* window = top.window;
+    if (Shown(window) != view.text)
+        window->copy_label(view.text.c_str());
+    window->blocked = !view.enabled;
+    window->closable = view.style & WS_SYSMENU;
+    for (HWND child : view.children) {
+        std::optional<WindowView> childView = ViewWindow(child);
+        if (!childView)
+            continue;
+        if (!controls_.count(child))
+            CreateControl(top, *childView);
+        SyncControl(top, controls_[child], *childView);
+    }
+    if (!top.placed)
+        Place(top, view);
+    top.visible = view.visible;
+    if (view.visible && !window->visible())
+        Show(top);
+    else if (!view.visible && window->shown())
+        window->hide();
+}
+
+void Mirror::SyncControl(Top& top, Control& control, const WindowView& view) {
+    Fl_Widget* widget = control.widget;
+    TheInbox().quiet = true;
+    std::string text = LabelNeedsEscape(view) ? LiteralLabel(view.text) : view.text;
+    if (control.cls == CC_EDIT) {
+        auto* edit = static_cast<EditField*>(widget);
+        if (!TheInbox().HasPendingFrom(control.dialog, control.id) && view.text != edit->value())
+            edit->value(view.text.c_str());
+    } else if (control.cls == CC_LISTBOX) {
+        if (!TheInbox().HasPendingFrom(control.dialog, control.id))
+            static_cast<ListBox*>(widget)->SetItems(view.items);
+    } else if (control.cls != CC_SCROLLBAR && Shown(widget) != text) {
+        widget->copy_label(text.c_str());
+        widget->redraw();
+    }
+    if (control.cls == CC_BUTTON && IsMarkKind(control.style))
+        static_cast<Fl_Button*>(widget)->value(view.checked != 0);
+    SetVisible(widget, view.visible);
+    SetEnabled(widget, view.enabled);
+    if (view.focused) {
+        top.window->platformFocus = widget;
+        if (Fl::focus() != widget && widget->visible_r())
+            widget->take_focus();
+    } else if (top.window->platformFocus == widget) {
+        top.window->platformFocus = nullptr;
+    }
+    if (control.cls == CC_LISTBOX)
+        widget->redraw(); // InvalidateRect and every item change
+    TheInbox().quiet = false;
+}
+
+void Mirror::Place(Top& top, const WindowView& view) {
+    top.placed = true;
+    if (top.templateName == "MSGBOX")
+        LayOutMessageBox(top);
+    int x = top.font.X(view.x), y = top.font.Y(view.y);
+    auto owner = tops_.find(view.owner);
+    bool ownerShown = owner != tops_.end() && owner->second.window->shown();
+    if (top.templateName == "MSGBOX") {
+        int areaX, areaY, areaW, areaH;
+        Fl::screen_work_area(areaX, areaY, areaW, areaH);
+        TopWindow* base = ownerShown ? owner->second.window : nullptr;
+        int cx = base ? base->x() + base->w() / 2 : areaX + areaW / 2;
+        int cy = base ? base->y() + base->h() / 2 : areaY + areaH / 2;
+        x = cx - top.window->w() / 2;
+        y = cy - top.window->h() / 2;
+    } else if (ownerShown) {
+        x += owner->second.window->x();
+        y += owner->second.window->y();
+    }
+    int areaX, areaY, areaW, areaH;
+    Fl::screen_work_area(areaX, areaY, areaW, areaH, x, y);
+    x = std::max(areaX, std::min(x, areaX + areaW - top.window->w()));
+    y = std::max(areaY, std::min(y, areaY + areaH - top.window->h()));
+    top.window->position(x, y);
+}
+
+// A message box is sized to its text, as the system lays it out.
+void Mirror::LayOutMessageBox(Top& top) {
+    Fl_Widget* text = nullptr;
+    Fl_Widget* ok = nullptr;
+    for (HWND child : top.controls) {
+        const Control& control = controls_[child];
+        if (control.id == kMessageTextId)
+            text = control.widget;
+        else if (control.cls == CC_BUTTON)
+            ok = control.widget;
+    }
+    const DialogFont& font = top.font;
+    int margin = font.X(8), gap = font.Y(8);
+    int buttonW = font.X(40), buttonH = font.Y(14);
+    int textW = 0, textH = 0;
+    if (text && text->label()) {
+        fl_font(font.face, font.size);
+        int areaX, areaY, areaW, areaH;
+        Fl::screen_work_area(areaX, areaY, areaW, areaH);
+        textW = 0;
+        fl_measure(text->label(), textW, textH, 0);
+        if (textW > areaW * 3 / 5) {
+            textW = areaW * 3 / 5;
+            fl_measure(text->label(), textW, textH, 0);
+        }
+    }
+    int width = std::max({textW + 2 * margin, buttonW + 2 * margin, font.X(120)});
+    int height = gap + textH + gap + buttonH + gap;
+    top.window->size(width, height);
+    if (text) {
+        text->resize(margin, gap, width - 2 * margin, textH);
+        text->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_WRAP);
+    }
+    if (ok)
+        ok->resize((width - buttonW) / 2, gap + textH + gap, buttonW, buttonH);
+}
+
+void Mirror::Show(Top& top) {
+    top.window->show();
+    auto owner = tops_.find(top.owner);
+    if (owner != tops_.end() && owner->second.window->shown())
+        XSetTransientForHint(fl_display, fl_xid(top.window), fl_xid(owner->second.window));
+    if (top.window->platformFocus)
+        top.window->platformFocus->take_focus();
+}
+
+void Mirror::ForgetTop(HWND handle) {
+    changed_.erase(handle);
+    Top& top = tops_[handle];
+    for (HWND child : top.controls)
+        controls_.erase(child);
+    for (auto& [other, entry] : tops_)
+        std::erase(entry.window->owned, top.window);
+    top.window->hide();
+    Fl::delete_widget(top.window);
+    tops_.erase(handle);
+}
+
+std::vector<std::string> Mirror::ClippedTexts() const {
+    std::vector<std::string> lines;
+    for (const auto& [handle, control] : controls_) {
+        const Top& top = tops_.at(control.dialog);
+        if (top.templateName == "MSGBOX" || control.cls == CC_EDIT || control.cls == CC_LISTBOX ||
+            control.cls == CC_SCROLLBAR)
+            continue;
+        std::optional<WindowView> view = ViewWindow(handle);
+        if (!view || view->text.empty())
+            continue;
+        int needW = 0, needH = 0;
+        NeededSize(control.widget, *view, needW, needH);
+        if (needW > control.widget->w() || needH > control.widget->h())
+            lines.push_back(top.templateName + " " + std::to_string(control.id) + " \"" +
+                            view->text + "\" needs " + std::to_string(needW) + "x" +
+                            std::to_string(needH) + ", has " + std::to_string(control.widget->w()) +
+                            "x" + std::to_string(control.widget->h()));
+    }
+    return lines;
+}
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// One line for the title, then one for each control: id, text, mark, list items.
+std::string Describe(const WindowView& window) {
+    std::string text = "title " + Quoted(window.text) + "\n";
+    for (HWND child : window.children) {
+        std::optional<WindowView> view = ViewWindow(child);
+        if (!view)
+            continue;
+        text += std::to_string(view->id) + " " + Quoted(view->text);
+        if (view->checked)
+            text += " checked";
+        if (view->focused)
+            text += " focused";
+        for (const auto& [item, selected] : view->items)
+            text += " " + std::string(selected ? "*" : "") + Quoted(item);
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+void Mirror::PublishChanged() {
+    if (!publish) {
+        changed_.clear();
+        return;
+    }
+    static Atom property = XInternAtom(fl_display, "_TOLVEX_WINDOW", False);
+    static Atom utf8 = XInternAtom(fl_display, "UTF8_STRING", False);
+    for (HWND handle : changed_) {
+        auto top = tops_.find(handle);
+        std::optional<WindowView> view = ViewWindow(handle);
+        if (top == tops_.end() || !view || !top->second.window->shown())
+            continue;
+        std::string text = Describe(*view);
+        XChangeProperty(fl_display, fl_xid(top->second.window), property, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    }
+    changed_.clear();
+}
+
+} // namespace tolvex::x11

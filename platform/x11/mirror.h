@@ -1,0 +1,73 @@
+// FLTK windows and widgets that mirror the platform's window table.
+#pragma once
+
+#include "platform/display.h"
+#include "platform/x11/widgets.h"
+
+#include <FL/Enumerations.H>
+
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tolvex::x11 {
+
+// A dialog font and the base units that turn dialog units into pixels.
+struct DialogFont {
+    Fl_Font face = FL_HELVETICA;
+    int size = 12;
+    int averageWidth = 6; // pixels for 4 horizontal dialog units
+    int height = 13;      // pixels for 8 vertical dialog units
+    int X(int units) const { return (units * averageWidth + 2) / 4; }
+    int Y(int units) const { return (units * height + 4) / 8; }
+};
+
+DialogFont FontFor(const std::string& name, WORD points);
+
+class Mirror {
+  public:
+    void Created(HWND handle);
+    void Changed(HWND handle);
+    void Destroyed(HWND handle);
+    bool IsOpen(const std::string& templateName) const; // created and visible
+    // Texts that do not fit their controls, one line each; for the layout check.
+    std::vector<std::string> ClippedTexts() const;
+    // Puts the text of every changed window on its X window as the property
+    // _TOLVEX_WINDOW, for automation tools that cannot see into FLTK widgets.
+    void PublishChanged();
+    bool publish = false;
+
+  private:
+    struct Control {
+        HWND dialog = 0;
+        WORD id = 0;
+        ControlClass cls = CC_STATIC;
+        DWORD style = 0;
+        Fl_Widget* widget = nullptr;
+    };
+    struct Top {
+        TopWindow* window = nullptr;
+        DialogFont font;
+        std::string templateName;
+        HWND owner = 0;
+        std::vector<HWND> controls;
+        bool placed = false;
+        bool visible = false;
+    };
+
+    void CreateTop(const WindowView& view);
+    void CreateControl(Top& top, const WindowView& view);
+    void SyncTop(Top& top, const WindowView& view);
+    void SyncControl(Top& top, Control& control, const WindowView& view);
+    void Place(Top& top, const WindowView& view);
+    void LayOutMessageBox(Top& top);
+    void Show(Top& top);
+    void ForgetTop(HWND handle);
+
+    std::unordered_map<HWND, Top> tops_;
+    std::set<HWND> changed_; // top-level windows whose text has changed
+    std::unordered_map<HWND, Control> controls_;
+};
+
+} // namespace tolvex::x11

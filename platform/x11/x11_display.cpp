@@ -1,0 +1,137 @@
+// The desktop display: FLTK windows that mirror the window table, and keystrokes of
+// the whole X display for the platform's keyboard hooks.
+#include "platform/display.h"
+#include "platform/x11/inbox.h"
+#include "platform/x11/keys.h"
+#include "platform/x11/mirror.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+namespace tolvex::x11 {
+
+namespace {
+
+int EnvNumber(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : 0;
+}
+
+bool EnvFlag(const char* name) {
+    return EnvNumber(name) != 0;
+}
+
+class X11Display : public tolvex::Display {
+  public:
+    explicit X11Display(InputSource* script) : script_(script) {}
+
+    bool Open() {
+        ::Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            const char* name = std::getenv("DISPLAY");
+            std::fprintf(stderr, "tolvex: cannot open the X display %s\n", name ? name : "(unset)");
+            return false;
+        }
+        fl_open_display(display);
+        if (!keys_.Start(display))
+            return false;
+        mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
+        checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
+        stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
+        return true;
+    }
+
+    void WindowCreated(HWND window) override {
+        mirror_.Created(window);
+        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+    }
+    void WindowChanged(HWND window) override {
+        mirror_.Changed(window);
+        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+    }
+    void WindowDestroyed(HWND window) override {
+        mirror_.Destroyed(window);
+        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+    }
+    void Beep(UINT) override {
+        XBell(fl_display, 0);
+        XFlush(fl_display);
+    }
+
+    InputEvent NextInput() override {
+        if (script_)
+            return NextScripted();
+        Settle();
+        while (TheInbox().Empty()) {
+            Fl::wait(1e20);
+            Settle();
+        }
+        return TheInbox().Pop();
+    }
+
+  private:
+    // Everything the platform changed is drawn and published before input is awaited.
+    void Settle() {
+        mirror_.PublishChanged();
+        if (checkLayout_)
+            ReportClippedTexts();
+        Fl::flush();
+    }
+
+    // A script drives the windows on its own; the screen shows each step, and what a
+    // person does meanwhile is ignored.
+    InputEvent NextScripted() {
+        if (scriptEnded_)
+            return InputEvent{};
+        Settle();
+        Fl::check();
+        if (stepMs_ > 0)
+            WaitProcessing(stepMs_);
+        TheInbox().Clear();
+        InputEvent event = script_->Next();
+        if (event.kind == InputEvent::Kind::End)
+            scriptEnded_ = true;
+        return event;
+    }
+
+    void WaitProcessing(int milliseconds) {
+        using Clock = std::chrono::steady_clock;
+        auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+        for (auto now = Clock::now(); now < until; now = Clock::now()) {
+            Fl::wait(std::chrono::duration<double>(until - now).count());
+            Settle();
+        }
+    }
+
+    void ReportClippedTexts() {
+        for (const std::string& line : mirror_.ClippedTexts())
+            if (reported_.insert(line).second)
+                std::fprintf(stderr, "tolvex: clipped text: %s\n", line.c_str());
+    }
+
+    std::unique_ptr<InputSource> script_;
+    bool scriptEnded_ = false;
+    Mirror mirror_;
+    KeySource keys_;
+    bool checkLayout_ = false;
+    int stepMs_ = 0;
+    std::set<std::string> reported_;
+};
+
+} // namespace
+
+} // namespace tolvex::x11
+
+extern "C" __attribute__((visibility("default"))) tolvex::Display*
+tolvex_create_x11_display(tolvex::InputSource* script) {
+    auto display = std::make_unique<tolvex::x11::X11Display>(script);
+    if (!display->Open())
+        return nullptr;
+    return display.release();
+}

@@ -1,0 +1,258 @@
+#include "platform/win16.h"
+#include "test_support.h"
+
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+using ProfileWrite = TempWindowsDirectory;
+
+std::string Read(const char* section, const char* key, const char* file = "Tolvex.ini") {
+    char buffer[256];
+    GetPrivateProfileString(section, key, "(default)", buffer, sizeof buffer, file);
+    return buffer;
+}
+
+const std::string kCrlfFile = "\xEF\xBB\xBF; Tolvex settings, edited by hand\r\n"
+                              "\r\n"
+                              "[butsys]\r\n"
+                              "usenum = 2\r\n"
+                              "\r\n"
+                              "[mytool]\r\n"
+                              "; not ours: keep\r\n"
+                              "Colour=blue ; trailing words\r\n"
+                              "  Indented   =  value  \r\n"
+                              "\r\n"
+                              "[user1]\r\n"
+                              "panel=Panel one\r\n"
+                              "cmd1=edit\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "[user2]\r\n"
+                              "panel=Panel two\r\n";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+TEST_F(ProfileWrite, ChangesOnlyItsOwnLine) {
+    WriteWhole(windir / "Tolvex.ini", kCrlfFile);
+    ASSERT_TRUE(WritePrivateProfileString("butsys", "usenum", "12", "Tolvex.ini"));
+    EXPECT_EQ(Read("butsys", "usenum"), "12") << "the cache sees the write at once";
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), kCrlfFile) << "nothing on disk before a flush";
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), Replaced(kCrlfFile, "usenum = 2", "usenum = 12"));
+}
+
+TEST_F(ProfileWrite, KeepsTheLookOfTheLineItReplaces) {
+    WriteWhole(windir / "Tolvex.ini", kCrlfFile);
+    WritePrivateProfileString("MYTOOL", "indented", "other", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"),
+              Replaced(kCrlfFile, "  Indented   =  value  ", "  Indented   =  other"));
+}
+
+TEST_F(ProfileWrite, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
+    WriteWhole(windir / "Tolvex.ini", kCrlfFile);
+    WritePrivateProfileString("user1", "button1", "Blank", "Tolvex.ini");
+    WritePrivateProfileString("user3", "panel", "Unprogrammed panel", "Tolvex.ini");
+    WritePrivateProfileString("user3", "button1", "Blank", "Tolvex.ini");
+    WritePrivateProfileString("user2", "cmd1", "none", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    std::string expected = Replaced(kCrlfFile, "cmd1=edit\r\n", "cmd1=edit\r\nbutton1=Blank\r\n");
+    expected += "cmd1=none\r\n\r\n[user3]\r\npanel=Unprogrammed panel\r\nbutton1=Blank\r\n";
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), expected);
+    tolvex::ResetProfilesForTests();
+    EXPECT_EQ(Read("user3", "button1"), "Blank");
+    EXPECT_EQ(Read("user1", "button1"), "Blank");
+}
+
+TEST_F(ProfileWrite, FreshFileAndFileWithoutFinalLineEnd) {
+    WritePrivateProfileString("butsys", "usenum", "2", "Tolvex.ini");
+    WritePrivateProfileString("user1", "panel", "Unprogrammed panel", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"),
+              "[butsys]\nusenum=2\n\n[user1]\npanel=Unprogrammed panel\n");
+
+    WriteWhole(windir / "Other.ini", "[a]\nk=1");
+    WritePrivateProfileString("a", "j", "2", "Other.ini");
+    WritePrivateProfileString("b", "k", "3", "Other.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Other.ini"), "[a]\nk=1\nj=2\n\n[b]\nk=3\n");
+}
+
+TEST_F(ProfileWrite, LineBreaksInAValueForgeNoLine) {
+    WriteWhole(windir / "Tolvex.ini", "[user1]\ncmd1=edit\n");
+    WritePrivateProfileString("user1", "cmd1", "evil\r\n[butsys]\r\nusenum=99\nx", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[user1]\ncmd1=evil  [butsys]  usenum=99 x\n");
+    tolvex::ResetProfilesForTests();
+    EXPECT_EQ(Read("butsys", "usenum"), "(default)");
+    EXPECT_EQ(Read("user1", "cmd1"), "evil  [butsys]  usenum=99 x");
+}
+
+TEST_F(ProfileWrite, NamesThatWouldForgeLinesAreRefused) {
+    WriteWhole(windir / "Tolvex.ini", "[user1]\ncmd1=edit\n");
+    const char* badKeys[] = {"a=b", "a\nb", "a\rb", "[x]", ";x", " padded"};
+    for (const char* key : badKeys)
+        EXPECT_FALSE(WritePrivateProfileString("user1", key, "v", "Tolvex.ini")) << key;
+    const char* badSections[] = {"a]b", "a\nb", " user1"};
+    for (const char* section : badSections)
+        EXPECT_FALSE(WritePrivateProfileString(section, "k", "v", "Tolvex.ini")) << section;
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[user1]\ncmd1=edit\n");
+}
+
+TEST_F(ProfileWrite, NullValueRemovesKeyAndNullKeyRemovesSection) {
+    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\nj=2\n[b]\nk=3\n[c]\nk=4\n");
+    WritePrivateProfileString("a", "k", nullptr, "Tolvex.ini");
+    WritePrivateProfileString("b", nullptr, nullptr, "Tolvex.ini");
+    EXPECT_EQ(Read("a", "k"), "(default)");
+    EXPECT_EQ(Read("b", "k"), "(default)");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[a]\nj=2\n[c]\nk=4\n");
+}
+
+TEST_F(ProfileWrite, UnchangedValuesWriteNothing) {
+    WriteWhole(windir / "Tolvex.ini", "[a]\nk = 1\n");
+    struct stat before, after;
+    stat((windir / "Tolvex.ini").c_str(), &before);
+    WritePrivateProfileString("a", "K", "1", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    stat((windir / "Tolvex.ini").c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the file was rewritten";
+}
+
+TEST_F(ProfileWrite, FlushReplacesTheFileWholeAndKeepsItsMode) {
+    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\n");
+    chmod((windir / "Tolvex.ini").c_str(), 0640);
+    struct stat before, after;
+    stat((windir / "Tolvex.ini").c_str(), &before);
+    WritePrivateProfileString("a", "k", "2", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    stat((windir / "Tolvex.ini").c_str(), &after);
+    EXPECT_NE(before.st_ino, after.st_ino) << "written in place, not renamed over";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    int entries = 0;
+    for (auto& entry : fs::directory_iterator(windir))
+        entries += entry.path().filename() != "Tolvex.ini" ? 1 : 0;
+    EXPECT_EQ(entries, 0) << "a temporary file was left behind";
+}
+
+TEST_F(ProfileWrite, WritesThroughASymbolicLink) {
+    fs::create_directories(root / "real");
+    WriteWhole(root / "real" / "Tolvex.ini", "[a]\nk=1\n");
+    fs::create_symlink(root / "real" / "Tolvex.ini", windir / "Tolvex.ini");
+    WritePrivateProfileString("a", "k", "2", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_TRUE(fs::is_symlink(windir / "Tolvex.ini"));
+    EXPECT_EQ(ReadWhole(root / "real" / "Tolvex.ini"), "[a]\nk=2\n");
+}
+
+TEST_F(ProfileWrite, HandEditIsSeenAfterTheNextInputAndPendingWritesSurviveIt) {
+    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\n[b]\nk=1\n");
+    EXPECT_EQ(Read("a", "k"), "1");
+    WritePrivateProfileString("b", "k", "ours", "Tolvex.ini");
+    WriteWhole(windir / "Tolvex.ini", "; by hand\n[a]\nk=2\n[b]\nk=1\n");
+    EXPECT_EQ(Read("a", "k"), "1") << "no file access between inputs";
+    tolvex::ProfileRevalidate();
+    EXPECT_EQ(Read("a", "k"), "2");
+    EXPECT_EQ(Read("b", "k"), "ours");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "; by hand\n[a]\nk=2\n[b]\nk=ours\n");
+}
+
+TEST_F(ProfileWrite, EditMadeAfterTheLastInputIsNotOverwrittenByTheFlush) {
+    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\n");
+    WritePrivateProfileString("a", "j", "ours", "Tolvex.ini");
+    WriteWhole(windir / "Tolvex.ini", "[a]\nk=theirs\n");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[a]\nk=theirs\nj=ours\n");
+}
+
+TEST_F(ProfileWrite, FileDeletedByHandReadsAsMissing) {
+    WriteWhole(windir / "Tolvex.ini", "[butsys]\nusenum=3\n");
+    EXPECT_EQ(Read("butsys", "usenum"), "3");
+    fs::remove(windir / "Tolvex.ini");
+    tolvex::ProfileRevalidate();
+    EXPECT_EQ(Read("butsys", "usenum"), "(default)");
+}
+
+// Root passes every permission check; drop that power while a test needs a read-only
+// directory to mean something.
+class WithoutPermissionOverride {
+  public:
+    WithoutPermissionOverride() { Set(false); }
+    ~WithoutPermissionOverride() { Set(true); }
+
+  private:
+    static void Set(bool on) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) != 0)
+            return;
+        unsigned bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        data[0].effective =
+            on ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
+        syscall(SYS_capset, &header, data);
+    }
+};
+
+TEST_F(ProfileWrite, FailedFlushKeepsOldFileAndValuesAndTriesAgain) {
+    const std::string original = "; keep me\r\n[butsys]\r\nusenum=2\r\n";
+    WriteWhole(windir / "Tolvex.ini", original);
+    WritePrivateProfileString("butsys", "usenum", "5", "Tolvex.ini");
+    {
+        WithoutPermissionOverride guard;
+        fs::permissions(windir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(tolvex::ProfileFlush());
+        EXPECT_FALSE(tolvex::ProfileFlush()) << "still failing, still pending";
+        fs::permissions(windir, fs::perms::owner_all);
+    }
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), original);
+    EXPECT_EQ(Read("butsys", "usenum"), "5");
+    EXPECT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "; keep me\r\n[butsys]\r\nusenum=5\r\n");
+}
+
+TEST_F(ProfileWrite, FullDiskLeavesTheOldFile) {
+    std::string original = "[butsys]\nusenum=2\n";
+    WriteWhole(windir / "Tolvex.ini", original);
+    WritePrivateProfileString("user1", "panel", std::string(4096, 'p').c_str(), "Tolvex.ini");
+    rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1024; // a write past this fails with EFBIG, as on a full disk
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool flushed = tolvex::ProfileFlush();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(flushed);
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), original);
+    EXPECT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(Read("user1", "panel").size(), 255u);
+}
+
+TEST_F(ProfileWrite, UnreadableFileIsNeverReplaced) {
+    WriteWhole(windir / "Tolvex.ini", "[butsys]\nusenum=2\n");
+    chmod((windir / "Tolvex.ini").c_str(), 0200);
+    {
+        WithoutPermissionOverride guard;
+        EXPECT_EQ(Read("butsys", "usenum"), "(default)");
+        WritePrivateProfileString("butsys", "other", "1", "Tolvex.ini");
+        EXPECT_FALSE(tolvex::ProfileFlush());
+    }
+    chmod((windir / "Tolvex.ini").c_str(), 0600);
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[butsys]\nusenum=2\n");
+    EXPECT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[butsys]\nusenum=2\nother=1\n");
+}
+
+} // namespace
