@@ -8,4 +8,21 @@ ensure_packages
 build=${TOLVEX_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-exec "$build/bin/tolvex-host" "$@"
+
+# A desktop needs an X server and the X11 display module; without either, a short
+# demonstration runs on the headless display in a Windows directory of its own.
+if [ -n "${DISPLAY:-}" ] && [ -e "$build/bin/libtolvex-x11.so" ]; then
+  exec "$build/bin/tolvex-host" "$@"
+fi
+
+echo "No desktop display here yet (it is coming): running the demonstration script headless."
+demo=$(mktemp -d)
+trap 'rm -rf "$demo"' EXIT
+status=0
+"$build/bin/tolvex-host" --display headless --windir "$demo/windows" \
+  --exec-log "$demo/exec.log" --script host/demo.tsc "$@" || status=$?
+if [ -s "$demo/exec.log" ]; then
+  echo "Command lines the bar handed to WinExec:"
+  sed 's/^/  /' "$demo/exec.log"
+fi
+exit "$status"
