@@ -28,7 +28,7 @@ TEST_P(BarStepTest, ArrowStepsToTheExpectedPanel) {
     std::string settings = SettingsText(7);
     Put(settings, "butsys", "usenum", step.usenum);
     WriteSettings(settings);
-    WriteFile(WinPath("tl.tl"), TableBytes(static_cast<uint16_t>(atoi(step.usenum))));
+    WriteFile(WinPath("tl.tl"), TableBytes(static_cast<uint16_t>(ParsePanelCount(step.usenum))));
     Script(std::string("scroll PANBAR 176 ") + step.arrow);
     Check([&step] {
         EXPECT_EQ(g_state.currentPanel, step.expectedPanel);

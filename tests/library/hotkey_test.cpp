@@ -119,7 +119,7 @@ TEST_F(HotkeyTest, TheFirstMatchingEntryFires) {
 TEST_F(HotkeyTest, ATableFileWrittenElsewhereLoadsUnchanged) {
     const std::vector<Entry> entries = {
         {0, 0, 1, 0x41, 0},          {1, 0, 1, 0x1270, 0x0304}, {2, 5, 1, VK_F5, MOD_CTRL},
-        {3, 11, 0xFFFF, 0x75, 0x0102}, {50, 7, 1, VK_F6, 0},     {99, 11, 0xABCD, 0xEF01, 0x2345},
+        {3, 11, 0xFFFF, 0x75, 0x0102}, {50, 7, 1, 0x75, 0},     {99, 11, 0xABCD, 0xEF01, 0x2345},
     };
     const std::string bytes = TableBytes(3, entries);
     WriteSettings(SettingsText(3));
@@ -151,7 +151,7 @@ TEST_F(HotkeyTest, ATableFileOfAnotherCountIsWrittenAnew) {
     Put(settings, "user1", "hotkey1", "123456");
     Put(settings, "user3", "hotkey9", "117");
     WriteSettings(settings);
-    std::string old = TableBytes(2, {{1, 5, 1, VK_F7, 0}});
+    std::string old = TableBytes(2, {{1, 5, 1, 0x76, 0}});
     old += "trailing bytes";
     WriteFile(WinPath("tl.tl"), old);
     Script("expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready To Create\"\nclick MSGBOX 1");

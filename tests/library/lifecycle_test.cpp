@@ -134,7 +134,8 @@ TEST_F(ContractTest, ButoutDuringALaunchDialog) {
     WriteSettings(settings);
     Script("click PANBAR 1540\ntype CMDLINE 303 \"abc\"\nfocus CMDLINE 2");
     Check([] { BUTOUT(); });
-    Script("expect-closed CMDLINE\nexpect-closed PANBAR");
+    // One more input, so that the dialog's own loop sees its window gone.
+    Script("key press shift\nexpect-closed CMDLINE\nexpect-closed PANBAR");
     StartBar();
     RunInput();
     EXPECT_EQ(ExecLog(), "");
