@@ -36,13 +36,13 @@ class HostProgramTest : public ::testing::Test {
     // standard output and error in output.
     int Run(const std::string& script, const std::string& options, std::string& output) {
         Write(root_ + "/script.tsc", script);
-        const std::string command = std::string("cd / && env -u TOLVEX_WINDIR -u TOLVEX_EXEC_LOG ") +
-                                    "TOLVEX_DRIVES=c=/ \"" + TOLVEX_BIN_DIR +
-                                    "/tolvex-host\" --display headless --windir \"" + root_ +
-                                    "/windows\" --drives \"c=" + root_ + "/disk\" --exec-log \"" +
-                                    root_ + "/exec.log\" --script \"" + root_ +
-                                    "/script.tsc\" " + options + " >\"" + root_ +
-                                    "/output\" 2>&1";
+        const std::string command =
+            std::string("cd / && env -u TOLVEX_WINDIR -u TOLVEX_EXEC_LOG ") +
+            "TOLVEX_DRIVES=c=/ \"" + TOLVEX_BIN_DIR +
+            "/tolvex-host\" --display headless --windir \"" + root_ +
+            "/windows\" --drives \"c=" + root_ + "/disk\" --exec-log \"" + root_ +
+            "/exec.log\" --script \"" + root_ + "/script.tsc\" " + options + " >\"" + root_ +
+            "/output\" 2>&1";
         const int status = std::system(command.c_str());
         output = Read(root_ + "/output");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -85,9 +85,8 @@ click HOST 2
     ini.replace(ini.find("sarg1=0"), 7, "sarg1=1");
     ini.replace(ini.find("cmd1=none"), 9, "cmd1=prog");
     Write(root_ + "/windows/Tolvex.ini", ini);
-    ASSERT_EQ(Run("select HOST 102 1\nclick PANBAR 1540\nclick HOST 2\n", "--dir 'c:\\src'",
-                  output),
-              0)
+    ASSERT_EQ(
+        Run("select HOST 102 1\nclick PANBAR 1540\nclick HOST 2\n", "--dir 'c:\\src'", output), 0)
         << output;
     EXPECT_EQ(Read(root_ + "/exec.log"), "none \nprog c:\\src\\b.txt \n");
 }
@@ -99,7 +98,7 @@ TEST_F(HostProgramTest, WithoutFileListSourceArgsUseTheLibrarysDialog) {
 }
 
 TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
-    const char* const bad[] = {"--frobnicate", "--dir", "--display vga", "stray",
+    const char* const bad[] = {"--frobnicate",        "--dir",           "--display vga", "stray",
                                "--dir 'c:\\nowhere'", "--no-file-list=1"};
     for (const char* options : bad) {
         std::string output;
@@ -111,8 +110,7 @@ TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
 
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {
     std::string output;
-    EXPECT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nexpect-open PANBAR\n", "", output), 0)
-        << output;
+    EXPECT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nexpect-open PANBAR\n", "", output), 0) << output;
 }
 
 } // namespace

@@ -10,11 +10,11 @@ namespace {
 
 struct LaunchCase {
     const char* name;
-    const char* cmd;   // cmd1 of panel 1 (nullptr: as SettingsText has it)
-    const char* sarg;  // sarg1
-    const char* arg;   // arg1
-    int presetMode;    // argMode before the launch
-    const char* line;  // expected exec log line, without its newline
+    const char* cmd;  // cmd1 of panel 1 (nullptr: as SettingsText has it)
+    const char* sarg; // sarg1
+    const char* arg;  // arg1
+    int presetMode;   // argMode before the launch
+    const char* line; // expected exec log line, without its newline
 };
 
 const LaunchCase MODE_CASES[] = {
@@ -75,19 +75,39 @@ std::string Long(char c, size_t n) {
 }
 
 const SourceCase SOURCE_CASES[] = {
-    {"selected in list order", "c:\\src", {"a.txt", "b.txt", "c.txt"}, {0, 2},
-     "prog c:\\src\\a.txt c:\\src\\c.txt ", 0},
+    {"selected in list order",
+     "c:\\src",
+     {"a.txt", "b.txt", "c.txt"},
+     {0, 2},
+     "prog c:\\src\\a.txt c:\\src\\c.txt ",
+     0},
     {"directory with a backslash", "c:\\", {"a.txt"}, {0}, "prog c:\\\\a.txt ", 0},
     {"nothing selected", "c:\\src", {"a.txt", "b.txt"}, {}, "prog ", 0},
     {"empty list", "c:\\src", {}, {}, "prog ", 0},
-    {"blank in a name is quoted", "c:\\src", {"my file.txt", "z.txt"}, {0, 1},
-     "prog \"c:\\src\\my file.txt\" c:\\src\\z.txt ", 0},
-    {"double quote in a name is left out", "c:\\src", {"a\"b.txt", "z.txt"}, {0, 1},
-     "prog c:\\src\\z.txt ", 1},
-    {"item longer than keyBuffer is left out", "c:\\src", {Long('x', 300), "ok.txt"}, {0, 1},
-     "prog c:\\src\\ok.txt ", 1},
-    {"item of 255 characters fits", "c:\\s", {Long('y', 255)}, {0},
-     "prog c:\\s\\" + Long('y', 255) + " ", 0},
+    {"blank in a name is quoted",
+     "c:\\src",
+     {"my file.txt", "z.txt"},
+     {0, 1},
+     "prog \"c:\\src\\my file.txt\" c:\\src\\z.txt ",
+     0},
+    {"double quote in a name is left out",
+     "c:\\src",
+     {"a\"b.txt", "z.txt"},
+     {0, 1},
+     "prog c:\\src\\z.txt ",
+     1},
+    {"item longer than keyBuffer is left out",
+     "c:\\src",
+     {Long('x', 300), "ok.txt"},
+     {0, 1},
+     "prog c:\\src\\ok.txt ",
+     1},
+    {"item of 255 characters fits",
+     "c:\\s",
+     {Long('y', 255)},
+     {0},
+     "prog c:\\s\\" + Long('y', 255) + " ",
+     0},
 };
 
 TEST_F(LibraryTest, SourceArgsFromTheHostList) {
