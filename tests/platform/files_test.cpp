@@ -1,0 +1,141 @@
+#include "platform/dos_paths.h"
+#include "platform/win16.h"
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Files = TempWindowsDirectory;
+
+std::string TableFilePath() {
+    char directory[200];
+    UINT length = GetWindowsDirectory(directory, sizeof directory);
+    EXPECT_EQ(length, std::strlen(directory));
+    return std::string(directory) + "\\tl.tl";
+}
+
+TEST_F(Files, WindowsDirectoryIsShownAsADosPathThatOpens) {
+    char directory[200];
+    GetWindowsDirectory(directory, sizeof directory);
+    std::string expected = "c:" + windir.string();
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(std::string(directory), expected);
+
+    OFSTRUCT info;
+    HFILE file = OpenFile(TableFilePath().c_str(), &info, OF_CREATE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "\x02\x00table", 7), 7u);
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(ReadWhole(windir / "tl.tl"), std::string("\x02\x00table", 7));
+    EXPECT_EQ(std::string(info.szPathName), expected + "\\tl.tl");
+}
+
+TEST_F(Files, WindowsDirectoryOutsideEveryDriveIsAHostPath) {
+    setenv("TOLVEX_DRIVES", ("d=" + root.string() + "/nowhere").c_str(), 1);
+    char directory[200];
+    GetWindowsDirectory(directory, sizeof directory);
+    EXPECT_EQ(std::string(directory), windir.string());
+    OFSTRUCT info;
+    HFILE file = OpenFile(TableFilePath().c_str(), &info, OF_CREATE);
+    ASSERT_NE(file, HFILE_ERROR);
+    _lclose(file);
+    EXPECT_TRUE(fs::exists(windir / "tl.tl"));
+}
+
+TEST_F(Files, WindowsDirectoryIsCreatedAndTooSmallABufferIsTold) {
+    setenv("TOLVEX_WINDIR", (root / "new" / "win").c_str(), 1);
+    char directory[200];
+    UINT length = GetWindowsDirectory(directory, sizeof directory);
+    EXPECT_TRUE(fs::is_directory(root / "new" / "win"));
+    char small[4] = "abc";
+    EXPECT_EQ(GetWindowsDirectory(small, sizeof small), length + 1);
+    EXPECT_STREQ(small, "");
+}
+
+TEST_F(Files, DefaultWindowsDirectoryFollowsXdgConfigHome) {
+    unsetenv("TOLVEX_WINDIR");
+    setenv("XDG_CONFIG_HOME", (root / "xdg").c_str(), 1);
+    char directory[200];
+    GetWindowsDirectory(directory, sizeof directory);
+    EXPECT_TRUE(fs::is_directory(root / "xdg" / "tolvex"));
+    EXPECT_EQ(tolvex::DosToHostPath(directory).value(), (root / "xdg" / "tolvex").string());
+    unsetenv("XDG_CONFIG_HOME");
+    const char* home = getenv("HOME");
+    std::string savedHome = home ? home : "";
+    setenv("HOME", (root / "home").c_str(), 1);
+    GetWindowsDirectory(directory, sizeof directory);
+    EXPECT_TRUE(fs::is_directory(root / "home" / ".config" / "tolvex"));
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(Files, OpenModes) {
+    std::string path = (windir / "data.bin").string();
+    OFSTRUCT info;
+    EXPECT_EQ(OpenFile(path.c_str(), &info, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(info.nErrCode, 2);
+    EXPECT_EQ(OpenFile(path.c_str(), &info, OF_READWRITE), HFILE_ERROR);
+    EXPECT_FALSE(fs::exists(path)) << "OF_READWRITE created the file";
+
+    WriteWhole(path, "0123456789");
+    HFILE file = OpenFile(path.c_str(), &info, OF_READWRITE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(info.nErrCode, 0);
+    EXPECT_EQ(_lwrite(file, "ab", 2), 2u);
+    char buffer[16] = {};
+    EXPECT_EQ(_lread(file, buffer, sizeof buffer), 8u);
+    EXPECT_STREQ(buffer, "23456789");
+    EXPECT_EQ(_llseek(file, 0, 0), 0);
+    EXPECT_EQ(_llseek(file, -2, 2), 8);
+    EXPECT_EQ(_llseek(file, 1, 1), 9);
+    _lclose(file);
+    EXPECT_EQ(ReadWhole(path), "ab23456789") << "OF_READWRITE shortened the file";
+
+    file = OpenFile(path.c_str(), &info, OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "zz", 2), 0xFFFFu) << "a file opened for reading took a write";
+    _lclose(file);
+
+    file = OpenFile(path.c_str(), &info, OF_CREATE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_llseek(file, 0, 2), 0) << "OF_CREATE keeps old bytes";
+    _lclose(file);
+    EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+TEST_F(Files, BareNamesAreRelativeToTheCurrentDirectory) {
+    fs::path saved = fs::current_path();
+    fs::current_path(root);
+    OFSTRUCT info;
+    HFILE file = OpenFile("here.txt", &info, OF_CREATE);
+    fs::current_path(saved);
+    ASSERT_NE(file, HFILE_ERROR);
+    _lclose(file);
+    EXPECT_TRUE(fs::exists(root / "here.txt"));
+    EXPECT_FALSE(fs::exists(windir / "here.txt"));
+}
+
+TEST_F(Files, ForeignAndClosedHandlesAreRefused) {
+    int foreign = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    char byte;
+    EXPECT_EQ(_lread(HFILE(foreign), &byte, 1), 0xFFFFu);
+    EXPECT_EQ(_lclose(HFILE(foreign)), HFILE_ERROR);
+    EXPECT_EQ(fcntl(foreign, F_GETFD), FD_CLOEXEC) << "closed a descriptor it did not open";
+    close(foreign);
+    OFSTRUCT info;
+    HFILE file = OpenFile((windir / "x").c_str(), &info, OF_CREATE);
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(_lclose(file), HFILE_ERROR);
+    EXPECT_EQ(OpenFile(windir.c_str(), &info, OF_READ), HFILE_ERROR) << "a directory opened";
+    EXPECT_EQ(OpenFile("q:\\x", &info, OF_READ), HFILE_ERROR);
+}
+
+TEST_F(Files, DescriptorsDoNotSurviveExec) {
+    OFSTRUCT info;
+    HFILE file = OpenFile((windir / "x").c_str(), &info, OF_CREATE);
+    EXPECT_EQ(fcntl(file, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    _lclose(file);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "platform/win16.h"
+#include "test_support.h"
+
+#include <chrono>
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+class WinExecTest : public TempWindowsDirectory {
+  protected:
+    void SetUp() override {
+        TempWindowsDirectory::SetUp();
+        out = root / "out";
+        fs::create_directories(root / "bin");
+        // Writes one argument a line, then its session, its own id and its input.
+        Script("show", "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > " + out.string() +
+                           ".tmp\n"
+                           "echo \"$$ $(awk '{print $6}' /proc/$$/stat)\" >> " +
+                           out.string() +
+                           ".tmp\n"
+                           "readlink /proc/$$/fd/0 >> " +
+                           out.string() +
+                           ".tmp\n"
+                           "mv " +
+                           out.string() + ".tmp " + out.string() + "\n");
+    }
+    void Script(const std::string& name, const std::string& body) {
+        fs::path path = root / "bin" / name;
+        WriteWhole(path, "#!/bin/sh\n" + body);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    // The lines the show script wrote, once it has finished.
+    std::vector<std::string> Shown() {
+        for (int i = 0; i < 500 && !fs::exists(out); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> lines;
+        std::istringstream in(ReadWhole(out));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::string Show() const { return (root / "bin" / "show").string(); }
+    fs::path out;
+};
+
+std::string DosForm(const fs::path& host) {
+    std::string dos = "c:" + host.string();
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    return dos;
+}
+
+TEST_F(WinExecTest, ArgumentsArriveAsPlainTextWithoutAShell) {
+    std::string line = Show() + " a;b $(c) 'd' `e` > f | g & \"two  words\" \"\" h\"i j\"k";
+    UINT result = WinExec(line.c_str(), SW_SHOWNORMAL);
+    EXPECT_GT(result, 31u);
+    std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 15u);
+    std::vector<std::string> args(shown.begin() + 1, shown.end() - 2);
+    EXPECT_EQ(args, (std::vector<std::string>{"a;b", "$(c)", "'d'", "`e`", ">", "f", "|", "g", "&",
+                                              "two  words", "", "hi jk"}));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "f"));
+}
+
+TEST_F(WinExecTest, ChildHasItsOwnSessionAndNoInput) {
+    ASSERT_GT(WinExec(Show().c_str(), SW_SHOWNORMAL), 31u);
+    std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    std::istringstream ids(shown[1]);
+    pid_t pid, session;
+    ids >> pid >> session;
+    EXPECT_EQ(session, pid) << "the child leads a session of its own";
+    EXPECT_NE(session, getsid(0));
+    EXPECT_EQ(shown[2], "/dev/null");
+}
+
+TEST_F(WinExecTest, DriveQualifiedProgramAndArgumentsBecomeHostPaths) {
+    fs::create_directories(root / "xdrive" / "tools");
+    fs::copy_file(root / "bin" / "show", root / "xdrive" / "tools" / "show");
+    setenv("TOLVEX_DRIVES", ("c=/;x=" + (root / "xdrive").string()).c_str(), 1);
+    std::string line = "X:\\tools\\show x:\\docs\\a.txt " + DosForm(root / "f.c") +
+                       " \"x:\\with space\\b\" plain\\back q:\\unmapped";
+    ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
+    std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[0], (root / "xdrive" / "tools" / "show").string());
+    EXPECT_EQ(shown[1], (root / "xdrive" / "docs" / "a.txt").string());
+    EXPECT_EQ(shown[2], (root / "f.c").string());
+    EXPECT_EQ(shown[3], (root / "xdrive" / "with space" / "b").string());
+    EXPECT_EQ(shown[4], "plain\\back");
+    EXPECT_EQ(shown[5], "q:\\unmapped");
+}
+
+TEST_F(WinExecTest, ProgramsAreFoundOnPath) {
+    std::string saved = getenv("PATH");
+    setenv("PATH", ("/nonexistent:" + (root / "bin").string() + ":" + saved).c_str(), 1);
+    UINT result = WinExec("show one", SW_SHOWNORMAL);
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_GT(result, 31u);
+    std::vector<std::string> shown = Shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "one");
+}
+
+int ChildCount() {
+    int count = 0;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        std::string stat = ReadWhole(std::string("/proc/") + entry->d_name + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state;
+        pid_t parent;
+        fields >> state >> parent;
+        count += parent == getpid();
+    }
+    closedir(proc);
+    return count;
+}
+
+int DescriptorCount() {
+    int count = 0;
+    for (auto& entry : fs::directory_iterator("/proc/self/fd"))
+        count += entry.exists() ? 1 : 0;
+    return count;
+}
+
+TEST_F(WinExecTest, MissingOrUnrunnableProgramStartsNothing) {
+    Script("noexec", "true\n");
+    fs::permissions(root / "bin" / "noexec", fs::perms::owner_read | fs::perms::owner_write);
+    std::string lines[] = {"",
+                           "   ",
+                           "no-such-program-anywhere arg",
+                           (root / "bin" / "missing").string() + " x",
+                           (root / "bin" / "noexec").string(),
+                           root.string(),
+                           (root / "bin" / "show" / "sub").string(),
+                           "q:\\unmapped\\prog.exe"};
+    int children = ChildCount();
+    for (const std::string& line : lines)
+        EXPECT_LT(WinExec(line.c_str(), SW_SHOWNORMAL), 32u) << line;
+    EXPECT_EQ(ChildCount(), children);
+    EXPECT_EQ(WinExec("no-such-program-anywhere", SW_SHOWNORMAL), 2u);
+    EXPECT_EQ(WinExec(nullptr, SW_SHOWNORMAL), 2u);
+}
+
+TEST_F(WinExecTest, CommandLinesAreLoggedExactly) {
+    fs::path log = root / "exec.log";
+    setenv("TOLVEX_EXEC_LOG", log.c_str(), 1);
+    WinExec((Show() + " arg  ").c_str(), SW_SHOWNORMAL);
+    Shown();
+    WinExec(" ", SW_SHOWNORMAL);
+    WinExec("no-such-program-anywhere \"q\"", SW_SHOWNORMAL);
+    unsetenv("TOLVEX_EXEC_LOG");
+    WinExec("not logged", SW_SHOWNORMAL);
+    EXPECT_EQ(ReadWhole(log), Show() + " arg  \n \nno-such-program-anywhere \"q\"\n");
+}
+
+TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {
+    Script("quick", "exit 0\n");
+    std::string quick = (root / "bin" / "quick").string() + " c:\\tmp";
+    int descriptors = DescriptorCount();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_GT(WinExec(quick.c_str(), SW_SHOWNORMAL), 31u) << "launch " << i;
+    EXPECT_EQ(DescriptorCount(), descriptors);
+    int left = ChildCount();
+    for (int i = 0; i < 500 && left > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = ChildCount();
+    }
+    EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
+}
+
+TEST_F(WinExecTest, OtherChildrenKeepTheirStatusForTheirOwnWait) {
+    pid_t own;
+    char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+                    const_cast<char*>("sleep 0.2; exit 7"), nullptr};
+    ASSERT_EQ(posix_spawn(&own, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+    Script("quick", "exit 0\n");
+    for (int i = 0; i < 20; ++i)
+        WinExec((root / "bin" / "quick").c_str(), SW_SHOWNORMAL);
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(own, &status, 0)) < 0 && errno == EINTR) {
+    }
+    ASSERT_EQ(got, own);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// Compares the two files and finds the hotkeys that the hook can never fire. The hook
+// scans panels 1 to the count, buttons in order; an entry tests only the modifiers it
+// names, so an earlier entry with the same key and a subset of its modifiers wins every
+// keystroke that the later one would match.
+#include "inspect.h"
+
+namespace inspect {
+namespace {
+
+const uint16_t MODIFIER_BITS = MOD_ALT | MOD_SHIFT | MOD_CTRL;
+
+bool HasHotkey(const Entry& e) {
+    return e.enabled != 0 || e.key != 0;
+}
+
+bool Shadows(const Entry& earlier, const Entry& later) {
+    uint16_t need = earlier.modifiers & MODIFIER_BITS;
+    return earlier.enabled != 0 && !KeyNamesNothing(earlier.key) && earlier.key == later.key &&
+           (need & ~later.modifiers) == 0;
+}
+
+std::string Where(int panel, int button) {
+    return "panel " + std::to_string(panel) + " button " + std::to_string(button + 1);
+}
+
+// The first earlier entry, in the hook's scan order, that takes every keystroke of e.
+std::string ShadowOf(const Table& table, int panel, int button) {
+    for (int p = 1; p <= panel; ++p) {
+        for (int b = 0; b < (p == panel ? button : BUTTONS); ++b) {
+            if (Shadows(table[p][b], table[panel][button])) {
+                return Where(p, b) + " (" + HotkeyName(table[p][b].key, table[p][b].modifiers) +
+                       ")";
+            }
+        }
+    }
+    return "";
+}
+
+std::string ReasonNeverFires(const Table& table, int p, int b, uint16_t panelCount) {
+    const Entry& e = table[p][b];
+    if (p == 0) {
+        return "row 0 is never scanned";
+    }
+    if (p > panelCount) {
+        return "panel above the count " + std::to_string(panelCount);
+    }
+    if (e.enabled == 0) {
+        return "disabled";
+    }
+    if (KeyNamesNothing(e.key)) {
+        return "key " + std::to_string(e.key) + " names nothing";
+    }
+    std::string shadow = ShadowOf(table, p, b);
+    return shadow.empty() ? "" : "shadowed by " + shadow;
+}
+
+} // namespace
+
+std::vector<Difference> CompareEntries(const Settings& settings, const TableFile& file) {
+    std::vector<Difference> found;
+    Table built = BuildTable(settings);
+    for (int p = 1; p <= settings.panelCount; ++p) {
+        for (int b = 0; b < BUTTONS; ++b) {
+            if (!(built[p][b] == file.table[p][b])) {
+                found.push_back({p, b, built[p][b], file.table[p][b]});
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<DeadHotkey> FindDeadHotkeys(const Table& table, uint16_t panelCount) {
+    std::vector<DeadHotkey> dead;
+    for (int p = 0; p < ROWS; ++p) {
+        for (int b = 0; b < BUTTONS; ++b) {
+            if (!HasHotkey(table[p][b])) {
+                continue;
+            }
+            std::string reason = ReasonNeverFires(table, p, b, panelCount);
+            if (!reason.empty()) {
+                dead.push_back({p, b, table[p][b], reason});
+            }
+        }
+    }
+    return dead;
+}
+
+} // namespace inspect

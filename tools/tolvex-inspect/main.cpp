@@ -1,0 +1,158 @@
+// tolvex-inspect: prints the panels of a settings file, compares its hotkeys with the
+// hotkey table file and names the hotkeys that can never fire. It never writes.
+// Exit status: 0 the files agree, 1 they differ, 2 unreadable input or bad usage.
+#include "inspect.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace inspect;
+
+namespace {
+
+enum { AGREE = 0, DIFFER = 1, UNREADABLE = 2 };
+
+struct Options {
+    std::string ini;
+    std::string table;
+};
+
+const char USAGE[] = "usage: tolvex-inspect --windir DIR\n"
+                     "       tolvex-inspect --ini FILE --table FILE\n";
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (i + 1 >= argc) {
+            return false;
+        }
+        std::string value = argv[++i];
+        if (option == "--windir") {
+            options.ini = value + "/Tolvex.ini";
+            options.table = value + "/tl.tl";
+        } else if (option == "--ini") {
+            options.ini = value;
+        } else if (option == "--table") {
+            options.table = value;
+        } else {
+            return false;
+        }
+    }
+    return !options.ini.empty() && !options.table.empty();
+}
+
+const char* ArgModeName(const std::string& text) {
+    static const char* const NAMES[] = {"No Args", "Source Args", "Dialog Args", "Fixed Args"};
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '3') {
+        return NAMES[text[0] - '0'];
+    }
+    return nullptr;
+}
+
+std::string EntryText(const Entry& e) {
+    return std::string(e.enabled ? "on " : "off ") + HotkeyName(e.key, e.modifiers) + " (" +
+           std::to_string(e.enabled) + "," + std::to_string(e.key) + "," +
+           std::to_string(e.modifiers) + ")";
+}
+
+void PrintPanel(const Settings& s, int p) {
+    const Panel& panel = s.panels[p];
+    std::printf("\nPanel %d \"%s\"%s\n", p, panel.name.c_str(),
+                panel.hasSection ? "" : " (no section)");
+    std::printf("  %-3s %-10s %-30s %-13s %s\n", "#", "label", "program", "arguments", "hotkey");
+    for (int b = 0; b < BUTTONS; ++b) {
+        const Button& button = panel.buttons[b];
+        const char* mode = ArgModeName(button.argMode);
+        std::string modeText = mode ? mode : "\"" + button.argMode + "\" (unset)";
+        std::printf("  %-3d %-10s %-30s %-13s %s\n", b + 1, button.label.c_str(),
+                    button.program.c_str(), modeText.c_str(), EntryText(button.hotkey).c_str());
+    }
+}
+
+void PrintHeader(const Settings& s, const TableFile& t) {
+    std::printf("Settings file: %s\n", s.path.c_str());
+    if (!s.hasCount) {
+        std::printf("  no panel count (butsys/usenum): the next bar start writes panels 1 and 2 "
+                    "afresh\n");
+    } else if (s.storedCount != s.panelCount) {
+        std::printf("  panel count \"%s\" reads as %u: a bar replaces it with 2\n",
+                    s.countText.c_str(), s.storedCount);
+    } else {
+        std::printf("  panel count \"%s\": %u panels\n", s.countText.c_str(), s.panelCount);
+    }
+    std::printf("Table file: %s, %lld bytes, panel count %u\n", t.path.c_str(), t.size, t.count);
+    if (t.size < FILE_BYTES) {
+        std::printf("  shorter than %d bytes: the entries it does not reach load as zero\n",
+                    FILE_BYTES);
+    }
+}
+
+// Returns the number of disagreements found.
+int PrintComparison(const Settings& s, const TableFile& t) {
+    std::printf("\nComparison of the hotkeys (settings file against table file):\n");
+    int problems = 0;
+    if (!s.hasCount) {
+        std::printf("  the settings file has no panel count\n");
+        ++problems;
+    }
+    if (t.count != s.panelCount) {
+        std::printf("  the table file records %u panels, the settings file %u: a bar start "
+                    "rebuilds the table file from the settings file\n",
+                    t.count, s.panelCount);
+        ++problems;
+    }
+    if (t.size < FILE_BYTES) {
+        std::printf("  the table file is cut short (%lld of %d bytes)\n", t.size, FILE_BYTES);
+        ++problems;
+    }
+    for (const Difference& d : CompareEntries(s, t)) {
+        std::printf("  panel %d button %d: settings %s, table %s\n", d.panel, d.button + 1,
+                    EntryText(d.settings).c_str(), EntryText(d.table).c_str());
+        ++problems;
+    }
+    if (problems == 0) {
+        std::printf("  the files agree\n");
+    }
+    return problems;
+}
+
+void PrintDeadHotkeys(const Settings& s, const TableFile& t) {
+    bool fromFile = s.hasCount && t.count == s.panelCount;
+    Table table = fromFile ? t.table : BuildTable(s);
+    std::printf("\nHotkeys that can never fire (in the table a bar loads: %s):\n",
+                fromFile ? "the table file" : "rebuilt from the settings file");
+    auto dead = FindDeadHotkeys(table, s.panelCount);
+    for (const DeadHotkey& d : dead) {
+        std::printf("  panel %d button %d %s: %s\n", d.panel, d.button + 1,
+                    HotkeyName(d.entry.key, d.entry.modifiers).c_str(), d.reason.c_str());
+    }
+    if (dead.empty()) {
+        std::printf("  none\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fputs(USAGE, stderr);
+        return UNREADABLE;
+    }
+    std::string error;
+    auto settings = ReadSettings(options.ini, error);
+    auto table = settings ? ReadTableFile(options.table, error) : std::nullopt;
+    if (!settings || !table) {
+        std::fprintf(stderr, "tolvex-inspect: %s\n", error.c_str());
+        return UNREADABLE;
+    }
+    LoadKeyNames();
+    PrintHeader(*settings, *table);
+    for (int p = 1; p <= settings->panelCount; ++p) {
+        PrintPanel(*settings, p);
+    }
+    int problems = PrintComparison(*settings, *table);
+    PrintDeadHotkeys(*settings, *table);
+    return problems == 0 ? AGREE : DIFFER;
+}
