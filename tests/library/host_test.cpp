@@ -92,9 +92,20 @@ click HOST 2
 }
 
 TEST_F(HostProgramTest, WithoutFileListSourceArgsUseTheLibrarysDialog) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    const std::string script = R"(click MSGBOX 1
+select HOST 102 0
+click PANBAR 1540
+select DIRUN 101 "[src]"
+select DIRUN 100 "a.txt"
+click DIRUN 1
+click HOST 2
+)";
     std::string output;
-    ASSERT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nclick HOST 2\n", "--no-file-list", output), 0)
-        << output;
+    ASSERT_EQ(Run(script, "--no-file-list --dir 'c:\\src'", output), 0) << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \n");
 }
 
 TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {

@@ -251,3 +251,56 @@ TEST_F(LibraryTest, ARealProgramIsStartedWithItsFiles) {
 }
 
 } // namespace
+
+namespace {
+
+class SourceDialogTest : public LibraryTest {
+  protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        std::filesystem::create_directories(DiskPath("src"));
+        for (const char* name : {"a.c", "my file.c", "z.c"}) {
+            WriteFile(DiskPath("src/") + name, "x");
+        }
+        std::string settings = SettingsText(2);
+        Put(settings, "user1", "cmd1", "prog");
+        Put(settings, "user1", "sarg1", "1");
+        Put(settings, "user2", "bhotkey1", "1");
+        Put(settings, "user2", "hotkey1", "116");
+        WriteSettings(settings);
+        WriteFile(WinPath("tl.tl"), TableBytes(2, {{2, 0, 1, VK_F5, 0}}));
+    }
+};
+
+// The dialog's result is taken entry by entry; a name with a blank is quoted.
+TEST_F(SourceDialogTest, ChosenFilesFollowTheProgram) {
+    Script("click PANBAR 1540\nselect DIRUN 101 \"[src]\"\n"
+           "select DIRUN 100 \"a.c\" \"my file.c\" \"z.c\"\nclick DIRUN 1");
+    Check([this] {
+        EXPECT_EQ(ExecLog(), "prog c:\\src\\a.c \"c:\\src\\my file.c\" c:\\src\\z.c \n");
+        EXPECT_EQ(g_state.resultList, 0);
+        EXPECT_EQ(g_state.chosenDirectory, 0);
+    });
+    Script("click PANBAR 1540\nclick DIRUN 2");
+    Check([this] {
+        EXPECT_EQ(ExecLog(), "prog c:\\src\\a.c \"c:\\src\\my file.c\" c:\\src\\z.c \nprog \n");
+    });
+    StartBar(false);
+    RunInput();
+}
+
+// A hotkey while the source files dialog is open: refused, the dialog goes on.
+TEST_F(SourceDialogTest, HotkeyWhileTheDialogIsOpenIsRefused) {
+    Script("click PANBAR 1540\nselect DIRUN 101 \"[src]\"\nkey press f5");
+    Check([this] {
+        EXPECT_EQ(ExecLog(), "");
+        EXPECT_EQ(BeepCount(), 1u);
+        EXPECT_NE(tolvex::FindOpenWindow("DIRUN"), 0);
+    });
+    Script("select DIRUN 100 \"z.c\"\nclick DIRUN 1\nkey press f5");
+    StartBar(false);
+    RunInput();
+    EXPECT_EQ(ExecLog(), "prog c:\\src\\z.c \nprog2.1 \n");
+}
+
+} // namespace
