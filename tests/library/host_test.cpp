@@ -108,6 +108,32 @@ click HOST 2
     EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \n");
 }
 
+// The list follows the directory edit when it loses the focus or Enter is pressed in it.
+TEST_F(HostProgramTest, FileListFollowsTheDirectory) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    std::filesystem::create_directories(root_ + "/disk/other");
+    Write(root_ + "/disk/other/o.txt", "o");
+    const std::string script = R"(click MSGBOX 1
+click MSGBOX 1
+type HOST 101 "c:\\other"
+key press enter
+dump HOST
+type HOST 101 "c:\\src"
+focus HOST 103
+dump HOST
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(Run(script, "--dir 'c:\\src'", output), 0) << output;
+    const size_t second = output.rfind("window HOST");
+    ASSERT_NE(second, std::string::npos) << output;
+    const std::string first = output.substr(0, second), last = output.substr(second);
+    EXPECT_NE(first.find("\"o.txt\""), std::string::npos) << output;
+    EXPECT_EQ(first.find("\"a.txt\""), std::string::npos) << output;
+    EXPECT_NE(last.find("\"a.txt\""), std::string::npos) << output;
+    EXPECT_EQ(last.find("\"o.txt\""), std::string::npos) << output;
+}
+
 TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
     const char* const bad[] = {"--frobnicate",        "--dir",           "--display vga", "stray",
                                "--dir 'c:\\nowhere'", "--no-file-list=1"};
