@@ -225,7 +225,7 @@ TEST_F(ConfigTest, TemplateHasEveryControlWithItsKind) {
         std::optional<tolvex::WindowView> view =
             tolvex::ViewWindow(tolvex::FindOpenWindow("CUSTOMDLG"));
         ASSERT_TRUE(view);
-        EXPECT_EQ(view->children.size(), 40u);
+        EXPECT_EQ(view->children.size(), 39u);
         EXPECT_EQ(view->style & WS_SYSMENU, 0u);
         for (HWND child : view->children) {
             tolvex::WindowView control = *tolvex::ViewWindow(child);
