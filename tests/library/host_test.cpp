@@ -145,6 +145,19 @@ TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
     }
 }
 
+// Exit while a launch waits in the command line dialog: the bar, the dialog and the
+// library go, nothing is started, and the host ends well.
+TEST_F(HostProgramTest, ExitWhileALaunchWaitsInItsDialog) {
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=2\r\n");
+    std::string output;
+    ASSERT_EQ(Run("click MSGBOX 1\nclick PANBAR 1540\ntype CMDLINE 303 \"x\"\nclick HOST 2\n", "",
+                  output),
+              0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "");
+}
+
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {
     std::string output;
     EXPECT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nexpect-open PANBAR\n", "", output), 0) << output;
