@@ -15,7 +15,11 @@ if [ -n "${DISPLAY:-}" ] && [ -e "$build/bin/libtolvex-x11.so" ]; then
   exec "$build/bin/tolvex-host" "$@"
 fi
 
-echo "No desktop display here yet (it is coming): running the demonstration script headless."
+if [ ! -e "$build/bin/libtolvex-x11.so" ]; then
+  echo "The desktop display is coming; until then, a demonstration on the headless display:"
+else
+  echo "No X server (DISPLAY is not set): a demonstration on the headless display instead:"
+fi
 demo=$(mktemp -d)
 trap 'rm -rf "$demo"' EXIT
 status=0
