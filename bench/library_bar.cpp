@@ -22,9 +22,8 @@ std::string SettingsText(int count, const std::string& program) {
         text << "[user" << p << "]\r\npanel=Panel " << p << "\r\n";
         for (int n = 1; n <= 12; ++n) {
             text << "button" << n << "=L" << p << "." << n << "\r\ncmd" << n << "=" << program
-                 << "\r\narg" << n << "=none\r\nsarg" << n << "=0\r\nbhotkey" << n
-                 << "=1\r\nhotkey" << n << "=" << 0x41 + (n - 1) << "\r\nmodkey" << n
-                 << "=4\r\n";
+                 << "\r\narg" << n << "=none\r\nsarg" << n << "=0\r\nbhotkey" << n << "=1\r\nhotkey"
+                 << n << "=" << 0x41 + (n - 1) << "\r\nmodkey" << n << "=4\r\n";
         }
     }
     return text.str();

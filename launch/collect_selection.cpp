@@ -60,8 +60,8 @@ void CollectSelection(HWND dialog) {
         return;
     }
 
-    // A directory that does not fit is left out rather than cut: a cut path could name
-    // another directory. The entries themselves always carry the whole path.
+    // ComposeDirectory enters no directory that would not fit; were one to come, it is
+    // left out rather than cut, since a cut path could name another directory.
     LPSTR chosen = (LPSTR)GlobalLock(g_state.chosenDirectory);
     chosen[0] = 0;
     if (directoryLength < CHOSEN_DIRECTORY_SIZE)

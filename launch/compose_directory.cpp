@@ -1,6 +1,7 @@
 // The directory that the selected entry leads to, built in listSpec from selectionText
-// and dialogDirectory. A directory too long for listSpec to hold it with the file pattern
-// is not entered: the result is then dialogDirectory itself.
+// and dialogDirectory. A directory that would not fit every block it goes into (listSpec
+// with the file pattern, chosenDirectory) is not entered: the result is then
+// dialogDirectory itself.
 #include "launch/source_dialog.h"
 
 namespace {
@@ -37,15 +38,21 @@ void SubdirectoryOf(LPSTR composed, LPCSTR directory, LPCSTR selection, int long
     composed[length] = 0;
 }
 
+// listSpec needs room for the backslash and the pattern behind the directory; OK hands
+// the directory on in chosenDirectory, which must not cut it.
+int LongestDirectory(void) {
+    int longest = WORK_BLOCK_SIZE - 2 - lstrlen((LPCSTR)GlobalLock(g_state.fileSpec));
+    GlobalUnlock(g_state.fileSpec);
+    return longest < CHOSEN_DIRECTORY_SIZE - 1 ? longest : CHOSEN_DIRECTORY_SIZE - 1;
+}
+
 } // namespace
 
 void ComposeDirectory(void) {
     LPCSTR selection = (LPCSTR)GlobalLock(g_state.selectionText);
     LPCSTR directory = (LPCSTR)GlobalLock(g_state.dialogDirectory);
     LPSTR composed = (LPSTR)GlobalLock(g_state.listSpec);
-    // Room for the backslash and the file pattern that FillDirectoryList adds.
-    int longest = WORK_BLOCK_SIZE - 2 - lstrlen((LPCSTR)GlobalLock(g_state.fileSpec));
-    GlobalUnlock(g_state.fileSpec);
+    int longest = LongestDirectory();
 
     if (IsDriveEntry(selection))
         lstrcpy(composed, selection);

@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace tolvex::x11 {
 
@@ -85,6 +86,7 @@ uint16_t VirtualKeyOf(KeySym keysym, KeySym numLockKeysym, bool numLockOn) {
 
 bool KeySource::Start(::Display* display) {
     display_ = display;
+    trace_ = std::getenv("TOLVEX_X11_TRACE_KEYS") != nullptr;
     int event = 0, error = 0;
     int major = 2, minor = 2;
     if (!XQueryExtension(display, "XInputExtension", &opcode_, &event, &error) ||
@@ -178,6 +180,9 @@ void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     event.kind = InputEvent::Kind::Key;
     event.virtualKey = VirtualKeyOf(plain, shifted, numLock);
     event.down = press;
+    if (trace_)
+        std::fprintf(stderr, "tolvex: key %d %s: virtual key %d%s\n", keycode,
+                     press ? "down" : "up", event.virtualKey, ours ? ", grabbed" : "");
     if (event.virtualKey == 0)
         return;
     // X hands every keystroke to its client; the platform only acts on the dialog keys

@@ -33,6 +33,7 @@ class KeySource {
     int opcode_ = 0;
     bool grabWanted_ = false;
     bool grabbed_ = false;
+    bool trace_ = false; // each keystroke on standard error
     std::bitset<256> down_;
 };
 

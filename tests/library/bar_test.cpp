@@ -15,10 +15,10 @@ struct StepCase {
 // In range the arrows wrap at 1 and at the count; out of range (a count lowered by hand,
 // or a count of 0) either arrow brings the panel back.
 const StepCase STEP_CASES[] = {
-    {"5", 5, "up", 1},   {"5", 1, "down", 5}, {"5", 3, "up", 4},   {"5", 3, "down", 2},
-    {"1", 1, "up", 1},   {"1", 1, "down", 1}, {"5", 7, "up", 1},   {"5", 7, "down", 5},
-    {"0", 1, "up", 1},   {"0", 1, "down", 1}, {"100", 1, "up", 1}, {"", 1, "down", 1},
-    {"5", 0, "up", 1},   {"5", -3, "down", 5},
+    {"5", 5, "up", 1}, {"5", 1, "down", 5},  {"5", 3, "up", 4},   {"5", 3, "down", 2},
+    {"1", 1, "up", 1}, {"1", 1, "down", 1},  {"5", 7, "up", 1},   {"5", 7, "down", 5},
+    {"0", 1, "up", 1}, {"0", 1, "down", 1},  {"100", 1, "up", 1}, {"", 1, "down", 1},
+    {"5", 0, "up", 1}, {"5", -3, "down", 5},
 };
 
 class BarStepTest : public LibraryTest, public ::testing::WithParamInterface<StepCase> {};
@@ -28,7 +28,7 @@ TEST_P(BarStepTest, ArrowStepsToTheExpectedPanel) {
     std::string settings = SettingsText(7);
     Put(settings, "butsys", "usenum", step.usenum);
     WriteSettings(settings);
-    WriteFile(WinPath("tl.tl"), TableBytes(static_cast<uint16_t>(atoi(step.usenum))));
+    WriteFile(WinPath("tl.tl"), TableBytes(static_cast<uint16_t>(ParsePanelCount(step.usenum))));
     Script(std::string("scroll PANBAR 176 ") + step.arrow);
     Check([&step] {
         EXPECT_EQ(g_state.currentPanel, step.expectedPanel);

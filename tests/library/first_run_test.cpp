@@ -10,7 +10,8 @@ const char SETTINGS_NOTICE[] = "Tolvex.ini Doesn't Exist, Ready To Create";
 const char TABLE_NOTICE[] = "TL.TL File Doesn't Exist, Ready To Create";
 
 TEST_F(LibraryTest, FirstRunShowsBothNoticesThenWritesTheFilesAndShowsPanelOne) {
-    Script(std::string("expect MSGBOX 65535 \"") + SETTINGS_NOTICE + "\"\nexpect MSGBOX title \"Alert\"");
+    Script(std::string("expect MSGBOX 65535 \"") + SETTINGS_NOTICE +
+           "\"\nexpect MSGBOX title \"Alert\"");
     Check([this] {
         EXPECT_FALSE(Exists(WinPath("Tolvex.ini"))) << "written before the notice was closed";
         EXPECT_FALSE(Exists(WinPath("tl.tl")));
@@ -73,7 +74,8 @@ TEST_F(LibraryTest, MissingPanelCountRewritesPanelsOneAndTwoOnly) {
 // Any mix of letter case of ERROR reads as missing.
 TEST_F(LibraryTest, PanelCountStoredAsErrorInAnyCaseIsAFirstRun) {
     WriteSettings("[butsys]\r\nusenum=eRRoR\r\n");
-    Script(std::string("expect MSGBOX 65535 \"") + SETTINGS_NOTICE + "\"\nclick MSGBOX 1\nclick MSGBOX 1");
+    Script(std::string("expect MSGBOX 65535 \"") + SETTINGS_NOTICE +
+           "\"\nclick MSGBOX 1\nclick MSGBOX 1");
     StartBar();
     RunInput();
     EXPECT_EQ(Setting("butsys", "usenum"), "2");

@@ -57,8 +57,7 @@ TEST_F(HotkeyTest, ReleaseWithModifiersHeldPressesTheButtonOfItsPanel) {
     StartBar();
     RunInput();
     const std::vector<std::pair<WPARAM, bool>> expected = {
-        {VK_CONTROL, true}, {VK_F5, true},  {VK_CONTROL, false},
-        {VK_F5, true},      {VK_F5, false},
+        {VK_CONTROL, true}, {VK_F5, true}, {VK_CONTROL, false}, {VK_F5, true}, {VK_F5, false},
     };
     EXPECT_EQ(g_passedOn, expected) << "only the matching release is discarded";
     const std::string table = ReadFile(WinPath("tl.tl"));
@@ -79,22 +78,43 @@ struct MatchCase {
 };
 
 const MatchCase MATCH_CASES[] = {
-    {"ctrl and shift held for a ctrl hotkey", {{3, 1, 1, VK_F5, MOD_CTRL}},
-     "key down ctrl\nkey down shift\nkey press f5\nkey up shift\nkey up ctrl", "prog3.2 \n", 3},
-    {"missing modifier", {{3, 1, 1, VK_F5, MOD_CTRL | MOD_SHIFT}},
-     "key down ctrl\nkey press f5\nkey up ctrl", "", 1},
+    {"ctrl and shift held for a ctrl hotkey",
+     {{3, 1, 1, VK_F5, MOD_CTRL}},
+     "key down ctrl\nkey down shift\nkey press f5\nkey up shift\nkey up ctrl",
+     "prog3.2 \n",
+     3},
+    {"missing modifier",
+     {{3, 1, 1, VK_F5, MOD_CTRL | MOD_SHIFT}},
+     "key down ctrl\nkey press f5\nkey up ctrl",
+     "",
+     1},
     {"switched off", {{3, 1, 0, VK_F5, 0}}, "key press f5", "", 1},
-    {"no modifiers fires whatever is held", {{2, 0, 1, VK_F5, 0}},
-     "key down alt\nkey press f5\nkey up alt", "prog2.1 \n", 2},
-    {"alt from the keystroke data", {{4, 11, 1, 'A', MOD_ALT}},
-     "key press a\nkey down alt\nkey press a\nkey up alt", "prog4.12 \n", 4},
-    {"lower panel wins", {{4, 0, 1, VK_F5, 0}, {2, 5, 1, VK_F5, 0}}, "key press f5",
-     "prog2.6 \n", 2},
-    {"lower button wins", {{2, 9, 1, VK_F5, 0}, {2, 3, 1, VK_F5, 0}}, "key press f5",
-     "prog2.4 \n", 2},
+    {"no modifiers fires whatever is held",
+     {{2, 0, 1, VK_F5, 0}},
+     "key down alt\nkey press f5\nkey up alt",
+     "prog2.1 \n",
+     2},
+    {"alt from the keystroke data",
+     {{4, 11, 1, 'A', MOD_ALT}},
+     "key press a\nkey down alt\nkey press a\nkey up alt",
+     "prog4.12 \n",
+     4},
+    {"lower panel wins",
+     {{4, 0, 1, VK_F5, 0}, {2, 5, 1, VK_F5, 0}},
+     "key press f5",
+     "prog2.6 \n",
+     2},
+    {"lower button wins",
+     {{2, 9, 1, VK_F5, 0}, {2, 3, 1, VK_F5, 0}},
+     "key press f5",
+     "prog2.4 \n",
+     2},
     {"last panel fires", {{5, 2, 1, VK_F5, 0}}, "key press f5", "prog5.3 \n", 5},
-    {"rows above the count and row 0 never fire", {{6, 0, 1, VK_F5, 0}, {0, 0, 1, VK_F5, 0}},
-     "key press f5", "", 1},
+    {"rows above the count and row 0 never fire",
+     {{6, 0, 1, VK_F5, 0}, {0, 0, 1, VK_F5, 0}},
+     "key press f5",
+     "",
+     1},
 };
 
 TEST_F(HotkeyTest, TheFirstMatchingEntryFires) {
@@ -118,8 +138,9 @@ TEST_F(HotkeyTest, TheFirstMatchingEntryFires) {
 // used. The table takes all 100 rows as they are; the file is not touched.
 TEST_F(HotkeyTest, ATableFileWrittenElsewhereLoadsUnchanged) {
     const std::vector<Entry> entries = {
-        {0, 0, 1, 0x41, 0},          {1, 0, 1, 0x1270, 0x0304}, {2, 5, 1, VK_F5, MOD_CTRL},
-        {3, 11, 0xFFFF, 0x75, 0x0102}, {50, 7, 1, VK_F6, 0},     {99, 11, 0xABCD, 0xEF01, 0x2345},
+        {0, 0, 1, 0x41, 0},         {1, 0, 1, 0x1270, 0x0304},
+        {2, 5, 1, VK_F5, MOD_CTRL}, {3, 11, 0xFFFF, 0x75, 0x0102},
+        {50, 7, 1, 0x75, 0},        {99, 11, 0xABCD, 0xEF01, 0x2345},
     };
     const std::string bytes = TableBytes(3, entries);
     WriteSettings(SettingsText(3));
@@ -151,7 +172,7 @@ TEST_F(HotkeyTest, ATableFileOfAnotherCountIsWrittenAnew) {
     Put(settings, "user1", "hotkey1", "123456");
     Put(settings, "user3", "hotkey9", "117");
     WriteSettings(settings);
-    std::string old = TableBytes(2, {{1, 5, 1, VK_F7, 0}});
+    std::string old = TableBytes(2, {{1, 5, 1, 0x76, 0}});
     old += "trailing bytes";
     WriteFile(WinPath("tl.tl"), old);
     Script("expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready To Create\"\nclick MSGBOX 1");

@@ -10,11 +10,11 @@ namespace {
 
 struct LaunchCase {
     const char* name;
-    const char* cmd;   // cmd1 of panel 1 (nullptr: as SettingsText has it)
-    const char* sarg;  // sarg1
-    const char* arg;   // arg1
-    int presetMode;    // argMode before the launch
-    const char* line;  // expected exec log line, without its newline
+    const char* cmd;  // cmd1 of panel 1 (nullptr: as SettingsText has it)
+    const char* sarg; // sarg1
+    const char* arg;  // arg1
+    int presetMode;   // argMode before the launch
+    const char* line; // expected exec log line, without its newline
 };
 
 const LaunchCase MODE_CASES[] = {
@@ -64,7 +64,7 @@ TEST_F(LibraryTest, ButtonIdsReadTheirOwnKeysOfTheCurrentPanel) {
 struct SourceCase {
     const char* name;
     const char* directory;
-    std::vector<std::string> items; // sorted by the list box
+    std::vector<std::string> items; // in list order
     std::vector<int> selected;
     std::string line;
     size_t beeps;
@@ -75,19 +75,39 @@ std::string Long(char c, size_t n) {
 }
 
 const SourceCase SOURCE_CASES[] = {
-    {"selected in list order", "c:\\src", {"a.txt", "b.txt", "c.txt"}, {0, 2},
-     "prog c:\\src\\a.txt c:\\src\\c.txt ", 0},
+    {"selected in list order",
+     "c:\\src",
+     {"a.txt", "b.txt", "c.txt"},
+     {0, 2},
+     "prog c:\\src\\a.txt c:\\src\\c.txt ",
+     0},
     {"directory with a backslash", "c:\\", {"a.txt"}, {0}, "prog c:\\\\a.txt ", 0},
     {"nothing selected", "c:\\src", {"a.txt", "b.txt"}, {}, "prog ", 0},
     {"empty list", "c:\\src", {}, {}, "prog ", 0},
-    {"blank in a name is quoted", "c:\\src", {"my file.txt", "z.txt"}, {0, 1},
-     "prog \"c:\\src\\my file.txt\" c:\\src\\z.txt ", 0},
-    {"double quote in a name is left out", "c:\\src", {"a\"b.txt", "z.txt"}, {0, 1},
-     "prog c:\\src\\z.txt ", 1},
-    {"item longer than keyBuffer is left out", "c:\\src", {Long('x', 300), "ok.txt"}, {0, 1},
-     "prog c:\\src\\ok.txt ", 1},
-    {"item of 255 characters fits", "c:\\s", {Long('y', 255)}, {0},
-     "prog c:\\s\\" + Long('y', 255) + " ", 0},
+    {"blank in a name is quoted",
+     "c:\\src",
+     {"my file.txt", "z.txt"},
+     {0, 1},
+     "prog \"c:\\src\\my file.txt\" c:\\src\\z.txt ",
+     0},
+    {"double quote in a name is left out",
+     "c:\\src",
+     {"a\"b.txt", "z.txt"},
+     {0, 1},
+     "prog c:\\src\\z.txt ",
+     1},
+    {"item longer than keyBuffer is left out",
+     "c:\\src",
+     {Long('x', 300), "ok.txt"},
+     {0, 1},
+     "prog c:\\src\\ok.txt ",
+     1},
+    {"item of 255 characters fits",
+     "c:\\s",
+     {Long('y', 255)},
+     {0},
+     "prog c:\\s\\" + Long('y', 255) + " ",
+     0},
 };
 
 TEST_F(LibraryTest, SourceArgsFromTheHostList) {
@@ -228,6 +248,59 @@ TEST_F(LibraryTest, ARealProgramIsStartedWithItsFiles) {
     EXPECT_TRUE(Exists(DiskPath("out/made by touch.txt")));
     EXPECT_TRUE(Exists(DiskPath("out/second.txt")));
     EXPECT_FALSE(Exists(DiskPath("out/made")));
+}
+
+} // namespace
+
+namespace {
+
+class SourceDialogTest : public LibraryTest {
+  protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        std::filesystem::create_directories(DiskPath("src"));
+        for (const char* name : {"a.c", "my file.c", "z.c"}) {
+            WriteFile(DiskPath("src/") + name, "x");
+        }
+        std::string settings = SettingsText(2);
+        Put(settings, "user1", "cmd1", "prog");
+        Put(settings, "user1", "sarg1", "1");
+        Put(settings, "user2", "bhotkey1", "1");
+        Put(settings, "user2", "hotkey1", "116");
+        WriteSettings(settings);
+        WriteFile(WinPath("tl.tl"), TableBytes(2, {{2, 0, 1, VK_F5, 0}}));
+    }
+};
+
+// The dialog's result is taken entry by entry; a name with a blank is quoted.
+TEST_F(SourceDialogTest, ChosenFilesFollowTheProgram) {
+    Script("click PANBAR 1540\nselect DIRUN 101 \"[src]\"\n"
+           "select DIRUN 100 \"a.c\" \"my file.c\" \"z.c\"\nclick DIRUN 1");
+    Check([this] {
+        EXPECT_EQ(ExecLog(), "prog c:\\src\\a.c \"c:\\src\\my file.c\" c:\\src\\z.c \n");
+        EXPECT_EQ(g_state.resultList, 0);
+        EXPECT_EQ(g_state.chosenDirectory, 0);
+    });
+    Script("click PANBAR 1540\nclick DIRUN 2");
+    Check([this] {
+        EXPECT_EQ(ExecLog(), "prog c:\\src\\a.c \"c:\\src\\my file.c\" c:\\src\\z.c \nprog \n");
+    });
+    StartBar(false);
+    RunInput();
+}
+
+// A hotkey while the source files dialog is open: refused, the dialog goes on.
+TEST_F(SourceDialogTest, HotkeyWhileTheDialogIsOpenIsRefused) {
+    Script("click PANBAR 1540\nselect DIRUN 101 \"[src]\"\nkey press f5");
+    Check([this] {
+        EXPECT_EQ(ExecLog(), "");
+        EXPECT_EQ(BeepCount(), 1u);
+        EXPECT_NE(tolvex::FindOpenWindow("DIRUN"), 0);
+    });
+    Script("select DIRUN 100 \"z.c\"\nclick DIRUN 1\nkey press f5");
+    StartBar(false);
+    RunInput();
+    EXPECT_EQ(ExecLog(), "prog c:\\src\\z.c \nprog2.1 \n");
 }
 
 } // namespace

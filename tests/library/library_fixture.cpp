@@ -65,8 +65,8 @@ const DialogItemTemplate TEST_HOST_ITEMS[] = {
 };
 
 const DialogTemplate TEST_HOST = {
-    "HOST", 1, "Test host", 0, 0, 200, 140, WS_POPUP | WS_VISIBLE | WS_CAPTION, "Helv", 8,
-    TEST_HOST_ITEMS, 2,
+    "HOST", 1, "Test host",     0, 0, 200, 140, WS_POPUP | WS_VISIBLE | WS_CAPTION,
+    "Helv", 8, TEST_HOST_ITEMS, 2,
 };
 
 } // namespace
@@ -136,8 +136,7 @@ HWND LibraryTest::MakeHost() {
     return host_;
 }
 
-void LibraryTest::SetHostFiles(const std::string& directory,
-                               const std::vector<std::string>& items,
+void LibraryTest::SetHostFiles(const std::string& directory, const std::vector<std::string>& items,
                                const std::vector<int>& selected) {
     HWND host = MakeHost();
     SetDlgItemText(host, 101, directory.c_str());

@@ -15,6 +15,13 @@
 #include <vector>
 
 class LibraryTest : public ::testing::Test {
+  public:
+    // A hotkey entry of a table file: panel row, button 0 to 11, the three words.
+    struct Entry {
+        int panel, button;
+        uint16_t enabled, key, modifiers;
+    };
+
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -54,10 +61,6 @@ class LibraryTest : public ::testing::Test {
                     const std::string& value);
     void WriteSettings(const std::string& text) const;
     // A table file that fits `count` panels: count, then 7200 zero bytes, with entries.
-    struct Entry {
-        int panel, button; // button 0 to 11
-        uint16_t enabled, key, modifiers;
-    };
     static std::string TableBytes(uint16_t count, const std::vector<Entry>& entries = {});
 
     // What is shown, while the window is open (call inside Check).

@@ -15,8 +15,10 @@ TEST_F(LibraryTest, ButinStartsTheLibrary) {
     const struct {
         const char* buffer;
         DWORD size;
-    } buffers[] = {{g_state.keyBuffer, 256},   {g_state.sectionBuffer, 256},
-                   {g_state.valueBuffer, 256}, {g_state.dialogLine, 1024},
+    } buffers[] = {{g_state.keyBuffer, 256},
+                   {g_state.sectionBuffer, 256},
+                   {g_state.valueBuffer, 256},
+                   {g_state.dialogLine, 1024},
                    {g_state.commandLine, 1024}};
     for (const auto& b : buffers) {
         ASSERT_NE(b.buffer, nullptr);
@@ -30,11 +32,10 @@ TEST_F(LibraryTest, ButinStartsTheLibrary) {
 }
 
 TEST_F(LibraryTest, EveryExportIsFoundByNameAndOrdinal) {
-    const char* const names[] = {"WEP",           "BUTIN",          "BUTOUT",
-                                 "BUTDLGPROC",    "DOBUT",          "CMDLINEDLG",
-                                 "SETCUSTOMPROC", "MAKEHOTKEYHOOK", "REMOVEHOTKEYHOOK",
-                                 "TLHOOK",        "DIRRUNDLG",      "SETHKDLG",
-                                 "GETKHPROC",     "___EXPORTEDSTUB"};
+    const char* const names[] = {
+        "WEP",        "BUTIN",         "BUTOUT",         "BUTDLGPROC",       "DOBUT",
+        "CMDLINEDLG", "SETCUSTOMPROC", "MAKEHOTKEYHOOK", "REMOVEHOTKEYHOOK", "TLHOOK",
+        "DIRRUNDLG",  "SETHKDLG",      "GETKHPROC",      "___EXPORTEDSTUB"};
     for (WORD ordinal = 1; ordinal <= 14; ++ordinal) {
         FARPROC byName = GetProcAddress(instance_, names[ordinal - 1]);
         EXPECT_NE(byName, nullptr) << names[ordinal - 1];
@@ -134,7 +135,8 @@ TEST_F(ContractTest, ButoutDuringALaunchDialog) {
     WriteSettings(settings);
     Script("click PANBAR 1540\ntype CMDLINE 303 \"abc\"\nfocus CMDLINE 2");
     Check([] { BUTOUT(); });
-    Script("expect-closed CMDLINE\nexpect-closed PANBAR");
+    // One more input, so that the dialog's own loop sees its window gone.
+    Script("key press shift\nexpect-closed CMDLINE\nexpect-closed PANBAR");
     StartBar();
     RunInput();
     EXPECT_EQ(ExecLog(), "");

@@ -62,16 +62,18 @@ TEST_F(ComposeDirectoryTest, EachKindOfEntryLeadsWhereItShould) {
             << c.selection << " from " << c.directory;
 }
 
-TEST_F(ComposeDirectoryTest, ADirectoryWithoutRoomForTheFilePatternIsNotEntered) {
-    std::string directory = "c:\\" + std::string(200, 'd'); // 203 characters
-    // 203 + 1 + 47 = 251: the composed directory, "\" and "*.*" fill 255 characters.
-    EXPECT_EQ(Compose(std::string(47, 'f') + "\\", directory),
-              directory + "\\" + std::string(47, 'f'));
-    EXPECT_EQ(Compose(std::string(48, 'g') + "\\", directory), directory);
+// The bound is chosenDirectory's 127 characters, well inside listSpec's room for the
+// directory, "\\" and "*.*".
+TEST_F(ComposeDirectoryTest, ADirectoryLongerThan127CharactersIsNotEntered) {
+    std::string directory = "c:\\" + std::string(100, 'd'); // 103 characters
+    EXPECT_EQ(Compose(std::string(23, 'f') + "\\", directory),
+              directory + "\\" + std::string(23, 'f'));
+    EXPECT_EQ(Compose(std::string(24, 'g') + "\\", directory), directory);
     EXPECT_EQ(Compose(std::string(250, 'h') + "\\", directory), directory);
-    std::string longest = "c:\\" + std::string(248, 'e');
+    std::string longest = "c:\\" + std::string(124, 'e');
     EXPECT_EQ(Compose("..\\", longest), "c:");
     EXPECT_EQ(Compose("x\\", longest), longest);
+    EXPECT_EQ(Compose("a:", longest), "a:");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -39,6 +40,17 @@ TEST_F(LaunchSourceTest, MarkedFilesFollowTheProgramAndItRunsInTheirDirectory) {
     EXPECT_EQ(g_state.resultList, 0);
     EXPECT_EQ(g_state.chosenDirectory, 0);
     EXPECT_EQ(g_state.dialogDirectory, 0);
+}
+
+// "c:" is the root of drive C in the dialog, also when the process stands elsewhere on C.
+TEST_F(LaunchSourceTest, FilesMarkedInTheRootRunTheProgramInThatRoot) {
+    MakeFile("c/autoexec.bat");
+    std::filesystem::current_path(HostPath("c/src"));
+    Script("select DIRUN 101 \"[src]\"\nselect DIRUN 101 \"[..]\"");
+    Script("select DIRUN 100 \"autoexec.bat\"\nclick DIRUN 1");
+    EXPECT_EQ(Launch(), 0);
+    EXPECT_EQ(ExecLog(), Lines{"c:\\bin\\report c:\\autoexec.bat "});
+    EXPECT_EQ(WaitForReport(), (Lines{HostPath("c"), HostPath("c/autoexec.bat")}));
 }
 
 TEST_F(LaunchSourceTest, CancelStartsTheProgramWithoutArguments) {

@@ -167,39 +167,36 @@ TEST_F(SourceDialogTest, ManyFilesMarkedInADeepDirectoryAllComeBack) {
     ExpectResult(expected, dos);
 }
 
-TEST_F(SourceDialogTest, ADirectoryTooLongForTheBlocksIsNotEntered) {
-    // c:\ddd... of 2 + 1 + 200 characters; one more level of 49 would make 253, past the
-    // 251 that leave room for "\*.*" in 256 bytes; one of 47 makes exactly 251.
-    std::string outer(200, 'd');
-    std::string tooLong(49, 'e');
-    std::string fits(47, 'f');
+// A directory is entered only when chosenDirectory can hand it on whole (127
+// characters), so the program always starts where the files were marked.
+TEST_F(SourceDialogTest, ADirectoryTooLongToHandOnWholeIsNotEntered) {
+    std::string outer(120, 'd');  // c:\ and 120: 123 characters
+    std::string tooLong(5, 'e');  // 123 + 1 + 5 = 129
+    std::string justOver(4, 'g'); // 128
+    std::string fits(3, 'f');     // 127
     MakeDirectory("c/" + outer + "/" + tooLong);
+    MakeDirectory("c/" + outer + "/" + justOver);
     MakeFile("c/" + outer + "/" + fits + "/last.c");
     std::string outerDos = "c:\\" + outer;
-    Script("select DIRUN 101 \"[" + outer + "]\"\nselect DIRUN 101 \"[" + tooLong + "]\"");
-    Check([outerDos, tooLong, fits] {
-        EXPECT_EQ(Text(104), outerDos);
-        EXPECT_EQ(Items(101),
-                  (Entries{"[-a-]", "[-c-]", "[..]", "[" + tooLong + "]", "[" + fits + "]"}));
-    });
-    Script("select DIRUN 101 \"[" + fits + "]\"");
+    for (const std::string& name : {tooLong, justOver}) {
+        Script("select DIRUN 101 \"[" + outer + "]\"\nselect DIRUN 101 \"[" + name + "]\"");
+        Check([outerDos] {
+            EXPECT_EQ(Text(104), outerDos);
+            EXPECT_EQ(Items(101).size(), 6u);
+            EXPECT_EQ(Items(100), Entries{});
+        });
+        Script("click DIRUN 2");
+        EXPECT_EQ(RunSourceDialog(), 0);
+    }
     std::string fitsDos = outerDos + "\\" + fits;
-    ASSERT_EQ(fitsDos.size(), 251u);
+    ASSERT_EQ(fitsDos.size(), 127u);
+    Script("select DIRUN 101 \"[" + outer + "]\"\nselect DIRUN 101 \"[" + fits + "]\"");
     Check([fitsDos] {
         EXPECT_EQ(Text(104), fitsDos);
         EXPECT_EQ(Items(100), Entries{"last.c"});
     });
-    // Too long for chosenDirectory's 127 characters: left empty rather than cut, while
-    // the entry keeps its whole path.
     Script("select DIRUN 100 \"last.c\"\nclick DIRUN 1");
-    ExpectResult(fitsDos + "\\last.c ", "");
-}
-
-TEST_F(SourceDialogTest, AChosenDirectoryOf127CharactersIsKeptWhole) {
-    std::string name(124, 'k'); // c:\ and 124
-    MakeFile("c/" + name + "/k.c");
-    Script("select DIRUN 101 \"[" + name + "]\"\nclick DIRUN 1");
-    ExpectResult("", "c:\\" + name);
+    ExpectResult(fitsDos + "\\last.c ", fitsDos);
 }
 
 TEST_F(SourceDialogTest, ADriveThatCannotBeListedIsKeptWithEmptyLists) {

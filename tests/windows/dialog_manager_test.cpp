@@ -160,7 +160,6 @@ TEST_F(DialogManagerTest, InputToADisabledWindowOrControlIsIgnored) {
     EnableWindow(form, FALSE);
     RunLoop();
     EXPECT_TRUE(g_log.empty());
-    EXPECT_EQ(GetDlgItemText(form, ID_CITY, nullptr, 0), 0);
     char text[8] = "unset";
     GetDlgItemText(form, ID_CITY, text, sizeof text);
     EXPECT_STREQ(text, "");

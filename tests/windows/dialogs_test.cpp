@@ -244,3 +244,22 @@ TEST_F(WindowsTest, AModelessDialogEndedFromItsOwnProcedureIsGone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowsTest, InputToTheDisabledOwnerOfAModalDialogIsIgnored) {
+    Script("click FORM 3\nclick FORM 21\ntype FORM 11 \"x\"\nscroll FORM 40 up\nclose FORM\n"
+           "select FORM 51\nfocus FORM 11\nclick INNER 1\n");
+    HWND form = CreateDialogIndirect(0, &kForm, 0, FormProc);
+    g_log.clear();
+    EXPECT_EQ(DialogBoxIndirect(0, &kInner, form, FormProc), 11);
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"INNER init", "INNER command 1 0", "INNER destroy"}));
+    EXPECT_EQ(IsDlgButtonChecked(form, ID_AUTO_CHECK), 0u);
+    char text[8] = "unset";
+    EXPECT_EQ(GetDlgItemText(form, ID_CITY, text, sizeof text), 0);
+    EXPECT_TRUE(IsWindow(form));
+    EXPECT_TRUE(IsWindowEnabled(form));
+}
+
+} // namespace

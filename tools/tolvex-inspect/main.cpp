@@ -56,6 +56,10 @@ std::string EntryText(const Entry& e) {
            std::to_string(e.modifiers) + ")";
 }
 
+std::string ButtonHotkeyText(const Entry& e) {
+    return e.enabled == 0 && e.key == 0 && e.modifiers == 0 ? "-" : EntryText(e);
+}
+
 void PrintPanel(const Settings& s, int p) {
     const Panel& panel = s.panels[p];
     std::printf("\nPanel %d \"%s\"%s\n", p, panel.name.c_str(),
@@ -66,7 +70,8 @@ void PrintPanel(const Settings& s, int p) {
         const char* mode = ArgModeName(button.argMode);
         std::string modeText = mode ? mode : "\"" + button.argMode + "\" (unset)";
         std::printf("  %-3d %-10s %-30s %-13s %s\n", b + 1, button.label.c_str(),
-                    button.program.c_str(), modeText.c_str(), EntryText(button.hotkey).c_str());
+                    button.program.c_str(), modeText.c_str(),
+                    ButtonHotkeyText(button.hotkey).c_str());
     }
 }
 

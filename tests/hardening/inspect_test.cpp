@@ -1,0 +1,145 @@
+// tolvex-inspect on real files: agreeing, disagreeing, hotkeys that cannot fire and
+// unreadable input; it never writes.
+#include "tests/hardening/hardening_support.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class InspectTest : public HardeningTest {
+  protected:
+    ChildResult Inspect(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {BinPath("tolvex-inspect")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunChild(argv, {});
+    }
+    ChildResult InspectWindir() { return Inspect({"--windir", windir_}); }
+    void WriteBoth(const std::string& settings, const std::string& table) {
+        WriteBytes(Win("Tolvex.ini"), settings);
+        WriteBytes(Win("tl.tl"), table);
+    }
+};
+
+const uint16_t F5 = 116, F6 = 117, F7 = 118, F8 = 119;
+
+TEST_F(InspectTest, FilesThatAgreeExitZeroAndListEveryButton) {
+    std::vector<TableEntry> hotkeys = {{2, 2, 1, F5, MOD_CTRL}};
+    WriteBoth(SettingsText(3, hotkeys), TableFileBytes(3, hotkeys));
+    ChildResult r = InspectWindir();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("the files agree"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Panel 3 \"Panel 3\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("L2.3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("prog2.3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("No Args"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("on Ctl F5 (1,116,4)"), std::string::npos) << r.output;
+}
+
+TEST_F(InspectTest, FilesThatDisagreeExitOneAndNameTheEntry) {
+    struct Case {
+        const char* what;
+        std::string table;
+        const char* expected;
+    } cases[] = {
+        {"entry", TableFileBytes(3, {}),
+         "panel 2 button 3: settings on Ctl F5 (1,116,4), table off None (0,0,0)"},
+        {"count", TableFileBytes(2, {{2, 2, 1, F5, MOD_CTRL}}), "records 2 panels"},
+        {"short file", TableFileBytes(3, {{2, 2, 1, F5, MOD_CTRL}}, 100), "cut short"},
+    };
+    for (const Case& c : cases) {
+        WriteBoth(SettingsText(3, {{2, 2, 1, F5, MOD_CTRL}}), c.table);
+        ChildResult r = InspectWindir();
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.what << "\n" << r.output;
+    }
+}
+
+TEST_F(InspectTest, NamesEveryHotkeyThatCanNeverFire) {
+    std::vector<TableEntry> hotkeys = {
+        {1, 0, 1, F5, 0},                    // fires for F5 with any modifiers
+        {2, 0, 1, F5, MOD_CTRL},             // shadowed by panel 1 button 1
+        {1, 1, 1, F6, MOD_CTRL},             // Ctrl+F6
+        {1, 2, 1, F6, 0},                    // F6 alone still fires: not shadowed
+        {1, 5, 1, F6, MOD_CTRL | MOD_SHIFT}, // shadowed by panel 1 button 2
+        {1, 3, 0, F7, 0},                    // disabled
+        {1, 4, 1, 200, 0},                   // names nothing
+        {3, 11, 1, 0, MOD_ALT},              // no key at all
+    };
+    std::string table = TableFileBytes(3, hotkeys);
+    std::string withHigh = TableFileBytes(3, {{5, 0, 1, F8, 0}, {0, 0, 1, F8, 0}});
+    for (size_t i = 2 + 6 * 12; i < 2 + 6 * 12 * 4; ++i) {
+        withHigh[i] = table[i]; // rows 1 to 3 as above, plus row 0 and row 5
+    }
+    WriteBoth(SettingsText(3, hotkeys), withHigh);
+    ChildResult r = InspectWindir();
+    EXPECT_EQ(r.status, 0) << r.output;
+    const char* expected[] = {
+        "panel 2 button 1 Ctl F5: shadowed by panel 1 button 1 (F5)",
+        "panel 1 button 6 Ctl Shift F6: shadowed by panel 1 button 2 (Ctl F6)",
+        "panel 1 button 4 F7: disabled",
+        "panel 1 button 5 None: key 200 names nothing",
+        "panel 3 button 12 None: key 0 names nothing",
+        "panel 5 button 1 F8: panel above the count 3",
+        "panel 0 button 1 F8: row 0 is never scanned",
+    };
+    for (const char* line : expected) {
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    }
+    EXPECT_EQ(r.output.find("panel 1 button 3 F6:"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("panel 1 button 1 F5:"), std::string::npos) << r.output;
+}
+
+TEST_F(InspectTest, DeadHotkeysFollowTheSettingsWhenTheTableWillBeRebuilt) {
+    // The count differs, so a bar rebuilds the table from the settings file.
+    WriteBoth(SettingsText(2, {{1, 0, 1, F5, 0}, {2, 3, 1, F5, MOD_ALT}}), TableFileBytes(7, {}));
+    ChildResult r = InspectWindir();
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("rebuilt from the settings file"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("panel 2 button 4 Alt F5: shadowed by panel 1 button 1 (F5)"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST_F(InspectTest, UnreadableInputExitsTwo) {
+    WriteBytes(Win("Tolvex.ini"), SettingsText(2));
+    WriteBytes(root_ + "/one-byte.tl", "\x02");
+    mkdir((root_ + "/a-directory").c_str(), 0755);
+    std::vector<std::vector<std::string>> cases = {
+        {"--windir", root_ + "/missing"},
+        {"--ini", Win("Tolvex.ini"), "--table", root_ + "/missing.tl"},
+        {"--ini", root_ + "/missing.ini", "--table", root_ + "/one-byte.tl"},
+        {"--ini", Win("Tolvex.ini"), "--table", root_ + "/one-byte.tl"},
+        {"--ini", root_ + "/a-directory", "--table", root_ + "/one-byte.tl"},
+        {"--ini", Win("Tolvex.ini"), "--table", root_ + "/a-directory"},
+        {"--ini", Win("Tolvex.ini")},
+        {"--bogus"},
+    };
+    for (const auto& args : cases) {
+        ChildResult r = Inspect(args);
+        EXPECT_EQ(r.status, 2) << args.back() << "\n" << r.output;
+    }
+}
+
+TEST_F(InspectTest, NeverWritesEitherFile) {
+    // A settings file without a panel count and a table of another count: a bar would
+    // write both; the inspection must not.
+    std::string settings = "[user1]\nbutton1=x\n";
+    std::string table = TableFileBytes(9, {{1, 0, 1, F5, 0}}, 7300);
+    WriteBoth(settings, table);
+    chmod(Win("Tolvex.ini").c_str(), 0444);
+    chmod(Win("tl.tl").c_str(), 0444);
+    struct stat before {};
+    stat(Win("Tolvex.ini").c_str(), &before);
+    ChildResult r = InspectWindir();
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("no panel count"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), settings);
+    EXPECT_EQ(ReadBytes(Win("tl.tl")), table);
+    EXPECT_EQ(DirectoryEntries(windir_), (std::vector<std::string>{"Tolvex.ini", "tl.tl"}));
+    struct stat after {};
+    stat(Win("Tolvex.ini").c_str(), &after);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// The test program, or, when TOLVEX_HARDENING_ROLE names one, a child role that a test
+// starts and watches from outside.
+#include "platform/profile.h"
+#include "tests/hardening/hardening_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Writes whole versions of a panel's settings and flushes each, until it is killed. Every
+// key of a version carries the version's number, so a reader can tell a whole file.
+int WriteSettingsForever() {
+    std::string padding(300, 'x');
+    for (long version = 1;; ++version) {
+        std::string tag = "v" + std::to_string(version);
+        for (int n = 1; n <= 12; ++n) {
+            std::string key = "button" + std::to_string(n);
+            std::string value = tag + "-" + std::to_string(n) + "-" + padding;
+            WritePrivateProfileString("user1", key.c_str(), value.c_str(), "Tolvex.ini");
+        }
+        WritePrivateProfileString("user1", "end", tag.c_str(), "Tolvex.ini");
+        if (!tolvex::ProfileFlush()) {
+            return 3;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const char* role = std::getenv("TOLVEX_HARDENING_ROLE")) {
+        if (std::strcmp(role, "settings-writer") == 0) {
+            return WriteSettingsForever();
+        }
+        return 64;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
