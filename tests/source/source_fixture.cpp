@@ -173,7 +173,7 @@ std::string SourceTest::TakeBlockText(HGLOBAL& block) {
 
 void SourceTest::MakeReportProgram() const {
     MakeFile("c/bin/report", "#!/bin/sh\n"
-                             "{ pwd -P; printf '%s\\n' \"$@\"; } > '" +
+                             "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
                                  HostPath("ran.tmp") + "' && mv '" + HostPath("ran.tmp") + "' '" +
                                  HostPath("ran.txt") + "'\n");
     fs::permissions(HostPath("c/bin/report"), fs::perms::owner_all);
