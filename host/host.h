@@ -26,8 +26,7 @@ struct Options {
 };
 
 // Parses the command line; on a bad option, error names it in one line.
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
-                                    std::string& error);
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
 // The options that stand for platform settings become their environment variables.
 void ExportPlatformSettings(const std::vector<std::string>& arguments);
 extern const char USAGE[];

@@ -19,8 +19,8 @@ const SettingOption SETTING_OPTIONS[] = {
     {"--display", "TOLVEX_DISPLAY"},
 };
 
-const char* const VALUE_OPTIONS[] = {"--script", "--dir", "--windir", "--drives", "--exec-log",
-                                     "--display"};
+const char* const VALUE_OPTIONS[] = {"--script", "--dir",      "--windir",
+                                     "--drives", "--exec-log", "--display"};
 
 bool TakesValue(const std::string& name) {
     for (const char* option : VALUE_OPTIONS) {
@@ -92,13 +92,11 @@ bool Apply(const Argument& argument, Options& options, std::string& error) {
 
 } // namespace
 
-const char USAGE[] =
-    "usage: tolvex-host [--script FILE|-] [--no-file-list] [--dir DOSDIR]\n"
-    "                   [--windir DIR] [--drives MAP] [--exec-log FILE]\n"
-    "                   [--display headless|x11]\n";
+const char USAGE[] = "usage: tolvex-host [--script FILE|-] [--no-file-list] [--dir DOSDIR]\n"
+                     "                   [--windir DIR] [--drives MAP] [--exec-log FILE]\n"
+                     "                   [--display headless|x11]\n";
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
-                                    std::string& error) {
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;
     size_t at = 0;
     while (at < arguments.size()) {

@@ -8,21 +8,31 @@ namespace {
 constexpr DWORD ALT_HELD = 1u << 29;
 constexpr DWORD KEY_RELEASED = 1u << 31;
 
-bool IsDown(int virtualKey) {
-    return GetKeyState(virtualKey) < 0;
+// The key state cannot change during one match, so each modifier key is asked at most
+// once, and only when an entry that is enabled and passes the Alt test needs it.
+struct HeldKeys {
+    int shift = -1; // -1: not asked yet
+    int ctrl = -1;
+};
+
+bool IsDown(int& known, int virtualKey) {
+    if (known < 0) {
+        known = GetKeyState(virtualKey) < 0 ? 1 : 0;
+    }
+    return known == 1;
 }
 
-bool Matches(const HotkeyEntry& entry, WPARAM key, DWORD data) {
+bool Matches(const HotkeyEntry& entry, WPARAM key, DWORD data, HeldKeys& held) {
     if (entry.enabled == 0) {
         return false;
     }
     if ((entry.modifiers & MOD_ALT) && !(data & ALT_HELD)) {
         return false;
     }
-    if ((entry.modifiers & MOD_SHIFT) && !IsDown(VK_SHIFT)) {
+    if ((entry.modifiers & MOD_SHIFT) && !IsDown(held.shift, VK_SHIFT)) {
         return false;
     }
-    if ((entry.modifiers & MOD_CTRL) && !IsDown(VK_CONTROL)) {
+    if ((entry.modifiers & MOD_CTRL) && !IsDown(held.ctrl, VK_CONTROL)) {
         return false;
     }
     return entry.key == key && (data & KEY_RELEASED);
@@ -32,9 +42,10 @@ bool Matches(const HotkeyEntry& entry, WPARAM key, DWORD data) {
 
 WORD MatchHotkey(WPARAM key, LPARAM data) {
     const int lastPanel = g_state.panelCount < MAX_PANELS ? g_state.panelCount : int{MAX_PANELS};
+    HeldKeys held;
     for (int panel = 1; panel <= lastPanel; ++panel) {
         for (int button = 0; button < HOTKEY_BUTTONS; ++button) {
-            if (Matches(g_state.HotkeyTable[panel][button], key, static_cast<DWORD>(data))) {
+            if (Matches(g_state.HotkeyTable[panel][button], key, static_cast<DWORD>(data), held)) {
                 g_state.currentPanel = static_cast<int16_t>(panel);
                 g_state.matchedButton = static_cast<uint16_t>(button);
                 return 1;

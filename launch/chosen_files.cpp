@@ -100,12 +100,21 @@ bool AddEntries(LockedText list, LockedText directory) {
     return allAdded;
 }
 
+// The dialog's "c:" stands for the drive's root, where the change-directory call would
+// take the drive's current directory.
+void ChangeToChosenDirectory(LockedText directory) {
+    if (directory.length == 2 && directory.text[1] == ':') {
+        const char root[] = {directory.text[0], ':', '\\', '\0'};
+        DosChangeDirectory(root);
+    } else if (directory.length > 0) {
+        DosChangeDirectory(directory.text);
+    }
+}
+
 void AppendChosenFiles() {
     LockedText directory = LockText(g_state.chosenDirectory);
     LockedText list = LockText(g_state.resultList);
-    if (directory.length > 0) {
-        DosChangeDirectory(directory.text);
-    }
+    ChangeToChosenDirectory(directory);
     if (!AddEntries(list, directory)) {
         SignalFilesLeftOut();
     }

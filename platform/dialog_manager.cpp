@@ -57,6 +57,14 @@ void ToggleAutoButton(HWND handle) {
     }
 }
 
+InputEvent Input(InputEvent::Kind kind, HWND window, WORD control) {
+    InputEvent input;
+    input.kind = kind;
+    input.window = window;
+    input.control = control;
+    return input;
+}
+
 void Click(const InputEvent& input) {
     Window* target = AcceptingControl(input.window, input.control);
     if (!target)
@@ -166,24 +174,39 @@ void ChooseButton(HWND dialog, HWND button, WORD fallbackId) {
     Command(dialog, id, button, BN_CLICKED);
 }
 
-} // namespace
-
-bool DialogKey(WORD virtualKey) {
-    if (virtualKey != VK_RETURN && virtualKey != VK_ESCAPE && virtualKey != VK_TAB)
-        return false;
-    HWND focus = GetFocus();
-    HWND handle = DialogOf(focus);
-    Window* dialog = FindWindow(handle);
-    if (!dialog || !dialog->enabled || dialog->ended)
-        return false;
+void NavigationKey(const Window& dialog, HWND focus, WORD virtualKey) {
+    HWND handle = dialog.handle;
     if (virtualKey == VK_TAB) {
-        MoveAmongTabStops(*dialog, focus, GetKeyState(VK_SHIFT) < 0);
+        MoveAmongTabStops(dialog, focus, GetKeyState(VK_SHIFT) < 0);
     } else if (virtualKey == VK_ESCAPE) {
         ChooseButton(handle, GetDlgItem(handle, IDCANCEL), IDCANCEL);
     } else {
         Window* focused = FindWindow(focus);
-        HWND button = focused && IsPushButton(*focused) ? focus : DefaultPushButton(*dialog);
+        HWND button = focused && IsPushButton(*focused) ? focus : DefaultPushButton(dialog);
         ChooseButton(handle, button ? button : GetDlgItem(handle, IDOK), IDOK);
+    }
+}
+
+} // namespace
+
+bool DialogKey(WORD virtualKey, bool down) {
+    bool navigation = virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_TAB;
+    HWND focus = GetFocus();
+    Window* focused = FindWindow(focus);
+    bool onButton = focused && !focused->topLevel && focused->cls == CC_BUTTON &&
+                    ButtonType(*focused) != BS_GROUPBOX;
+    if (!navigation && !(virtualKey == VK_SPACE && onButton))
+        return false;
+    HWND handle = DialogOf(focus);
+    Window* dialog = FindWindow(handle);
+    if (!dialog || !dialog->enabled || dialog->ended)
+        return false;
+    if (virtualKey == VK_SPACE) {
+        // A button is pressed by Space and chosen when Space is released.
+        if (!down)
+            Click(Input(InputEvent::Kind::Click, handle, focused->id));
+    } else if (down) {
+        NavigationKey(*dialog, focus, virtualKey);
     }
     return true;
 }

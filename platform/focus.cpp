@@ -31,10 +31,11 @@ void SetFocusQuietly(HWND handle) {
     HWND old = g_focus;
     g_focus = FindWindow(handle) ? handle : 0;
     Remember(g_focus);
-    if (old != g_focus) {
+    if (old == g_focus)
+        return;
+    if (FindWindow(old))
         NotifyChanged(old);
-        NotifyChanged(g_focus);
-    }
+    NotifyChanged(g_focus);
 }
 
 void RefocusAfterLoss(HWND owner) {

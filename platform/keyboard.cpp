@@ -18,10 +18,11 @@ struct Hook {
     uint64_t serial;
 };
 
-// A hook procedure being called, with the hooks that followed it when it was called: if it
-// is removed while it runs, DefHookProc still knows where the rest of the chain begins.
+// A hook procedure being called. If it is removed while it runs, the call keeps the hooks
+// that followed it then, so that DefHookProc still knows where the rest of the chain begins.
 struct HookCall {
     uint64_t serial;
+    bool removed = false;
     std::vector<uint64_t> following;
 };
 
@@ -80,7 +81,7 @@ LRESULT CallHookAt(size_t position, int code, WPARAM wParam, LPARAM lParam) {
     if (position >= board.chain.size())
         return 0;
     Hook hook = board.chain[position];
-    board.calls.push_back({hook.serial, SerialsAfter(position + 1)});
+    board.calls.push_back(HookCall{hook.serial, false, {}});
     LRESULT result = hook.proc(code, wParam, lParam);
     board.calls.pop_back();
     return result;
@@ -90,9 +91,8 @@ LRESULT CallHookAt(size_t position, int code, WPARAM wParam, LPARAM lParam) {
 size_t NextPosition() {
     Keyboard& board = Board();
     const HookCall& call = board.calls.back();
-    size_t at = PositionOf(call.serial);
-    if (at < board.chain.size())
-        return at + 1;
+    if (!call.removed)
+        return PositionOf(call.serial) + 1;
     for (uint64_t serial : call.following) {
         size_t next = PositionOf(serial);
         if (next < board.chain.size())
@@ -112,12 +112,8 @@ void DeliverKeystroke(WORD virtualKey, bool down, bool hookOnly) {
     LPARAM data = KeystrokeData(wasDown, down);
     if (RunHookChain(HC_ACTION, virtualKey, data) != 0 || hookOnly)
         return;
-    if (down && DialogKey(virtualKey))
+    if (DialogKey(virtualKey, down))
         return;
-    if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_TAB) {
-        if (!down && DialogOf(GetFocus()))
-            return;
-    }
     HWND focus = GetFocus();
     Window* target = FindWindow(focus);
     Window* dialog = FindWindow(DialogOf(focus));
@@ -151,6 +147,13 @@ BOOL UnhookWindowsHook(int kind, HOOKPROC proc) {
                               [proc](const Hook& hook) { return hook.proc == proc; });
     if (found == chain.end())
         return FALSE;
+    size_t position = static_cast<size_t>(found - chain.begin());
+    for (HookCall& call : Board().calls) {
+        if (call.serial == found->serial && !call.removed) {
+            call.removed = true;
+            call.following = SerialsAfter(position + 1);
+        }
+    }
     chain.erase(found);
     return TRUE;
 }

@@ -13,9 +13,9 @@ void RunModalLoop(HWND dialog);
 void DeliverInput(const InputEvent& input);
 // A keystroke: key state, hook chain, then (unless discarded) the focused window.
 void DeliverKeystroke(WORD virtualKey, bool down, bool hookOnly);
-// Enter, Escape and Tab in the dialog that has the focus; false when the key is not one
-// of them or no dialog has the focus.
-bool DialogKey(WORD virtualKey);
+// Enter, Escape and Tab in the dialog that has the focus, and Space on a focused button;
+// false when the key is none of them or no enabled dialog has the focus.
+bool DialogKey(WORD virtualKey, bool down);
 
 // DialogBox on a template already found: -1 when the template is missing or the dialog
 // cannot be made.

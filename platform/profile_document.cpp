@@ -84,17 +84,20 @@ ProfileLine* LastLine(ProfileDocument& document) {
     return nullptr;
 }
 
-void EndLastLine(ProfileDocument& document) {
-    if (ProfileLine* last = LastLine(document); last && last->end == LineEnd::None)
-        last->end = document.style;
+// Gives a final line its line end; a CR it ends with must stay text, not turn into a CRLF.
+void EndLine(ProfileLine& line, LineEnd style) {
+    if (line.end == LineEnd::None)
+        line.end = !line.text.empty() && line.text.back() == '\r' ? LineEnd::CRLF : style;
 }
 
-std::string SingleLine(std::string_view value) {
-    std::string out(value);
-    for (char& c : out)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return out;
+void EndLastLine(ProfileDocument& document) {
+    if (ProfileLine* last = LastLine(document))
+        EndLine(*last, document.style);
+}
+
+// A value ends at its first line break, as a single-line edit control takes a pasted text.
+std::string_view SingleLine(std::string_view value) {
+    return value.substr(0, value.find_first_of("\r\n"));
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -178,7 +181,7 @@ std::optional<std::string_view> ProfileValue(const ProfileDocument& document,
 
 bool SetProfileValue(ProfileDocument& document, std::string_view section, std::string_view key,
                      std::string_view value) {
-    std::string text = SingleLine(value);
+    std::string text(SingleLine(value));
     ProfileSection* s = FindSection(document, section);
     if (!s) {
         bool separate = LastLine(document) != nullptr;
@@ -202,8 +205,8 @@ bool SetProfileValue(ProfileDocument& document, std::string_view section, std::s
         return true;
     }
     size_t at = InsertionPoint(*s);
-    if (at > 0 && s->lines[at - 1].end == LineEnd::None)
-        s->lines[at - 1].end = document.style;
+    if (at > 0)
+        EndLine(s->lines[at - 1], document.style);
     s->lines.insert(s->lines.begin() + at, {std::string(key) + "=" + text, document.style});
     for (auto& [name, line] : s->keys)
         if (line >= at)

@@ -61,8 +61,8 @@ std::string SerializeProfile(const ProfileDocument& document);
 std::optional<std::string_view> ProfileValue(const ProfileDocument& document,
                                              std::string_view section, std::string_view key);
 
-// Returns whether anything changed. A CR or LF in the value becomes a blank so that no
-// value can add a line of its own.
+// Returns whether anything changed. A value is cut at its first CR or LF so that no value
+// can add a line of its own.
 bool SetProfileValue(ProfileDocument& document, std::string_view section, std::string_view key,
                      std::string_view value);
 bool RemoveProfileKey(ProfileDocument& document, std::string_view section, std::string_view key);

@@ -158,6 +158,8 @@ void NotifyCreated(HWND handle) {
 }
 
 void NotifyChanged(HWND handle) {
+    if (!handle)
+        return;
     if (Display* display = CurrentDisplay())
         display->WindowChanged(handle);
 }

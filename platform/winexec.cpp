@@ -1,8 +1,8 @@
 // WinExec: starts a program straight from its command line, never through a shell.
+#include "platform/winexec.h"
 #include "platform/child_reaper.h"
 #include "platform/dos_paths.h"
 #include "platform/win16.h"
-#include "platform/winexec.h"
 
 #include <cerrno>
 #include <csignal>

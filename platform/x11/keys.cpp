@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace tolvex::x11 {
 
@@ -85,6 +86,7 @@ uint16_t VirtualKeyOf(KeySym keysym, KeySym numLockKeysym, bool numLockOn) {
 
 bool KeySource::Start(::Display* display) {
     display_ = display;
+    trace_ = std::getenv("TOLVEX_X11_TRACE_KEYS") != nullptr;
     int event = 0, error = 0;
     int major = 2, minor = 2;
     if (!XQueryExtension(display, "XInputExtension", &opcode_, &event, &error) ||
@@ -108,17 +110,24 @@ int KeySource::OnSystemEvent(void* event, void* self) {
     if (xevent->type == GenericEvent && xevent->xcookie.extension == source->opcode_) {
         XGenericEventCookie cookie = xevent->xcookie;
         if (XGetEventData(source->display_, &cookie)) {
-            if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease) {
+            bool key = cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease;
+            // While we hold the grab the server sends us the keystrokes themselves instead.
+            if (key && !source->grabbed_) {
                 auto* raw = static_cast<XIRawEvent*>(cookie.data);
-                source->OnRawKey(raw->detail, cookie.evtype == XI_RawKeyPress, raw->time);
+                source->OnKey(raw->detail, cookie.evtype == XI_RawKeyPress, false, raw->time);
             }
             XFreeEventData(source->display_, &cookie);
         }
         return 1;
     }
     if (xevent->type == KeyPress || xevent->type == KeyRelease) {
-        // The platform handles the dialog keys; while grabbed the capture hook has them all.
-        if (source->grabbed_ || source->IsDialogKey(int(xevent->xkey.keycode)))
+        int keycode = int(xevent->xkey.keycode);
+        if (source->grabbed_) {
+            source->OnKey(keycode, xevent->type == KeyPress, true, xevent->xkey.time);
+            return 1;
+        }
+        // The platform handles the dialog keys of our windows.
+        if (source->IsDialogKey(keycode))
             return 1;
     }
     return 0;
@@ -157,7 +166,7 @@ bool KeySource::NumLockOn() {
     return (state.locked_mods & mask) != 0;
 }
 
-void KeySource::OnRawKey(int keycode, bool press, unsigned long time) {
+void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     if (keycode < 0 || keycode > 255)
         return;
     // Raw events can repeat a release; one for a key that is not down changes nothing.
@@ -171,11 +180,14 @@ void KeySource::OnRawKey(int keycode, bool press, unsigned long time) {
     event.kind = InputEvent::Kind::Key;
     event.virtualKey = VirtualKeyOf(plain, shifted, numLock);
     event.down = press;
+    if (trace_)
+        std::fprintf(stderr, "tolvex: key %d %s: virtual key %d%s\n", keycode,
+                     press ? "down" : "up", event.virtualKey, ours ? ", grabbed" : "");
     if (event.virtualKey == 0)
         return;
     // X hands every keystroke to its client; the platform only acts on the dialog keys
     // that reach our own windows.
-    event.hookOnly = !IsDialogKey(keycode) || !(grabbed_ || CoreEventQueued(keycode, press, time));
+    event.hookOnly = !IsDialogKey(keycode) || !(ours || CoreEventQueued(keycode, press, time));
     TheInbox().Push(std::move(event));
 }
 

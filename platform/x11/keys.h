@@ -24,7 +24,7 @@ class KeySource {
   private:
     static int OnSystemEvent(void* event, void* self);
     static void RetryGrab(void* self);
-    void OnRawKey(int keycode, bool press, unsigned long time);
+    void OnKey(int keycode, bool press, bool ours, unsigned long time);
     bool IsDialogKey(int keycode) const;
     bool CoreEventQueued(int keycode, bool press, unsigned long time);
     bool NumLockOn();
@@ -33,6 +33,7 @@ class KeySource {
     int opcode_ = 0;
     bool grabWanted_ = false;
     bool grabbed_ = false;
+    bool trace_ = false; // each keystroke on standard error
     std::bitset<256> down_;
 };
 

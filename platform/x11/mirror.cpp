@@ -221,6 +221,12 @@ void Mirror::SyncTop(Top& top, const WindowView& view) {
         window->copy_label(view.text.c_str());
     window->blocked = !view.enabled;
     window->closable = view.style & WS_SYSMENU;
+    std::vector<HWND> gone;
+    for (HWND child : top.controls)
+        if (std::find(view.children.begin(), view.children.end(), child) == view.children.end())
+            gone.push_back(child);
+    for (HWND child : gone)
+        Destroyed(child);
     for (HWND child : view.children) {
         std::optional<WindowView> childView = ViewWindow(child);
         if (!childView)
@@ -244,8 +250,10 @@ void Mirror::SyncControl(Top& top, Control& control, const WindowView& view) {
     std::string text = LabelNeedsEscape(view) ? LiteralLabel(view.text) : view.text;
     if (control.cls == CC_EDIT) {
         auto* edit = static_cast<EditField*>(widget);
-        if (!TheInbox().HasPendingFrom(control.dialog, control.id) && view.text != edit->value())
+        if (!TheInbox().HasPendingFrom(control.dialog, control.id) && view.text != edit->value()) {
             edit->value(view.text.c_str());
+            edit->position(0); // a new text is shown from its start, as Windows shows it
+        }
     } else if (control.cls == CC_LISTBOX) {
         if (!TheInbox().HasPendingFrom(control.dialog, control.id))
             static_cast<ListBox*>(widget)->SetItems(view.items);
@@ -389,14 +397,20 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
-// One line for the title, then one for each control: id, text, mark, list items.
-std::string Describe(const WindowView& window) {
+// One line for the title, then one for each control: id, text, where it is drawn (pixels
+// within the window), mark, focus and list items.
+std::string Describe(const WindowView& window,
+                     const std::unordered_map<HWND, Fl_Widget*>& widgets) {
     std::string text = "title " + Quoted(window.text) + "\n";
     for (HWND child : window.children) {
         std::optional<WindowView> view = ViewWindow(child);
-        if (!view)
+        auto widget = widgets.find(child);
+        if (!view || widget == widgets.end())
             continue;
-        text += std::to_string(view->id) + " " + Quoted(view->text);
+        const Fl_Widget* shown = widget->second;
+        text += std::to_string(view->id) + " " + Quoted(view->text) + " @" +
+                std::to_string(shown->x()) + "," + std::to_string(shown->y()) + "," +
+                std::to_string(shown->w()) + "," + std::to_string(shown->h());
         if (view->checked)
             text += " checked";
         if (view->focused)
@@ -422,7 +436,10 @@ void Mirror::PublishChanged() {
         std::optional<WindowView> view = ViewWindow(handle);
         if (top == tops_.end() || !view || !top->second.window->shown())
             continue;
-        std::string text = Describe(*view);
+        std::unordered_map<HWND, Fl_Widget*> widgets;
+        for (HWND child : top->second.controls)
+            widgets[child] = controls_[child].widget;
+        std::string text = Describe(*view, widgets);
         XChangeProperty(fl_display, fl_xid(top->second.window), property, utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
     }

@@ -74,6 +74,7 @@ std::string LiteralLabel(const std::string& text) {
 
 TopWindow::TopWindow(int w, int h, HWND handle) : Fl_Double_Window(w, h), handle_(handle) {
     end();
+    box(FL_UP_BOX); // the dialog frame, also where no window manager draws one
     callback(ReportClose);
 }
 

@@ -235,4 +235,6 @@ uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
     return uint16_t(bytes.at(offset) | (bytes.at(offset + 1) << 8));
 }
 
-size_t ConfigTest::BeepCount() { return tolvex::HeadlessBeeps().size(); }
+size_t ConfigTest::BeepCount() {
+    return tolvex::HeadlessBeeps().size();
+}

@@ -1,6 +1,8 @@
 // "&Set INI", "&Load INI", "Use Hot Key" and "Program Hot Keys".
 #include "tests/config/config_fixture.h"
 
+#include "platform/profile.h"
+
 #include <filesystem>
 
 namespace {
@@ -103,9 +105,10 @@ TEST_F(ConfigTest, EditTextsNeverForgeSettingsLines) {
            "click CUSTOMDLG 437\nclick CUSTOMDLG 1");
     EXPECT_EQ(RunConfigDialog(), 1);
     FlushAndForgetProfiles();
-    std::string text = ReadFile("Tolvex.ini");
-    EXPECT_EQ(Count(text, "[butsys]"), 1u);
-    EXPECT_EQ(Count(text, "[user9]"), 0u);
+    EXPECT_EQ(tolvex::ProfileSections("Tolvex.ini"),
+              (std::vector<std::string>{"butsys", "user1", "user2"}));
+    EXPECT_EQ(tolvex::ProfileKeys("Tolvex.ini", "butsys"), std::vector<std::string>{"usenum"});
+    EXPECT_EQ(Count(ReadFile("Tolvex.ini"), "\nusenum="), 1u);
     EXPECT_EQ(Setting("butsys", "usenum"), "2");
     EXPECT_EQ(Setting("user9", "panel"), "<missing>");
     EXPECT_EQ(Setting("user1", "bhotkey1"), "0");
@@ -130,6 +133,18 @@ TEST_F(ConfigTest, TableFileThatCannotBeOpenedChangesNothingButTheFileWrites) {
     EXPECT_EQ(g_state.HotkeyTable[1][0].enabled, 1);
     EXPECT_FALSE(std::filesystem::exists(WinPath("tl.tl")));
     EXPECT_EQ(g_state.hookInstalled, 1);
+}
+
+TEST_F(ConfigTest, EmptyProgramIsSavedAsAnEmptyValue) {
+    StartLibrary(SettingsText(2), 2);
+    Script("click CUSTOMDLG 402\ntype CUSTOMDLG 435 \"\"\nclick CUSTOMDLG 437\n"
+           "type CUSTOMDLG 435 \"unsaved\"\nclick CUSTOMDLG 438");
+    Check([this] {
+        EXPECT_EQ(Text("CUSTOMDLG", 435), "");
+        EXPECT_EQ(Setting("user1", "cmd3"), "");
+    });
+    Script("click CUSTOMDLG 2");
+    EXPECT_EQ(RunConfigDialog(), 0);
 }
 
 TEST_F(ConfigTest, LoadIniDropsUnsavedEdits) {

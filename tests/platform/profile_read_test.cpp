@@ -33,6 +33,10 @@ struct ReadCase {
     std::string bytes;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ProfileForms : public TempWindowsDirectory, public ::testing::WithParamInterface<ReadCase> {};
 
 // The same settings in every form a file may take: each must read alike.

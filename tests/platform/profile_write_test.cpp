@@ -91,10 +91,14 @@ TEST_F(ProfileWrite, LineBreaksInAValueForgeNoLine) {
     WriteWhole(windir / "Tolvex.ini", "[user1]\ncmd1=edit\n");
     WritePrivateProfileString("user1", "cmd1", "evil\r\n[butsys]\r\nusenum=99\nx", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[user1]\ncmd1=evil  [butsys]  usenum=99 x\n");
+    WritePrivateProfileString("user1", "arg1", "\nbhotkey1=1", "Tolvex.ini");
+    WritePrivateProfileString("user2", "arg1", "two\rhotkey1=65", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[user1]\ncmd1=evil\narg1=\n\n[user2]\narg1=two\n");
     tolvex::ResetProfilesForTests();
     EXPECT_EQ(Read("butsys", "usenum"), "(default)");
-    EXPECT_EQ(Read("user1", "cmd1"), "evil  [butsys]  usenum=99 x");
+    EXPECT_EQ(Read("user1", "cmd1"), "evil");
+    EXPECT_EQ(Read("user1", "bhotkey1"), "(default)");
 }
 
 TEST_F(ProfileWrite, NamesThatWouldForgeLinesAreRefused) {

@@ -190,3 +190,76 @@ TEST_F(WindowsTest, WindowInitialisationReturningFalseLeavesTheFocusAlone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowsTest, TheFocusReturnsToTheOwnerWhenAModalDialogEnds) {
+    Script(
+        "focus FORM 11\nclick FORM 3\nexpect-open INNER\ntype INNER 10 \"x\"\nkey press enter\n");
+    g_innerResults.clear();
+    HWND form = CreateDialogIndirect(0, &kForm, 0, FormProc);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0))
+        DispatchMessage(&msg);
+    EXPECT_EQ(g_innerResults, (std::vector<int>{11}));
+    EXPECT_EQ(GetFocus(), GetDlgItem(form, ID_APPLY));
+}
+
+TEST_F(WindowsTest, DestroyingAnOwnerDestroysTheWindowsItOwns) {
+    Script("");
+    HWND owner = CreateDialogIndirect(0, &kForm, 0, FormProc);
+    HWND owned = CreateDialogIndirect(0, &kInner, owner, FormProc);
+    HWND other = CreateDialogIndirect(0, &kBare, 0, nullptr);
+    EXPECT_EQ(GetParent(owned), owner);
+    HWND control = GetDlgItem(owned, ID_NAME);
+    EXPECT_TRUE(DestroyWindow(owner));
+    EXPECT_FALSE(IsWindow(owner));
+    EXPECT_FALSE(IsWindow(owned));
+    EXPECT_FALSE(IsWindow(control));
+    EXPECT_TRUE(IsWindow(other));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"FORM init", "INNER init", "INNER destroy",
+                                               "FORM destroy"}));
+    EXPECT_FALSE(DestroyWindow(owner));
+}
+
+TEST_F(WindowsTest, AModelessDialogEndedFromItsOwnProcedureIsGone) {
+    struct Ending {
+        static BOOL Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+            if (message == WM_COMMAND && wParam == IDOK) {
+                HWND owner = GetParent(dialog);
+                EndDialog(dialog, 1);
+                PostMessage(owner, WM_USER + 1, 200, 0);
+                SetDlgItemText(dialog, ID_NAME, "after the end"); // does nothing
+                return TRUE;
+            }
+            return message == WM_INITDIALOG;
+        }
+    };
+    Script("click FORM 1\nexpect-closed FORM\n");
+    HWND host = CreateDialogIndirect(0, &kBare, 0, PostingProc);
+    HWND form = CreateDialogIndirect(0, &kForm, host, Ending::Proc);
+    RunLoop();
+    EXPECT_FALSE(IsWindow(form));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"user 200"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowsTest, InputToTheDisabledOwnerOfAModalDialogIsIgnored) {
+    Script("click FORM 3\nclick FORM 21\ntype FORM 11 \"x\"\nscroll FORM 40 up\nclose FORM\n"
+           "select FORM 51\nfocus FORM 11\nclick INNER 1\n");
+    HWND form = CreateDialogIndirect(0, &kForm, 0, FormProc);
+    g_log.clear();
+    EXPECT_EQ(DialogBoxIndirect(0, &kInner, form, FormProc), 11);
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"INNER init", "INNER command 1 0", "INNER destroy"}));
+    EXPECT_EQ(IsDlgButtonChecked(form, ID_AUTO_CHECK), 0u);
+    char text[8] = "unset";
+    EXPECT_EQ(GetDlgItemText(form, ID_CITY, text, sizeof text), 0);
+    EXPECT_TRUE(IsWindow(form));
+    EXPECT_TRUE(IsWindowEnabled(form));
+}
+
+} // namespace

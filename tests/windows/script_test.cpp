@@ -137,7 +137,8 @@ TEST_F(ScriptTest, DumpPrintsTheWindowOneControlALine) {
 }
 
 TEST_F(ScriptTest, AScriptFromAFileRunsAndNamesItsLines) {
-    std::string path = testing::TempDir() + "tolvex-script-test.txt";
+    std::string path =
+        testing::TempDir() + "tolvex-script-test-" + std::to_string(getpid()) + ".txt";
     std::ofstream(path) << "type FORM 10 \"from a file\"\r\nexpect FORM 10 \"from a file\"\r\n";
     ASSERT_TRUE(tolvex::StartDisplay("headless", tolvex::OpenScript(path)));
     HWND form = CreateDialogIndirect(0, &kForm, 0, QuietProc);

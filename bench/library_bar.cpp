@@ -1,0 +1,119 @@
+// The costs a user feels: opening the bar, a keystroke through the hotkey hook, and a
+// launch from the click to WinExec.
+#include "core/tolvex.h"
+#include "platform/display.h"
+#include "platform/lifecycle.h"
+#include "platform/message_loop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string SettingsText(int count, const std::string& program) {
+    std::ostringstream text;
+    text << "[butsys]\r\nusenum=" << count << "\r\n";
+    for (int p = 1; p <= count; ++p) {
+        text << "[user" << p << "]\r\npanel=Panel " << p << "\r\n";
+        for (int n = 1; n <= 12; ++n) {
+            text << "button" << n << "=L" << p << "." << n << "\r\ncmd" << n << "=" << program
+                 << "\r\narg" << n << "=none\r\nsarg" << n << "=0\r\nbhotkey" << n << "=1\r\nhotkey"
+                 << n << "=" << 0x41 + (n - 1) << "\r\nmodkey" << n << "=4\r\n";
+        }
+    }
+    return text.str();
+}
+
+// A Windows directory with a 99-panel settings file and a fitting table file, the
+// library loaded and started, and a headless display without input.
+class World {
+  public:
+    World() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tolvex-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::abort();
+        }
+        root_ = pattern;
+        setenv("TOLVEX_WINDIR", root_.c_str(), 1);
+        unsetenv("TOLVEX_EXEC_LOG");
+        std::ofstream(root_ + "/Tolvex.ini", std::ios::binary) << SettingsText(99, "/bin/true");
+        std::string table(7202, '\0');
+        table[0] = 99;
+        std::ofstream(root_ + "/tl.tl", std::ios::binary) << table;
+        tolvex::ResetPlatformForTests();
+        g_state = LibraryState{};
+        LoadLibrary("TOLVEX");
+        tolvex::StartDisplay("headless", nullptr);
+        BUTIN(0, 0);
+    }
+    ~World() {
+        BUTOUT();
+        tolvex::ResetPlatformForTests();
+        g_state = LibraryState{};
+        std::filesystem::remove_all(root_);
+    }
+
+  private:
+    std::string root_;
+};
+
+void OpenBar99Panels(benchmark::State& state) {
+    World world;
+    for (auto _ : state) {
+        HWND bar = DOBUT(0, 0, 0);
+        benchmark::DoNotOptimize(bar);
+        DestroyWindow(bar);
+    }
+}
+BENCHMARK(OpenBar99Panels)->Unit(benchmark::kMicrosecond);
+
+// 99 panels of 12 enabled hotkeys, none matching: each keystroke scans all 1188.
+void FillNonMatchingTable(uint16_t modifiers) {
+    g_state.panelCount = 99;
+    for (int p = 1; p <= 99; ++p) {
+        for (int b = 0; b < 12; ++b) {
+            g_state.HotkeyTable[p][b] = {1, uint16_t(0x41 + b), modifiers};
+        }
+    }
+}
+
+void KeystrokeThroughHook(benchmark::State& state) {
+    World world;
+    FillNonMatchingTable(static_cast<uint16_t>(state.range(0)));
+    for (auto _ : state) {
+        tolvex::DeliverKeystroke(VK_F5, true, true);
+        tolvex::DeliverKeystroke(VK_F5, false, true);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+// 0: only the key comparison; 4 (Ctrl, not held): GetKeyState for every entry.
+BENCHMARK(KeystrokeThroughHook)->Arg(0)->Arg(MOD_CTRL)->Unit(benchmark::kNanosecond);
+
+void MatchHotkeyRelease(benchmark::State& state) {
+    World world;
+    FillNonMatchingTable(static_cast<uint16_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MatchHotkey(VK_F5, static_cast<LPARAM>(0xC0000001u)));
+    }
+}
+BENCHMARK(MatchHotkeyRelease)->Arg(0)->Arg(MOD_CTRL)->Unit(benchmark::kNanosecond);
+
+// From the button's command to WinExec having started /bin/true.
+void LaunchFromClick(benchmark::State& state) {
+    World world;
+    HWND bar = DOBUT(0, 0, 0);
+    for (auto _ : state) {
+        SendMessage(bar, WM_COMMAND, 1540, 0);
+    }
+}
+BENCHMARK(LaunchFromClick)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,212 @@
+// Profile reads and writes on a 99-panel settings file, against one parse by libinih and
+// one atomic rewrite of the same file.
+#include "platform/profile.h"
+#include "platform/win16.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef TOLVEX_HAVE_INIH
+#include <ini.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPanels = 99;
+constexpr int kButtons = 12;
+
+const char* const kButtonKeys[] = {"button", "cmd", "arg", "sarg", "bhotkey", "hotkey", "modkey"};
+
+std::string PanelValue(const std::string& key, int panel, int button) {
+    if (key == "button")
+        return "Tool " + std::to_string(button);
+    if (key == "cmd")
+        return "c:\\bin\\tool" + std::to_string(panel) + ".exe";
+    if (key == "arg")
+        return "c:\\work\\p" + std::to_string(button);
+    if (key == "sarg")
+        return std::to_string(button % 4);
+    if (key == "bhotkey")
+        return button % 3 ? "0" : "1";
+    if (key == "hotkey")
+        return std::to_string(0x70 + button % 12);
+    return std::to_string(button % 8);
+}
+
+// 99 panels of 85 keys each: about 8,600 lines and 118 kB.
+std::string GeneratedSettings() {
+    std::ostringstream out;
+    out << "[butsys]\nusenum=" << kPanels << "\n\n";
+    for (int panel = 1; panel <= kPanels; ++panel) {
+        out << "[user" << panel << "]\npanel=Panel number " << panel << "\n";
+        for (const char* key : kButtonKeys)
+            for (int button = 1; button <= kButtons; ++button)
+                out << key << button << "=" << PanelValue(key, panel, button) << "\n";
+        out << "\n";
+    }
+    return out.str();
+}
+
+struct Fixture {
+    fs::path dir;
+    fs::path file;
+    std::string bytes = GeneratedSettings();
+    std::vector<std::string> sections, hotkeyKeys;
+    Fixture() {
+        char pattern[] = "/tmp/tolvex-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+        file = dir / "Tolvex.ini";
+        setenv("TOLVEX_WINDIR", dir.c_str(), 1);
+        for (int panel = 1; panel <= kPanels; ++panel)
+            sections.push_back("user" + std::to_string(panel));
+        for (const char* key : {"bhotkey", "hotkey", "modkey"})
+            for (int button = 1; button <= kButtons; ++button)
+                hotkeyKeys.push_back(key + std::to_string(button));
+        Restore();
+    }
+    ~Fixture() {
+        tolvex::ResetProfilesForTests();
+        fs::remove_all(dir);
+    }
+    void Restore() const {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        tolvex::ResetProfilesForTests();
+    }
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+// The reads that rebuilding the hotkey table makes: 3 keys, 12 buttons, 99 panels.
+int RebuildReads(const Fixture& f) {
+    char value[256];
+    int total = 0;
+    for (const std::string& section : f.sections)
+        for (const std::string& key : f.hotkeyKeys)
+            total += GetPrivateProfileString(section.c_str(), key.c_str(), "0", value, sizeof value,
+                                             "Tolvex.ini");
+    return total;
+}
+
+void BM_RebuildReadsWithinOneInput(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.Restore();
+    RebuildReads(f); // loaded at an earlier input
+    for (auto _ : state) {
+        tolvex::ProfileRevalidate(); // the one identity check this input makes
+        benchmark::DoNotOptimize(RebuildReads(f));
+    }
+    state.counters["reads"] = double(f.sections.size() * f.hotkeyKeys.size());
+    state.counters["file_bytes"] = double(f.bytes.size());
+    state.counters["file_lines"] = double(std::count(f.bytes.begin(), f.bytes.end(), '\n'));
+}
+BENCHMARK(BM_RebuildReadsWithinOneInput)->Unit(benchmark::kMicrosecond);
+
+void BM_RebuildReadsIncludingFirstLoad(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        tolvex::ResetProfilesForTests();
+        benchmark::DoNotOptimize(RebuildReads(f));
+    }
+}
+BENCHMARK(BM_RebuildReadsIncludingFirstLoad)->Unit(benchmark::kMicrosecond);
+
+#ifdef TOLVEX_HAVE_INIH
+int CountEntry(void* user, const char*, const char*, const char*) {
+    ++*static_cast<int*>(user);
+    return 1;
+}
+
+void BM_InihParseOfTheFile(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.Restore();
+    for (auto _ : state) {
+        int entries = 0;
+        ini_parse(f.file.c_str(), CountEntry, &entries);
+        benchmark::DoNotOptimize(entries);
+    }
+}
+BENCHMARK(BM_InihParseOfTheFile)->Unit(benchmark::kMicrosecond);
+
+void BM_InihParseInMemory(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        int entries = 0;
+        ini_parse_string(f.bytes.c_str(), CountEntry, &entries);
+        benchmark::DoNotOptimize(entries);
+    }
+}
+BENCHMARK(BM_InihParseInMemory)->Unit(benchmark::kMicrosecond);
+#endif
+
+// The first run: the count and two fresh panels (171 writes), then the flush.
+void FirstRunWrites() {
+    char section[16], key[16];
+    WritePrivateProfileString("butsys", "usenum", "2", "Tolvex.ini");
+    for (int panel = 1; panel <= 2; ++panel) {
+        wsprintf(section, "user%d", panel);
+        WritePrivateProfileString(section, "panel", "Unprogrammed panel", "Tolvex.ini");
+        struct {
+            const char* key;
+            const char* value;
+        } fresh[] = {{"button%d", "Blank"}, {"cmd%d", "none"}, {"arg%d", "none"}, {"sarg%d", "0"},
+                     {"bhotkey%d", "0"},    {"hotkey%d", "0"}, {"modkey%d", "0"}};
+        for (const auto& k : fresh)
+            for (int button = 1; button <= kButtons; ++button) {
+                wsprintf(key, k.key, button);
+                WritePrivateProfileString(section, key, k.value, "Tolvex.ini");
+            }
+    }
+}
+
+void BM_FirstRunWritesAndFlush(benchmark::State& state) {
+    Fixture& f = fixture();
+    char value[16];
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Restore();
+        GetPrivateProfileString("butsys", "usenum", "ERROR", value, sizeof value, "Tolvex.ini");
+        state.ResumeTiming();
+        FirstRunWrites();
+        if (!tolvex::ProfileFlush())
+            state.SkipWithError("flush failed");
+    }
+    state.counters["writes"] = 171;
+}
+BENCHMARK(BM_FirstRunWritesAndFlush)->Unit(benchmark::kMicrosecond);
+
+// One atomic rewrite of the same file: temporary file, fsync, rename, fsync of the folder.
+void BM_OneAtomicRewrite(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::string temporary = (f.dir / ".rewrite.tmp").string();
+    for (auto _ : state) {
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (write(fd, f.bytes.data(), f.bytes.size()) != ssize_t(f.bytes.size()))
+            state.SkipWithError("write failed");
+        fsync(fd);
+        close(fd);
+        rename(temporary.c_str(), f.file.c_str());
+        int dir = open(f.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fsync(dir);
+        close(dir);
+    }
+}
+BENCHMARK(BM_OneAtomicRewrite)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,166 @@
+// The built tolvex-host, run as a user's script runs it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+class HostProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tolvex-host-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ + "/disk/src");
+        std::filesystem::create_directories(root_ + "/windows");
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Runs the host with the script and options; returns its exit status, and its
+    // standard output and error in output.
+    int Run(const std::string& script, const std::string& options, std::string& output) {
+        Write(root_ + "/script.tsc", script);
+        const std::string command =
+            std::string("cd / && env -u TOLVEX_WINDIR -u TOLVEX_EXEC_LOG ") +
+            "TOLVEX_DRIVES=c=/ \"" + TOLVEX_BIN_DIR +
+            "/tolvex-host\" --display headless --windir \"" + root_ +
+            "/windows\" --drives \"c=" + root_ + "/disk\" --exec-log \"" + root_ +
+            "/exec.log\" --script \"" + root_ + "/script.tsc\" " + options + " >\"" + root_ +
+            "/output\" 2>&1";
+        const int status = std::system(command.c_str());
+        output = Read(root_ + "/output");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string root_;
+};
+
+TEST_F(HostProgramTest, FirstRunSourceArgsFromTheFileListAndANewBar) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    Write(root_ + "/disk/src/b.txt", "b");
+    Write(root_ + "/disk/src/.hidden", "h");
+    std::filesystem::create_directories(root_ + "/disk/src/sub");
+    const std::string script = R"(click MSGBOX 1
+click MSGBOX 1
+expect PANBAR 116 "Unprogrammed panel"
+expect HOST 101 "c:\\src"
+dump HOST
+select HOST 102 0 1
+click PANBAR 1545
+close PANBAR
+expect-closed PANBAR
+click HOST 103
+expect-open PANBAR
+expect-closed MSGBOX
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(Run(script, "--dir 'c:\\src'", output), 0) << output;
+    EXPECT_NE(output.find("\"a.txt\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"b.txt\""), std::string::npos) << output;
+    EXPECT_EQ(output.find(".hidden"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\"sub\""), std::string::npos) << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "none \n");
+    EXPECT_EQ(std::filesystem::file_size(root_ + "/windows/tl.tl"), 7202u);
+
+    // Now button 1 of panel 1 takes the selected files.
+    std::string ini = Read(root_ + "/windows/Tolvex.ini");
+    ASSERT_NE(ini.find("sarg1=0"), std::string::npos);
+    ini.replace(ini.find("sarg1=0"), 7, "sarg1=1");
+    ini.replace(ini.find("cmd1=none"), 9, "cmd1=prog");
+    Write(root_ + "/windows/Tolvex.ini", ini);
+    ASSERT_EQ(
+        Run("select HOST 102 1\nclick PANBAR 1540\nclick HOST 2\n", "--dir 'c:\\src'", output), 0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "none \nprog c:\\src\\b.txt \n");
+}
+
+TEST_F(HostProgramTest, WithoutFileListSourceArgsUseTheLibrarysDialog) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    const std::string script = R"(click MSGBOX 1
+select HOST 102 0
+click PANBAR 1540
+select DIRUN 101 "[src]"
+select DIRUN 100 "a.txt"
+click DIRUN 1
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(Run(script, "--no-file-list --dir 'c:\\src'", output), 0) << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \n");
+}
+
+// The list follows the directory edit when it loses the focus or Enter is pressed in it.
+TEST_F(HostProgramTest, FileListFollowsTheDirectory) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    std::filesystem::create_directories(root_ + "/disk/other");
+    Write(root_ + "/disk/other/o.txt", "o");
+    const std::string script = R"(click MSGBOX 1
+click MSGBOX 1
+type HOST 101 "c:\\other"
+key press enter
+dump HOST
+type HOST 101 "c:\\src"
+focus HOST 103
+dump HOST
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(Run(script, "--dir 'c:\\src'", output), 0) << output;
+    const size_t second = output.rfind("window HOST");
+    ASSERT_NE(second, std::string::npos) << output;
+    const std::string first = output.substr(0, second), last = output.substr(second);
+    EXPECT_NE(first.find("\"o.txt\""), std::string::npos) << output;
+    EXPECT_EQ(first.find("\"a.txt\""), std::string::npos) << output;
+    EXPECT_NE(last.find("\"a.txt\""), std::string::npos) << output;
+    EXPECT_EQ(last.find("\"o.txt\""), std::string::npos) << output;
+}
+
+TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
+    const char* const bad[] = {"--frobnicate",        "--dir",           "--display vga", "stray",
+                               "--dir 'c:\\nowhere'", "--no-file-list=1"};
+    for (const char* options : bad) {
+        std::string output;
+        EXPECT_EQ(Run("", options, output), 2) << options;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << options << ": " << output;
+        EXPECT_EQ(output.rfind("tolvex-host: ", 0), 0u) << output;
+    }
+}
+
+// Exit while a launch waits in the command line dialog: the bar, the dialog and the
+// library go, nothing is started, and the host ends well.
+TEST_F(HostProgramTest, ExitWhileALaunchWaitsInItsDialog) {
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=2\r\n");
+    std::string output;
+    ASSERT_EQ(Run("click MSGBOX 1\nclick PANBAR 1540\ntype CMDLINE 303 \"x\"\nclick HOST 2\n", "",
+                  output),
+              0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "");
+}
+
+TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {
+    std::string output;
+    EXPECT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nexpect-open PANBAR\n", "", output), 0) << output;
+}
+
+} // namespace

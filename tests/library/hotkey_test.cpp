@@ -1,0 +1,263 @@
+// Hotkeys: the table and its file, and the hook that turns a key release into a press of
+// a bar button.
+#include "tests/library/library_fixture.h"
+
+#include "platform/headless/headless.h"
+
+#include <filesystem>
+
+namespace {
+
+// Keystrokes that reach the hooks installed before TLHOOK, which run after it.
+std::vector<std::pair<WPARAM, bool>> g_passedOn;
+HOOKPROC g_nextAfterRecorder = nullptr;
+
+LRESULT RecordingHook(int code, WPARAM key, LPARAM data) {
+    if (code == HC_ACTION) {
+        g_passedOn.push_back({key, (static_cast<DWORD>(data) & 0x80000000u) == 0});
+    }
+    return DefHookProc(code, key, data, &g_nextAfterRecorder);
+}
+
+class HotkeyTest : public LibraryTest {
+  protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        g_passedOn.clear();
+        g_nextAfterRecorder = SetWindowsHook(WH_KEYBOARD, RecordingHook);
+    }
+};
+
+// Ctrl+F5 on panel 3, button 2, taken from the settings file (no table file yet).
+TEST_F(HotkeyTest, ReleaseWithModifiersHeldPressesTheButtonOfItsPanel) {
+    std::string settings = SettingsText(4);
+    Put(settings, "user3", "bhotkey2", "1");
+    Put(settings, "user3", "hotkey2", "116");
+    Put(settings, "user3", "modkey2", "4");
+    WriteSettings(settings);
+    int changesBefore = 0;
+    Script("click MSGBOX 1\nexpect PANBAR 178 \"1\"\nkey down ctrl\nkey down f5");
+    Check([this, &changesBefore] {
+        EXPECT_EQ(ExecLog(), "") << "fired at the press";
+        changesBefore = tolvex::HeadlessChanges(GetDlgItem(g_state.barWindow, 116));
+    });
+    Script("key up f5");
+    Check([this, &changesBefore] {
+        EXPECT_EQ(ExecLog(), "prog3.2 \n");
+        EXPECT_EQ(g_state.currentPanel, 3);
+        EXPECT_EQ(g_state.matchedButton, 1);
+        EXPECT_EQ(Text("PANBAR", 178), "1") << "the bar is not redrawn";
+        EXPECT_EQ(Text("PANBAR", 116), "Panel 1");
+        EXPECT_EQ(tolvex::HeadlessChanges(GetDlgItem(g_state.barWindow, 116)), changesBefore);
+    });
+    Script("key up ctrl\nkey press f5"); // F5 alone does not fire
+    Check([this] { EXPECT_EQ(ExecLog(), "prog3.2 \n"); });
+    Script("scroll PANBAR 176 up"); // an arrow step counts from the new panel
+    Check([] { EXPECT_EQ(Text("PANBAR", 178), "4"); });
+    StartBar();
+    RunInput();
+    const std::vector<std::pair<WPARAM, bool>> expected = {
+        {VK_CONTROL, true}, {VK_F5, true}, {VK_CONTROL, false}, {VK_F5, true}, {VK_F5, false},
+    };
+    EXPECT_EQ(g_passedOn, expected) << "only the matching release is discarded";
+    const std::string table = ReadFile(WinPath("tl.tl"));
+    ASSERT_EQ(table.size(), 7202u);
+    EXPECT_EQ(WordAt(table, 0), 4);
+    const size_t entry = 2 + (3 * 12 + 1) * 6;
+    EXPECT_EQ(WordAt(table, entry), 1);
+    EXPECT_EQ(WordAt(table, entry + 2), 116);
+    EXPECT_EQ(WordAt(table, entry + 4), 4);
+}
+
+struct MatchCase {
+    const char* name;
+    std::vector<LibraryTest::Entry> entries;
+    const char* keys;
+    const char* log;
+    int panel; // currentPanel afterwards
+};
+
+const MatchCase MATCH_CASES[] = {
+    {"ctrl and shift held for a ctrl hotkey",
+     {{3, 1, 1, VK_F5, MOD_CTRL}},
+     "key down ctrl\nkey down shift\nkey press f5\nkey up shift\nkey up ctrl",
+     "prog3.2 \n",
+     3},
+    {"missing modifier",
+     {{3, 1, 1, VK_F5, MOD_CTRL | MOD_SHIFT}},
+     "key down ctrl\nkey press f5\nkey up ctrl",
+     "",
+     1},
+    {"switched off", {{3, 1, 0, VK_F5, 0}}, "key press f5", "", 1},
+    {"no modifiers fires whatever is held",
+     {{2, 0, 1, VK_F5, 0}},
+     "key down alt\nkey press f5\nkey up alt",
+     "prog2.1 \n",
+     2},
+    {"alt from the keystroke data",
+     {{4, 11, 1, 'A', MOD_ALT}},
+     "key press a\nkey down alt\nkey press a\nkey up alt",
+     "prog4.12 \n",
+     4},
+    {"lower panel wins",
+     {{4, 0, 1, VK_F5, 0}, {2, 5, 1, VK_F5, 0}},
+     "key press f5",
+     "prog2.6 \n",
+     2},
+    {"lower button wins",
+     {{2, 9, 1, VK_F5, 0}, {2, 3, 1, VK_F5, 0}},
+     "key press f5",
+     "prog2.4 \n",
+     2},
+    {"last panel fires", {{5, 2, 1, VK_F5, 0}}, "key press f5", "prog5.3 \n", 5},
+    {"rows above the count and row 0 never fire",
+     {{6, 0, 1, VK_F5, 0}, {0, 0, 1, VK_F5, 0}},
+     "key press f5",
+     "",
+     1},
+};
+
+TEST_F(HotkeyTest, TheFirstMatchingEntryFires) {
+    for (const MatchCase& c : MATCH_CASES) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        std::filesystem::remove(root_ + "/exec.log");
+        std::string settings = SettingsText(6);
+        Put(settings, "butsys", "usenum", "5");
+        WriteSettings(settings);
+        WriteFile(WinPath("tl.tl"), TableBytes(5, c.entries));
+        Script(c.keys);
+        StartBar();
+        RunInput();
+        EXPECT_EQ(ExecLog(), c.log);
+        EXPECT_EQ(g_state.currentPanel, c.panel);
+    }
+}
+
+// The bytes another implementation wrote: a fitting count and words with both bytes
+// used. The table takes all 100 rows as they are; the file is not touched.
+TEST_F(HotkeyTest, ATableFileWrittenElsewhereLoadsUnchanged) {
+    const std::vector<Entry> entries = {
+        {0, 0, 1, 0x41, 0},         {1, 0, 1, 0x1270, 0x0304},
+        {2, 5, 1, VK_F5, MOD_CTRL}, {3, 11, 0xFFFF, 0x75, 0x0102},
+        {50, 7, 1, 0x75, 0},        {99, 11, 0xABCD, 0xEF01, 0x2345},
+    };
+    const std::string bytes = TableBytes(3, entries);
+    WriteSettings(SettingsText(3));
+    WriteFile(WinPath("tl.tl"), bytes);
+    Script("expect-closed MSGBOX\nkey down ctrl\nkey press f5\nkey up ctrl\nkey press f6");
+    StartBar();
+    for (int row = 0; row < 100; ++row) {
+        for (int b = 0; b < 12; ++b) {
+            const size_t at = 2 + (size_t(row) * 12 + b) * 6;
+            const HotkeyEntry& e = g_state.HotkeyTable[row][b];
+            ASSERT_EQ(e.enabled, WordAt(bytes, at)) << row << "/" << b;
+            ASSERT_EQ(e.key, WordAt(bytes, at + 2)) << row << "/" << b;
+            ASSERT_EQ(e.modifiers, WordAt(bytes, at + 4)) << row << "/" << b;
+        }
+    }
+    EXPECT_EQ(g_state.storedPanelCount, 3);
+    RunInput();
+    EXPECT_EQ(ExecLog(), "prog2.6 \n") << "row 50 lies above the count";
+    EXPECT_EQ(ReadFile(WinPath("tl.tl")), bytes);
+}
+
+// A file that records another count is replaced, with the notice, from the settings.
+TEST_F(HotkeyTest, ATableFileOfAnotherCountIsWrittenAnew) {
+    std::string settings = SettingsText(3);
+    Put(settings, "user2", "bhotkey3", "00");
+    Put(settings, "user2", "hotkey3", "116");
+    Put(settings, "user2", "modkey3", "4");
+    Put(settings, "user1", "bhotkey1", "");
+    Put(settings, "user1", "hotkey1", "123456");
+    Put(settings, "user3", "hotkey9", "117");
+    WriteSettings(settings);
+    std::string old = TableBytes(2, {{1, 5, 1, 0x76, 0}});
+    old += "trailing bytes";
+    WriteFile(WinPath("tl.tl"), old);
+    Script("expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready To Create\"\nclick MSGBOX 1");
+    StartBar();
+    RunInput();
+    const std::string table = ReadFile(WinPath("tl.tl"));
+    ASSERT_EQ(table.size(), 7202u) << "created anew, nothing of the old file survives";
+    EXPECT_EQ(WordAt(table, 0), 3);
+    const HotkeyEntry& ctrlF5 = g_state.HotkeyTable[2][2];
+    EXPECT_EQ(ctrlF5.enabled, 1);
+    EXPECT_EQ(ctrlF5.key, 116);
+    EXPECT_EQ(ctrlF5.modifiers, 4);
+    EXPECT_EQ(g_state.HotkeyTable[1][0].enabled, 1) << "an empty switch counts as on";
+    EXPECT_EQ(g_state.HotkeyTable[1][0].key, 0) << "six characters give key 0";
+    EXPECT_EQ(g_state.HotkeyTable[3][8].enabled, 0);
+    EXPECT_EQ(g_state.HotkeyTable[1][5].key, 0) << "the old file's entry is gone";
+    EXPECT_EQ(WordAt(table, 2 + (2 * 12 + 2) * 6 + 2), 116);
+}
+
+// A fitting file that is too short fills what it holds; the rest keeps its contents.
+TEST_F(HotkeyTest, AShortFittingFileFillsOnlyWhatItHolds) {
+    WriteSettings(SettingsText(2));
+    std::string bytes = TableBytes(2, {{0, 1, 1, 0x0201, 0}});
+    WriteFile(WinPath("tl.tl"), bytes.substr(0, 2 + 6 + 3));
+    BUTIN(MakeHost(), 0);
+    g_state.HotkeyTable[0][1] = {7, 0x7777, 7};
+    g_state.HotkeyTable[5][0] = {1, 2, 3};
+    StartInput();
+    DOBUT(host_, 101, 102);
+    EXPECT_EQ(g_state.HotkeyTable[0][1].enabled, 1);
+    EXPECT_EQ(g_state.HotkeyTable[0][1].key, 0x7701) << "one byte of the word was in the file";
+    EXPECT_EQ(g_state.HotkeyTable[0][1].modifiers, 7);
+    EXPECT_EQ(g_state.HotkeyTable[5][0].modifiers, 3);
+}
+
+// The configuration dialog's rebuild: in place, never creating the file.
+TEST_F(HotkeyTest, RebuildWritesInPlaceAndNeverCreates) {
+    std::string settings = SettingsText(2);
+    Put(settings, "user2", "bhotkey12", "1");
+    Put(settings, "user2", "hotkey12", "65535");
+    WriteSettings(settings);
+    std::string bytes = TableBytes(2) + "tail";
+    WriteFile(WinPath("tl.tl"), bytes);
+    StartBar();
+    RebuildHotkeyTable();
+    std::string table = ReadFile(WinPath("tl.tl"));
+    ASSERT_EQ(table.size(), 7206u);
+    EXPECT_EQ(table.substr(7202), "tail");
+    EXPECT_EQ(WordAt(table, 2 + (2 * 12 + 11) * 6 + 2), 0xFFFF);
+    std::filesystem::remove(WinPath("tl.tl"));
+    g_state.HotkeyTable[2][11] = {};
+    RebuildHotkeyTable();
+    EXPECT_FALSE(Exists(WinPath("tl.tl")));
+    EXPECT_EQ(g_state.HotkeyTable[2][11].key, 0xFFFF) << "the table is rebuilt all the same";
+}
+
+// WriteFreshPanel changes only its own row, and only for panels 1 to 99.
+TEST_F(HotkeyTest, FreshPanelClearsItsRowOnlyAndOnlyInRange) {
+    WriteSettings(SettingsText(2));
+    WriteFile(WinPath("tl.tl"), TableBytes(2));
+    StartBar();
+    for (int row = 0; row < 100; ++row) {
+        for (int b = 0; b < 12; ++b) {
+            g_state.HotkeyTable[row][b] = {1, uint16_t(row), uint16_t(b)};
+        }
+    }
+    for (int16_t outside : {0, -1, 100, 32767}) {
+        g_state.currentPanel = outside;
+        WriteFreshPanel();
+    }
+    EXPECT_EQ(Setting("user0", "panel"), "<missing>");
+    EXPECT_EQ(Setting("user100", "panel"), "<missing>");
+    g_state.currentPanel = 5;
+    WriteFreshPanel();
+    EXPECT_EQ(Setting("user5", "button12"), "Blank");
+    for (int row = 0; row < 100; ++row) {
+        for (int b = 0; b < 12; ++b) {
+            const HotkeyEntry& e = g_state.HotkeyTable[row][b];
+            if (row == 5) {
+                EXPECT_TRUE(e.enabled == 0 && e.key == 0 && e.modifiers == 0) << b;
+            } else {
+                ASSERT_TRUE(e.enabled == 1 && e.key == row && e.modifiers == b) << row << b;
+            }
+        }
+    }
+}
+
+} // namespace

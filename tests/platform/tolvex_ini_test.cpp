@@ -1,0 +1,123 @@
+#include "test_support.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class TolvexIni : public TempWindowsDirectory {
+  protected:
+    Outcome Run(std::vector<std::string> args, const fs::path& cwd = {}) {
+        std::string binary = std::string(TOLVEX_BIN_DIR) + "/tolvex-ini";
+        args.insert(args.begin(), binary);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (root / "stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (root / "stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!cwd.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        pid_t child;
+        EXPECT_EQ(posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(root / "stdout"),
+                ReadWhole(root / "stderr")};
+    }
+    void ExpectError(const Outcome& o, const std::string& about) {
+        EXPECT_EQ(o.status, 2) << about;
+        EXPECT_EQ(o.out, "") << about;
+        ASSERT_FALSE(o.err.empty()) << about;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "not one line: " << o.err;
+        EXPECT_EQ(o.err.rfind("tolvex-ini: ", 0), 0u) << o.err;
+    }
+};
+
+TEST_F(TolvexIni, GetGivesWhatAReadGives) {
+    EXPECT_EQ(Run({"get", "butsys", "usenum", "ERROR"}).out, "ERROR\n");
+    EXPECT_EQ(Run({"get", "butsys", "usenum"}).out, "\n");
+    WriteWhole(windir / "Tolvex.ini", "[butsys]\r\nusenum = 12\r\n[user1]\r\npanel=Long name\r\n");
+    Outcome o = Run({"get", "BUTSYS", "UseNum", "ERROR"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "12\n");
+    EXPECT_EQ(Run({"get", "user1", "panel", "x", "5"}).out, "Long\n");
+    EXPECT_EQ(Run({"get", "user1", "cmd1", "none", "3"}).out, "no\n");
+}
+
+TEST_F(TolvexIni, SetChangesOneLineOnDisk) {
+    const std::string original = "; mine\r\n[butsys]\r\nusenum=2\r\n\r\n[other]\r\nx=1\r\n";
+    WriteWhole(windir / "Tolvex.ini", original);
+    Outcome o = Run({"set", "butsys", "usenum", "3"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"),
+              "; mine\r\n[butsys]\r\nusenum=3\r\n\r\n[other]\r\nx=1\r\n");
+    EXPECT_EQ(Run({"set", "user1", "panel", "Fresh panel"}).status, 0);
+    EXPECT_EQ(Run({"get", "user1", "panel"}).out, "Fresh panel\n");
+}
+
+TEST_F(TolvexIni, SectionsAndKeys) {
+    WriteWhole(windir / "Tolvex.ini", "[butsys]\nusenum=2\n[user1]\npanel=a\nbutton1=b\n");
+    EXPECT_EQ(Run({"sections"}).out, "butsys\nuser1\n");
+    EXPECT_EQ(Run({"keys", "USER1"}).out, "panel\nbutton1\n");
+    EXPECT_EQ(Run({"keys", "none"}).out, "");
+}
+
+TEST_F(TolvexIni, FileOption) {
+    fs::create_directories(root / "work");
+    WriteWhole(root / "work" / "my.ini", "[s]\nk=v\n");
+    EXPECT_EQ(Run({"--file", (root / "work" / "my.ini").string(), "get", "s", "k"}).out, "v\n");
+    EXPECT_EQ(Run({"--file", "my.ini", "set", "s", "k", "w"}, root / "work").status, 0);
+    EXPECT_EQ(ReadWhole(root / "work" / "my.ini"), "[s]\nk=w\n");
+    EXPECT_FALSE(fs::exists(windir / "my.ini")) << "a relative --file is the current directory's";
+    EXPECT_EQ(Run({"--file=" + (root / "work" / "my.ini").string(), "sections"}).out, "s\n");
+}
+
+TEST_F(TolvexIni, ErrorsChangeNothing) {
+    const std::string original = "[butsys]\nusenum=2\n";
+    WriteWhole(windir / "Tolvex.ini", original);
+    fs::create_directories(root / "adir");
+    struct Case {
+        std::vector<std::string> args;
+        const char* about;
+    } cases[] = {
+        {{}, "no command"},
+        {{"frobnicate"}, "unknown command"},
+        {{"--bogus", "sections"}, "unknown option"},
+        {{"get", "butsys"}, "too few"},
+        {{"set", "butsys", "usenum"}, "too few for set"},
+        {{"set", "butsys", "usenum", "3", "4"}, "too many"},
+        {{"keys"}, "keys without section"},
+        {{"get", "butsys", "usenum", "x", "0"}, "zero size"},
+        {{"get", "butsys", "usenum", "x", "ten"}, "size not a number"},
+        {{"set", "butsys", "use=num", "3"}, "key with ="},
+        {{"set", "but]sys", "usenum", "3"}, "section with ]"},
+        {{"set", "butsys", "usenum", "3\n[x]"}, "value with a line break"},
+        {{"--file", (root / "adir").string(), "get", "s", "k"}, "a directory"},
+        {{"--file", (root / "adir").string(), "set", "s", "k", "v"}, "a directory"},
+        {{"--file", (root / "none" / "x.ini").string(), "set", "s", "k", "v"}, "no such dir"},
+        {{"--file", "q:\\x.ini", "set", "s", "k", "v"}, "unmapped drive"},
+    };
+    for (const Case& c : cases)
+        ExpectError(Run(c.args), c.about);
+    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), original);
+    EXPECT_FALSE(fs::exists(root / "none"));
+    std::vector<std::string> left;
+    for (auto& e : fs::directory_iterator(windir))
+        left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"Tolvex.ini"});
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "tests/source/source_fixture.h"
+
+#include "platform/lifecycle.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs script lines as the automation script does, and the checks in between.
+class StepSource : public tolvex::InputSource {
+  public:
+    struct Step {
+        std::string script;
+        std::function<void()> check;
+    };
+    explicit StepSource(std::vector<Step> steps) : steps_(std::move(steps)) {}
+
+    tolvex::InputEvent Next() override {
+        for (;;) {
+            if (current_) {
+                tolvex::InputEvent event = current_->Next();
+                if (event.kind != tolvex::InputEvent::Kind::End)
+                    return event;
+                current_.reset();
+            }
+            if (next_ == steps_.size())
+                return {};
+            Step& step = steps_[next_++];
+            if (step.check)
+                step.check();
+            else
+                current_ = tolvex::ScriptFromText(step.script, "source test");
+        }
+    }
+
+  private:
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    std::unique_ptr<tolvex::InputSource> current_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+tolvex::WindowView ControlView(int id) {
+    HWND dialog = tolvex::FindOpenWindow("DIRUN");
+    EXPECT_NE(dialog, 0) << "DIRUN is not open";
+    auto view = tolvex::ViewWindow(GetDlgItem(dialog, id));
+    EXPECT_TRUE(view) << "DIRUN has no control " << id;
+    return view ? *view : tolvex::WindowView{};
+}
+
+} // namespace
+
+void SourceTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "tolvex-source-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = fs::canonical(pattern).string();
+    startDirectory_ = fs::current_path().string();
+    MakeDirectory("c");
+    MakeDirectory("a");
+    MakeDirectory("win");
+    setenv("TOLVEX_WINDIR", HostPath("win").c_str(), 1);
+    setenv("TOLVEX_DRIVES", DriveSpec().c_str(), 1);
+    setenv("TOLVEX_EXEC_LOG", HostPath("exec.log").c_str(), 1);
+    tolvex::ResetPlatformForTests();
+    g_state = LibraryState{};
+    instance_ = LoadLibrary("TOLVEX");
+    ASSERT_GE(instance_, 32);
+    BUTIN(0, 0);
+}
+
+void SourceTest::TearDown() {
+    // A launch makes the chosen directory current for the whole process.
+    fs::current_path(startDirectory_);
+    tolvex::ResetPlatformForTests();
+    g_state = LibraryState{};
+    unsetenv("TOLVEX_DRIVES");
+    unsetenv("TOLVEX_EXEC_LOG");
+    fs::remove_all(root_);
+}
+
+std::string SourceTest::HostPath(const std::string& relative) const {
+    return root_ + "/" + relative;
+}
+
+void SourceTest::MakeDirectory(const std::string& relative) const {
+    fs::create_directories(HostPath(relative));
+}
+
+void SourceTest::MakeFile(const std::string& relative, const std::string& text) const {
+    fs::path path = HostPath(relative);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string SourceTest::ReadHostFile(const std::string& relative) const {
+    std::ifstream in(HostPath(relative), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string SourceTest::DriveSpec() const {
+    return "c=" + HostPath("c") + ";a=" + HostPath("a");
+}
+
+void SourceTest::Script(const std::string& lines) {
+    steps_.push_back({lines, nullptr});
+}
+
+void SourceTest::Check(std::function<void()> check) {
+    steps_.push_back({"", std::move(check)});
+}
+
+void SourceTest::StartInput() {
+    std::vector<StepSource::Step> steps;
+    for (Step& step : steps_)
+        steps.push_back({step.script, step.check});
+    steps_.clear();
+    ASSERT_TRUE(tolvex::StartDisplay("headless", std::make_unique<StepSource>(std::move(steps))));
+}
+
+int SourceTest::RunSourceDialog() {
+    StartInput();
+    DLGPROC proc = (DLGPROC)GetProcAddress(instance_, "DirRunDlg");
+    EXPECT_NE(proc, nullptr);
+    return DialogBox(instance_, "DIRUN", 0, proc);
+}
+
+std::string SourceTest::Text(int id) {
+    return ControlView(id).text;
+}
+
+std::vector<std::string> SourceTest::Items(int id) {
+    std::vector<std::string> items;
+    for (const auto& item : ControlView(id).items)
+        items.push_back(item.first);
+    return items;
+}
+
+std::vector<std::string> SourceTest::Marked(int id) {
+    std::vector<std::string> marked;
+    for (const auto& item : ControlView(id).items)
+        if (item.second)
+            marked.push_back(item.first);
+    return marked;
+}
+
+std::string SourceTest::TakeBlockText(HGLOBAL& block) {
+    EXPECT_NE(block, 0);
+    if (!block)
+        return "<no block>";
+    std::string text = static_cast<const char*>(GlobalLock(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    block = 0;
+    return text;
+}
+
+void SourceTest::MakeReportProgram() const {
+    MakeFile("c/bin/report", "#!/bin/sh\n"
+                             "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                                 HostPath("ran.tmp") + "' && mv '" + HostPath("ran.tmp") + "' '" +
+                                 HostPath("ran.txt") + "'\n");
+    fs::permissions(HostPath("c/bin/report"), fs::perms::owner_all);
+}
+
+std::vector<std::string> SourceTest::WaitForReport() const {
+    for (int tries = 0; tries < 1000 && !fs::exists(HostPath("ran.txt")); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(HostPath("ran.txt"))) << "the started program never ran";
+    return Lines(ReadHostFile("ran.txt"));
+}
+
+std::vector<std::string> SourceTest::ExecLog() const {
+    return Lines(ReadHostFile("exec.log"));
+}

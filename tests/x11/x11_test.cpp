@@ -1,0 +1,267 @@
+// The product on a real X server: bar buttons, system-wide hotkeys, the keyboard grab of
+// the capture dialog, the configuration dialog through real clicks and typing, and a
+// screenshot of every window.
+#include "x_session.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace x11test {
+namespace {
+
+// Panel 1: button 1 starts the stamp program with a fixed argument and carries Ctrl+F9;
+// button 2 asks for its arguments, button 3 takes source files. Panel 2 is fresh.
+std::string Settings(const std::string& stamp, const std::string& output) {
+    std::string text = "[butsys]\nusenum=2\n[user1]\npanel=Test panel\n";
+    for (int n = 1; n <= 12; ++n) {
+        std::string k = std::to_string(n);
+        bool first = n == 1;
+        text += "button" + k + "=" +
+                (first    ? "Stamp"
+                 : n == 2 ? "Ask"
+                 : n == 3 ? "Files"
+                          : "Blank") +
+                "\n";
+        text += "cmd" + k + "=" + (n <= 3 ? stamp : std::string("none")) + "\n";
+        text += "arg" + k + "=" + (first ? output : std::string("none")) + "\n";
+        text += "sarg" + k + "=" + (first ? "3" : n == 2 ? "2" : n == 3 ? "1" : "0") + "\n";
+        text += "bhotkey" + k + "=" + (first ? "1" : "0") + "\n";
+        text += "hotkey" + k + "=" + (first ? "120" : "0") + "\n";
+        text += "modkey" + k + "=" + (first ? "4" : "0") + "\n";
+    }
+    text += "[user2]\npanel=Second panel\n";
+    for (int n = 1; n <= 12; ++n)
+        text += "button" + std::to_string(n) + "=Two" + std::to_string(n) + "\n";
+    return text;
+}
+
+int LineCount(const std::string& path) {
+    std::ifstream in(path);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    return lines;
+}
+
+class X11Test : public XSession {
+  protected:
+    void StartWithTestPanel(const std::vector<std::string>& arguments = {}) {
+        output_ = TempPath("started.txt");
+        WriteSettings(Settings(bin_ + "/tolvex-stamp", output_));
+        StartHost(arguments);
+    }
+    // Another X client of our own that holds the keyboard focus and logs its keys.
+    void StartKeyLogger() {
+        keylog_ = TempPath("keys.txt");
+        Spawn({bin_ + "/tolvex-x11-keylog", keylog_});
+        ASSERT_TRUE(
+            WaitUntil([&] { return ReadFile(keylog_).find("ready") != std::string::npos; }, 10));
+    }
+    std::string output_;
+    std::string keylog_;
+};
+
+TEST_F(X11Test, ClickOnBarButtonStartsItsProgramAndArrowsStepPanels) {
+    StartWithTestPanel();
+    std::string bar = FindWindow("^Tolvex$");
+    EXPECT_EQ(ControlText(bar, 116), "Test panel");
+    EXPECT_EQ(ControlText(bar, 1540), "Stamp");
+    ClickControl(bar, 1540);
+    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 1; }, 10))
+        << "the button's program did not write " << output_;
+
+    // The upper arrow steps to the next panel, the lower one back, with wrap-around.
+    ClickControl(bar, 176, -1, 2);
+    EXPECT_TRUE(WaitForText(bar, 178, "2"));
+    EXPECT_EQ(ControlText(bar, 116), "Second panel");
+    EXPECT_EQ(ControlText(bar, 1545), "Two6");
+    std::optional<ShownWindow> shown = Shown(bar);
+    ASSERT_TRUE(shown);
+    ClickControl(bar, 176, -1, shown->controls[176].h - 3);
+    EXPECT_TRUE(WaitForText(bar, 178, "1"));
+    EXPECT_TRUE(HostErrors().find("clipped") == std::string::npos) << HostErrors();
+}
+
+TEST_F(X11Test, HotkeyInAnotherClientStartsProgramOnReleaseAndClientKeepsThePress) {
+    StartWithTestPanel();
+    StartKeyLogger();
+    Run("xdotool keydown ctrl keydown F9");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(LineCount(output_), 0) << "the hotkey acted on the press";
+    Run("xdotool keyup F9 keyup ctrl");
+    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 1; }, 10))
+        << "the hotkey started nothing";
+    std::string keys;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (keys = ReadFile(keylog_)).find("press F9") != std::string::npos; }, 5))
+        << "the focused client did not receive the key press:\n"
+        << keys;
+    EXPECT_NE(keys.find("press Control_L"), std::string::npos) << keys;
+
+    // Each keystroke reaches the hook once; a repeated release of Ctrl changes nothing.
+    Run("xdotool keydown ctrl key F9 keyup ctrl"); // "key ctrl+F9" lets go of Ctrl first
+    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 2; }, 10));
+    Run("xdotool keyup ctrl");
+    Run("xdotool key F9");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(LineCount(output_), 2) << "F9 without Ctrl started the program";
+}
+
+TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
+    StartWithTestPanel();
+    StartKeyLogger();
+    ClickControl(FindWindow("^Tolvex$"), 1537);
+    std::string config = WaitForWindow("^Config panel");
+    ASSERT_FALSE(config.empty());
+    EXPECT_TRUE(WaitForText(config, 142, "Ctl F9"));
+    ClickControl(config, 143);
+    std::string capture = WaitForWindow("Program Hot Keys");
+    ASSERT_FALSE(capture.empty());
+    EXPECT_TRUE(WaitForText(capture, 205, "Ctl F9"));
+    std::string before = ReadFile(keylog_);
+
+    Run("xdotool keydown alt keydown shift key b keyup shift keyup alt");
+    EXPECT_TRUE(WaitForText(capture, 205, "Alt Shift B"));
+    Run("xdotool key Return");
+    EXPECT_TRUE(WaitForText(capture, 205, "Return")) << "Enter must be captured, not close";
+    EXPECT_EQ(ReadFile(keylog_), before) << "another client received keys during the capture";
+
+    Run("xdotool key F7");
+    EXPECT_TRUE(WaitForText(capture, 205, "F7"));
+    ClickControl(capture, 1);
+    EXPECT_TRUE(WaitForNoWindow("Program Hot Keys"));
+    EXPECT_TRUE(WaitForText(config, 142, "F7"));
+    // The grab ends with the dialog: the other client gets its keys again.
+    Run("xdotool key x");
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(keylog_).find("press x") != std::string::npos; }, 5));
+}
+
+TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
+    StartWithTestPanel();
+    std::string bar = FindWindow("^Tolvex$");
+    ClickControl(bar, 1537);
+    std::string config = WaitForWindow("^Config panel: Test panel$");
+    ASSERT_FALSE(config.empty());
+
+    ClickControl(config, 401); // button 2
+    EXPECT_TRUE(WaitForText(config, 434, "Ask"));
+    ClickControl(config, 434);
+    Run("xdotool key ctrl+a");
+    Run("xdotool type --delay 15 'Mail'");
+    EXPECT_TRUE(WaitForText(config, 434, "Mail"));
+    ClickControl(config, 433); // Fixed Args
+    ClickControl(config, 437); // Set INI
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadSettings().find("button2=Mail") != std::string::npos; }, 5));
+    EXPECT_NE(ReadSettings().find("sarg2=3"), std::string::npos);
+
+    // The panel name is taken when its edit loses the focus.
+    ClickControl(config, 140);
+    Run("xdotool key ctrl+a");
+    Run("xdotool type --delay 15 'Renamed'");
+    ClickControl(config, 435);
+    EXPECT_TRUE(WaitUntil([&] { return !FindWindow("^Config panel: Renamed$").empty(); }, 5))
+        << "the panel name edit reported no loss of focus";
+
+    ClickControl(config, 1); // Ok
+    EXPECT_TRUE(WaitForNoWindow("^Config panel"));
+    EXPECT_TRUE(WaitForText(bar, 1541, "Mail"));
+    EXPECT_TRUE(WaitForText(bar, 116, "Renamed"));
+}
+
+TEST_F(X11Test, SystemMenuCloseEndsTheBarAndTheHostOpensAnother) {
+    StartWithTestPanel();
+    std::string bar = FindWindow("^Tolvex$");
+    Run(bin_ + "/tolvex-x11-wmclose " + bar);
+    EXPECT_TRUE(WaitForNoWindow("^Tolvex$"));
+    std::string host = FindWindow("^Tolvex Host$");
+    ASSERT_FALSE(host.empty());
+    ClickControl(host, 103);
+    EXPECT_FALSE(WaitForWindow("^Tolvex$").empty());
+}
+
+TEST_F(X11Test, IdleHostUsesNoProcessorTime) {
+    StartWithTestPanel();
+    auto ticks = [&] {
+        std::string stat = ReadFile("/proc/" + std::to_string(HostPid()) + "/stat");
+        std::stringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        long total = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15)
+                total += std::stol(field);
+        return total;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    long before = ticks();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_LE(ticks() - before, 1) << "the host keeps working while nothing happens";
+}
+
+// Every window of the product, saved under the build folder for a look at its texts.
+TEST_F(X11Test, EveryWindowHasAScreenshotWithoutClippedTexts) {
+    output_ = TempPath("started.txt");
+    StartHost({"--no-file-list"}); // a first run; StartHost answers both notices
+    std::string host = FindWindow("^Tolvex Host$");
+    ASSERT_FALSE(host.empty());
+    Run(bin_ + "/tolvex-x11-wmclose " + FindWindow("^Tolvex$"));
+    ASSERT_TRUE(WaitForNoWindow("^Tolvex$"));
+    WriteSettings(Settings(bin_ + "/tolvex-stamp", output_));
+    std::filesystem::remove(WindowsDirectory() + "/tl.tl");
+    ClickControl(host, 103);
+    std::string notice = WaitForWindow("^Alert$");
+    ASSERT_FALSE(notice.empty()) << "no notice for the missing table file";
+    Screenshot(notice, "MSGBOX");
+    ClickControl(notice, 1);
+    ASSERT_TRUE(WaitForNoWindow("^Alert$"));
+    std::string bar = WaitForWindow("^Tolvex$");
+    ASSERT_TRUE(WaitForText(bar, 116, "Test panel"));
+    Screenshot(bar, "PANBAR");
+
+    std::string config;
+    ClickControl(bar, 1537);
+    config = WaitForWindow("^Config panel");
+    ASSERT_FALSE(config.empty());
+    ASSERT_TRUE(WaitForText(config, 434, "Stamp"));
+    Screenshot(config, "CUSTOMDLG");
+    ClickControl(config, 143);
+    std::string capture = WaitForWindow("Program Hot Keys");
+    ASSERT_FALSE(capture.empty());
+    ASSERT_TRUE(WaitForText(capture, 205, "Ctl F9"));
+    Screenshot(capture, "PROGHOT");
+    ClickControl(capture, 2);
+    ASSERT_TRUE(WaitForNoWindow("Program Hot Keys"));
+    ClickControl(config, 2);
+    ASSERT_TRUE(WaitForNoWindow("^Config panel"));
+
+    ClickControl(bar, 1541); // Dialog Args
+    std::string line = WaitForWindow("^Command Line$");
+    ASSERT_FALSE(line.empty());
+    ClickControl(line, 303);
+    Run("xdotool type --delay 15 'an argument'");
+    ASSERT_TRUE(WaitForText(line, 303, "an argument"));
+    Screenshot(line, "CMDLINE");
+    ClickControl(line, 2);
+    ASSERT_TRUE(WaitForNoWindow("^Command Line$"));
+
+    ClickControl(bar, 1542); // Source Args without the host's list: the source files dialog
+    std::string files = WaitForWindow("^Source Files$");
+    ASSERT_FALSE(files.empty());
+    Screenshot(files, "DIRUN");
+    ClickControl(files, 2);
+    ASSERT_TRUE(WaitForNoWindow("^Source Files$"));
+    Screenshot(host, "HOST");
+
+    EXPECT_TRUE(HostErrors().find("clipped") == std::string::npos) << HostErrors();
+    for (const char* name :
+         {"MSGBOX", "PANBAR", "CUSTOMDLG", "PROGHOT", "CMDLINE", "DIRUN", "HOST"})
+        EXPECT_GT(std::filesystem::file_size(ArtifactDirectory() + "/" + name + ".png"), 1000u)
+            << name;
+}
+
+} // namespace
+} // namespace x11test

@@ -1,0 +1,316 @@
+#include "x_session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace x11test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+int SpawnWith(const std::vector<std::string>& argv, const std::string& errorFile, int keepFd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!errorFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
+    if (keepFd >= 0 && keepFd != 3) {
+        posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? 0 : pid;
+}
+
+void Stop(int pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            char next = text[++i];
+            out += next == 'n' ? '\n' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Reads a quoted text of the published form from position at, which is past the quote.
+std::string ReadQuoted(const std::string& line, size_t& at) {
+    std::string text;
+    for (++at; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] == '\\' && at + 1 < line.size())
+            ++at;
+        text += line[at];
+    }
+    ++at;
+    return text;
+}
+
+} // namespace
+
+std::optional<ShownWindow> ParseShownWindow(const std::string& xpropOutput) {
+    size_t start = xpropOutput.find("= \"");
+    size_t end = xpropOutput.rfind('"');
+    if (start == std::string::npos || end <= start + 2)
+        return std::nullopt;
+    std::string published = Unescape(xpropOutput.substr(start + 3, end - start - 3));
+    ShownWindow window;
+    std::stringstream lines(published);
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find(' ');
+        if (at == std::string::npos || at + 1 >= line.size() || line[at + 1] != '"')
+            continue;
+        std::string head = line.substr(0, at);
+        ++at;
+        std::string text = ReadQuoted(line, at);
+        if (head == "title") {
+            window.title = text;
+            continue;
+        }
+        ShownControl control;
+        control.text = text;
+        std::string rest = line.substr(at);
+        std::sscanf(rest.c_str(), " @%d,%d,%d,%d", &control.x, &control.y, &control.w, &control.h);
+        control.checked = rest.find(" checked") != std::string::npos;
+        control.focused = rest.find(" focused") != std::string::npos;
+        window.controls[std::atoi(head.c_str())] = control;
+    }
+    return window;
+}
+
+void XSession::SetUp() {
+    if (FindOnPath("Xvfb").empty())
+        GTEST_SKIP() << "Xvfb not found: the X11 tests need it (Debian package xvfb)";
+    for (const char* tool : {"xdotool", "xprop", "import"})
+        ASSERT_FALSE(FindOnPath(tool).empty())
+            << tool << " is missing; see tools/setup-packages.sh";
+    char pattern[] = "/tmp/tolvex-x11-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    work_ = pattern;
+    windir_ = work_ + "/windows";
+    fs::create_directories(windir_);
+    std::string why;
+    ASSERT_TRUE(StartServer(&why)) << why;
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("TOLVEX_X11_PUBLISH", "1", 1);
+    setenv("TOLVEX_X11_CHECK_LAYOUT", "1", 1);
+    unsetenv("TOLVEX_DISPLAY");
+    unsetenv("TOLVEX_X11_STEP_MS");
+}
+
+bool XSession::StartServer(std::string* why) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        *why = "no pipe";
+        return false;
+    }
+    server_ = SpawnWith(
+        {FindOnPath("Xvfb"), "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+        work_ + "/xvfb.log", pipeFds[1]);
+    close(pipeFds[1]);
+    std::string number;
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
+        char buffer[16];
+        ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, size_t(got));
+    }
+    close(pipeFds[0]);
+    if (server_ == 0 || number.empty()) {
+        *why = "Xvfb did not start: " + ReadFile(work_ + "/xvfb.log");
+        return false;
+    }
+    display_ = ":" + number.substr(0, number.find('\n'));
+    return true;
+}
+
+void XSession::TearDown() {
+    if (HasFailure() && server_) {
+        fs::create_directories(ArtifactDirectory());
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        Run("import -window root '" + ArtifactDirectory() + "/" + name + ".png'");
+        std::printf("screenshot of the failure: %s/%s.png\nhost said:\n%s\n",
+                    ArtifactDirectory().c_str(), name.c_str(), HostErrors().c_str());
+    }
+    Stop(host_);
+    for (int pid : spawned_)
+        Stop(pid);
+    Stop(server_);
+    if (!work_.empty() && !HasFailure())
+        fs::remove_all(work_);
+}
+
+std::string XSession::ArtifactDirectory() const {
+    return bin_ + "/../x11-artifacts";
+}
+
+void XSession::WriteSettings(const std::string& text) {
+    std::ofstream(windir_ + "/Tolvex.ini") << text;
+}
+
+std::string XSession::ReadSettings() const {
+    return ReadFile(windir_ + "/Tolvex.ini");
+}
+
+std::string XSession::ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string XSession::HostErrors() const {
+    return ReadFile(work_ + "/host.log");
+}
+
+void XSession::StartHost(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {bin_ + "/tolvex-host", "--windir", windir_, "--display",
+                                     "x11"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    host_ = SpawnWith(argv, work_ + "/host.log", -1);
+    ASSERT_NE(host_, 0);
+    bool ready = WaitUntil(
+        [&] {
+            std::string notice = FindWindow("^Alert$");
+            if (!notice.empty()) {
+                ClickControl(notice, 1);
+                return false;
+            }
+            std::string bar = FindWindow("^Tolvex$");
+            return !bar.empty() && ControlText(bar, 178) != "Text";
+        },
+        15);
+    ASSERT_TRUE(ready) << "no bar appeared; the host said:\n" << HostErrors();
+}
+
+std::string XSession::Run(const std::string& command) const {
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+int XSession::Spawn(const std::vector<std::string>& argv) {
+    int pid = SpawnWith(argv, work_ + "/spawned.log", -1);
+    spawned_.push_back(pid);
+    return pid;
+}
+
+std::string XSession::FindWindow(const std::string& titleRegex) const {
+    std::string found = Run("xdotool search --onlyvisible --name '" + titleRegex + "'");
+    std::stringstream lines(found);
+    std::string last;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            last = line;
+    return last;
+}
+
+std::string XSession::WaitForWindow(const std::string& titleRegex, double seconds) const {
+    std::string window;
+    WaitUntil([&] { return !(window = FindWindow(titleRegex)).empty(); }, seconds);
+    return window;
+}
+
+bool XSession::WaitForNoWindow(const std::string& titleRegex, double seconds) const {
+    return WaitUntil([&] { return FindWindow(titleRegex).empty(); }, seconds);
+}
+
+std::optional<ShownWindow> XSession::Shown(const std::string& window) const {
+    return ParseShownWindow(Run("xprop -id " + window + " _TOLVEX_WINDOW"));
+}
+
+std::string XSession::ControlText(const std::string& window, int id) const {
+    std::optional<ShownWindow> shown = Shown(window);
+    if (!shown || !shown->controls.count(id))
+        return "<no control " + std::to_string(id) + ">";
+    return shown->controls.at(id).text;
+}
+
+bool XSession::WaitForText(const std::string& window, int id, const std::string& text,
+                           double seconds) const {
+    return WaitUntil([&] { return ControlText(window, id) == text; }, seconds);
+}
+
+void XSession::ClickControl(const std::string& window, int id, int dx, int dy) {
+    std::optional<ShownWindow> shown = Shown(window);
+    ASSERT_TRUE(shown && shown->controls.count(id)) << "window " << window << " has no " << id;
+    const ShownControl& control = shown->controls.at(id);
+    int x = control.x + (dx < 0 ? control.w / 2 : dx);
+    int y = control.y + (dy < 0 ? control.h / 2 : dy);
+    Run("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " +
+        std::to_string(y) + " click 1");
+}
+
+void XSession::Screenshot(const std::string& window, const std::string& name) const {
+    fs::create_directories(ArtifactDirectory());
+    Run("import -window " + window + " '" + ArtifactDirectory() + "/" + name + ".png'");
+}
+
+bool XSession::WaitUntil(const std::function<bool()>& done, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+} // namespace x11test

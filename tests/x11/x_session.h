@@ -1,0 +1,82 @@
+// A private X server for one test, the host running on it, and the public tools that
+// act as the user (xdotool) and look at the screen (xprop, import).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace x11test {
+
+// A control as the X11 display publishes it on its window.
+struct ShownControl {
+    std::string text;
+    int x = 0, y = 0, w = 0, h = 0; // pixels within the window
+    bool checked = false;
+    bool focused = false;
+};
+
+struct ShownWindow {
+    std::string title;
+    std::map<int, ShownControl> controls;
+};
+
+std::optional<ShownWindow> ParseShownWindow(const std::string& xpropOutput);
+
+class XSession : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The Windows directory of the host: Tolvex.ini is written there before the start.
+    std::string WindowsDirectory() const { return windir_; }
+    std::string TempPath(const std::string& name) const { return work_ + "/" + name; }
+    void WriteSettings(const std::string& text);
+    std::string ReadSettings() const;
+
+    // Starts tolvex-host on the private display and waits for its bar; the notice of a
+    // missing table file is answered with OK.
+    void StartHost(const std::vector<std::string>& arguments = {});
+    int HostPid() const { return host_; }
+    std::string HostErrors() const;
+
+    // Runs a command with the private display; returns its standard output.
+    std::string Run(const std::string& command) const;
+    // Starts a program in the background; it is ended when the test ends.
+    int Spawn(const std::vector<std::string>& argv);
+
+    // The newest visible window whose title matches the regular expression, or "".
+    std::string FindWindow(const std::string& titleRegex) const;
+    std::string WaitForWindow(const std::string& titleRegex, double seconds = 10) const;
+    bool WaitForNoWindow(const std::string& titleRegex, double seconds = 10) const;
+    std::optional<ShownWindow> Shown(const std::string& window) const;
+    std::string ControlText(const std::string& window, int id) const;
+    // Waits until the control shows text; false if it never does.
+    bool WaitForText(const std::string& window, int id, const std::string& text,
+                     double seconds = 10) const;
+
+    void ClickControl(const std::string& window, int id, int dx = -1, int dy = -1);
+    void Screenshot(const std::string& window, const std::string& name) const;
+    std::string ArtifactDirectory() const;
+
+    static bool WaitUntil(const std::function<bool()>& done, double seconds);
+    static std::string ReadFile(const std::string& path);
+
+    std::string bin_ = TOLVEX_BIN_DIR;
+
+  private:
+    bool StartServer(std::string* why);
+    std::string work_;
+    std::string windir_;
+    std::string display_;
+    int server_ = 0;
+    int host_ = 0;
+    std::vector<int> spawned_;
+};
+
+} // namespace x11test

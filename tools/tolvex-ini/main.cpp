@@ -1,0 +1,137 @@
+// tolvex-ini: reads and changes a Tolvex settings file through the platform's own profile
+// code, so that a change made while the bar runs is safe and seen at its next input.
+#include "platform/profile.h"
+#include "platform/profile_cache.h"
+#include "platform/win16.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBadUse = 2;
+constexpr const char* kUsage =
+    "usage: tolvex-ini [--file PATH] get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
+    " | sections | keys SECTION";
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "tolvex-ini: %s\n", message.c_str());
+    std::exit(kBadUse);
+}
+
+struct Request {
+    std::string file = "Tolvex.ini";
+    std::string command;
+    std::vector<std::string> args;
+};
+
+// A path given on the command line is the user's: relative to the current directory.
+std::string ProfileName(const std::string& path) {
+    bool dos = path.size() >= 2 && path[1] == ':';
+    if (dos || path.empty() || path[0] == '/')
+        return path;
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+Request Parse(int argc, char** argv) {
+    Request request;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--file" && i + 1 < argc)
+            request.file = ProfileName(argv[++i]);
+        else if (arg.rfind("--file=", 0) == 0)
+            request.file = ProfileName(arg.substr(7));
+        else if (arg == "--help" || arg == "-h") {
+            std::printf("%s\n", kUsage);
+            std::exit(0);
+        } else if (arg.rfind("--", 0) == 0)
+            Fail("unknown option " + arg + "; " + kUsage);
+        else
+            break;
+    }
+    if (i == argc)
+        Fail(std::string("no command; ") + kUsage);
+    if (request.file.empty())
+        Fail("--file needs a path");
+    request.command = argv[i++];
+    request.args.assign(argv + i, argv + argc);
+    return request;
+}
+
+void NeedArgs(const Request& r, size_t least, size_t most) {
+    if (r.args.size() < least || r.args.size() > most)
+        Fail("wrong number of arguments for " + r.command + "; " + kUsage);
+}
+
+void MustRead(const Request& r) {
+    std::string problem = tolvex::ProfileReadProblem(r.file);
+    if (!problem.empty())
+        Fail(problem);
+}
+
+int Size(const std::string& text) {
+    char* end = nullptr;
+    long size = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || size < 1 || size > 65535)
+        Fail("SIZE must be a number from 1 to 65535, not \"" + text + "\"");
+    return int(size);
+}
+
+int Get(const Request& r) {
+    NeedArgs(r, 2, 4);
+    int size = r.args.size() == 4 ? Size(r.args[3]) : 256;
+    MustRead(r);
+    std::string buffer(size_t(size), '\0');
+    const char* fallback = r.args.size() >= 3 ? r.args[2].c_str() : "";
+    int length = GetPrivateProfileString(r.args[0].c_str(), r.args[1].c_str(), fallback,
+                                         buffer.data(), size, r.file.c_str());
+    std::printf("%.*s\n", length, buffer.c_str());
+    return 0;
+}
+
+int Set(const Request& r) {
+    NeedArgs(r, 3, 3);
+    if (r.args[2].find_first_of("\r\n") != std::string::npos)
+        Fail("VALUE holds a line break; a setting is one line");
+    MustRead(r);
+    if (!WritePrivateProfileString(r.args[0].c_str(), r.args[1].c_str(), r.args[2].c_str(),
+                                   r.file.c_str()))
+        Fail("cannot write [" + r.args[0] + "] " + r.args[1] +
+             ": the name holds a line break, \"=\", \"]\" or outer blanks, or no drive holds " +
+             r.file);
+    std::string error;
+    if (!tolvex::FlushProfile(r.file, &error))
+        Fail(error);
+    return 0;
+}
+
+int List(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        std::printf("%s\n", name.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Request r = Parse(argc, argv);
+    if (r.command == "get")
+        return Get(r);
+    if (r.command == "set")
+        return Set(r);
+    if (r.command == "sections") {
+        NeedArgs(r, 0, 0);
+        MustRead(r);
+        return List(tolvex::ProfileSections(r.file));
+    }
+    if (r.command == "keys") {
+        NeedArgs(r, 1, 1);
+        MustRead(r);
+        return List(tolvex::ProfileKeys(r.file, r.args[0]));
+    }
+    Fail("unknown command \"" + r.command + "\"; " + kUsage);
+}
