@@ -15,8 +15,8 @@ const DialogItemTemplate kItems[] = {
     {10, CC_EDIT, "", 4, 4, 80, 12, kChild | WS_BORDER | WS_TABSTOP},
     {11, CC_LISTBOX, "", 4, 20, 80, 40, kChild | WS_BORDER | LBS_NOTIFY},
 };
-const DialogTemplate kDialog = {"BENCH", 0,       "Bench", 0, 0, 100, 70, WS_POPUP | WS_VISIBLE,
-                                "Helv",  8,       kItems,  2};
+const DialogTemplate kDialog = {"BENCH", 0, "Bench", 0, 0, 100, 70, WS_POPUP | WS_VISIBLE,
+                                "Helv",  8, kItems,  2};
 
 HOOKPROC g_nextOfFirst = nullptr;
 HOOKPROC g_nextOfSecond = nullptr;

@@ -1,11 +1,11 @@
 // The configuration dialog's saving handlers: "&Set INI", "&Load INI", "Use Hot Key"
 // and "Program Hot Keys", all acting on the selected button of the edited panel.
 #include "config/config_dialog.h"
+#include "hotkeys/table_file.h"
 
 namespace {
 
 enum { LABEL_SIZE = 10, TEXT_SIZE = 128 };
-enum { COUNT_BYTES = 2, TABLE_BYTES = HOTKEY_ROWS * HOTKEY_BUTTONS * 3 * 2 };
 
 int SelectedNumber() {
     return g_state.selectedButton + 1;
@@ -38,32 +38,11 @@ void SaveLabel(HWND dialog) {
     SetDlgItemText(dialog, ID_FIRST_BUTTON_CHOICE + g_state.selectedButton, g_state.valueBuffer);
 }
 
-BYTE* PutWord(BYTE* at, uint16_t word) {
-    at[0] = (BYTE)(word & 0xFF);
-    at[1] = (BYTE)(word >> 8);
-    return at + 2;
-}
-
 // The file is rewritten in place from its start and never shortened.
 void WriteTableFile() {
-    HFILE file = g_state.configTableFile;
-    if (file == HFILE_ERROR) {
-        return;
+    if (g_state.configTableFile != HFILE_ERROR) {
+        WriteHotkeyTableFile(g_state.configTableFile);
     }
-    BYTE count[COUNT_BYTES];
-    PutWord(count, g_state.panelCount);
-    BYTE table[TABLE_BYTES];
-    BYTE* at = table;
-    for (const auto& row : g_state.HotkeyTable) {
-        for (const HotkeyEntry& entry : row) {
-            at = PutWord(at, entry.enabled);
-            at = PutWord(at, entry.key);
-            at = PutWord(at, entry.modifiers);
-        }
-    }
-    _llseek(file, 0, 0);
-    _lwrite(file, count, COUNT_BYTES);
-    _lwrite(file, table, TABLE_BYTES);
 }
 
 } // namespace

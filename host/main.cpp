@@ -58,7 +58,11 @@ BOOL OnCommand(HWND window, WPARAM id, LPARAM lParam) {
             FillFileList(window);
         }
         return TRUE;
-    case IDOK: FillFileList(window); return TRUE; // Enter in the directory edit
+    case IDOK: // Enter: only in the directory edit does it mean "list this directory"
+        if (GetFocus() == GetDlgItem(window, ID_DIRECTORY)) {
+            FillFileList(window);
+        }
+        return TRUE;
     case ID_BAR: OpenBar(); return TRUE;
     case ID_EXIT: Finish();
     case BAR_CLOSED: g_host.bar = 0; return TRUE;

@@ -57,8 +57,8 @@ bool AddSelectedItems(LPCSTR directory, LPSTR path) {
             allAdded = false;
             continue;
         }
-        const EntryResult result =
-            AppendFileEntry(path, ComposePath(path, directory, g_state.keyBuffer));
+        const int length = ComposePath(path, directory, g_state.keyBuffer);
+        const EntryResult result = AppendFileEntry(path, length);
         if (result == EntryResult::NoRoom) {
             return false;
         }

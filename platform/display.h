@@ -40,9 +40,9 @@ struct InputEvent {
 // A window as the displays and the script see it.
 struct WindowView {
     HWND handle = 0;
-    HWND parent = 0; // dialog of a control; 0 for a top-level window
-    HWND owner = 0;  // owner of a top-level window
-    std::string templateName; // "PANBAR", "MSGBOX", "HOST"; empty for a control
+    HWND parent = 0;              // dialog of a control; 0 for a top-level window
+    HWND owner = 0;               // owner of a top-level window
+    std::string templateName;     // "PANBAR", "MSGBOX", "HOST"; empty for a control
     ControlClass cls = CC_STATIC; // for controls
     WORD id = 0;
     DWORD style = 0;
@@ -60,7 +60,7 @@ struct WindowView {
 };
 
 std::optional<WindowView> ViewWindow(HWND window);
-std::vector<HWND> TopLevelWindows(); // oldest first
+std::vector<HWND> TopLevelWindows();                  // oldest first
 HWND FindOpenWindow(const std::string& templateName); // newest of that name, or 0
 
 class Display {

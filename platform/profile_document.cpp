@@ -4,8 +4,9 @@
 namespace tolvex {
 namespace {
 
+// A CR can only end a text when the file's last line lost the LF of its CRLF.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string_view Trim(std::string_view text) {

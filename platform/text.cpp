@@ -12,31 +12,31 @@ namespace {
 // Windows never formats more than this into a wsprintf buffer, terminator included.
 constexpr size_t kLargestOutput = 1024;
 
-struct Spec {
+struct Conversion {
     bool left = false, zero = false, isLong = false;
     int width = 0, precision = -1;
     char type = 0;
 };
 
-const char* ParseSpec(const char* p, Spec* spec) {
+const char* ParseConversion(const char* p, Conversion* conv) {
     for (;; ++p) {
         if (*p == '-')
-            spec->left = true;
+            conv->left = true;
         else if (*p == '0')
-            spec->zero = true;
+            conv->zero = true;
         else if (*p != '#')
             break;
     }
     for (; *p >= '0' && *p <= '9'; ++p)
-        spec->width = spec->width * 10 + (*p - '0');
+        conv->width = conv->width * 10 + (*p - '0');
     if (*p == '.')
-        for (spec->precision = 0, ++p; *p >= '0' && *p <= '9'; ++p)
-            spec->precision = spec->precision * 10 + (*p - '0');
+        for (conv->precision = 0, ++p; *p >= '0' && *p <= '9'; ++p)
+            conv->precision = conv->precision * 10 + (*p - '0');
     if (*p == 'l' || *p == 'L') {
-        spec->isLong = true;
+        conv->isLong = true;
         ++p;
     }
-    spec->type = *p;
+    conv->type = *p;
     return *p ? p + 1 : p;
 }
 
@@ -51,35 +51,35 @@ std::string Digits(uint32_t value, unsigned base, bool upper) {
 }
 
 // A 16-bit argument arrives promoted to int; a long one is 32 bits wide (LONG, DWORD).
-std::string Number(const Spec& spec, int raw) {
+std::string Number(const Conversion& conv, int raw) {
     bool negative = false;
     uint32_t magnitude;
-    if (spec.type == 'd' || spec.type == 'i') {
-        int32_t value = spec.isLong ? int32_t(raw) : int16_t(raw);
+    if (conv.type == 'd' || conv.type == 'i') {
+        int32_t value = conv.isLong ? int32_t(raw) : int16_t(raw);
         negative = value < 0;
         magnitude = negative ? uint32_t(0) - uint32_t(value) : uint32_t(value);
     } else {
-        magnitude = spec.isLong ? uint32_t(raw) : uint16_t(raw);
+        magnitude = conv.isLong ? uint32_t(raw) : uint16_t(raw);
     }
-    unsigned base = spec.type == 'x' || spec.type == 'X' ? 16 : 10;
-    std::string digits = Digits(magnitude, base, spec.type == 'X');
-    if (spec.precision >= 0 && digits.size() < size_t(spec.precision))
-        digits.insert(0, size_t(spec.precision) - digits.size(), '0');
-    if (spec.zero && !spec.left && spec.precision < 0) {
-        size_t room = spec.width > 0 ? size_t(spec.width) - (negative ? 1 : 0) : 0;
+    unsigned base = conv.type == 'x' || conv.type == 'X' ? 16 : 10;
+    std::string digits = Digits(magnitude, base, conv.type == 'X');
+    if (conv.precision >= 0 && digits.size() < size_t(conv.precision))
+        digits.insert(0, size_t(conv.precision) - digits.size(), '0');
+    if (conv.zero && !conv.left && conv.precision < 0) {
+        size_t room = conv.width > 0 ? size_t(conv.width) - (negative ? 1 : 0) : 0;
         if (digits.size() < room)
             digits.insert(0, room - digits.size(), '0');
     }
     return negative ? "-" + digits : digits;
 }
 
-void Pad(std::string& out, const std::string& field, const Spec& spec) {
+void Pad(std::string& out, const std::string& field, const Conversion& conv) {
     size_t fill =
-        spec.width > 0 && field.size() < size_t(spec.width) ? spec.width - field.size() : 0;
-    if (!spec.left)
+        conv.width > 0 && field.size() < size_t(conv.width) ? conv.width - field.size() : 0;
+    if (!conv.left)
         out.append(fill, ' ');
     out += field;
-    if (spec.left)
+    if (conv.left)
         out.append(fill, ' ');
 }
 
@@ -90,21 +90,21 @@ std::string Format(const char* format, va_list args) {
             out += *p++;
             continue;
         }
-        Spec spec;
-        const char* next = ParseSpec(p + 1, &spec);
-        switch (spec.type) {
+        Conversion conv;
+        const char* next = ParseConversion(p + 1, &conv);
+        switch (conv.type) {
         case 'd':
         case 'i':
         case 'u':
         case 'x':
-        case 'X': Pad(out, Number(spec, va_arg(args, int)), spec); break;
-        case 'c': Pad(out, std::string(1, char(va_arg(args, int))), spec); break;
+        case 'X': Pad(out, Number(conv, va_arg(args, int)), conv); break;
+        case 'c': Pad(out, std::string(1, char(va_arg(args, int))), conv); break;
         case 's': {
             const char* text = va_arg(args, const char*);
             std::string field = text ? text : "(null)";
-            if (spec.precision >= 0 && field.size() > size_t(spec.precision))
-                field.resize(size_t(spec.precision));
-            Pad(out, field, spec);
+            if (conv.precision >= 0 && field.size() > size_t(conv.precision))
+                field.resize(size_t(conv.precision));
+            Pad(out, field, conv);
             break;
         }
         case '%': out += '%'; break;

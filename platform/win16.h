@@ -36,7 +36,7 @@ typedef LRESULT (*HOOKPROC)(int code, WPARAM, LPARAM);
 #define TRUE 1
 #define FALSE 0
 
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)((WORD)(hi))) << 16)))
 #define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)(WORD)(i))
@@ -203,8 +203,8 @@ void FreeLibrary(HINSTANCE instance);
 FARPROC GetProcAddress(HINSTANCE instance, LPCSTR name); // name, or MAKEINTRESOURCE(ordinal)
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
-                            int size, LPCSTR fileName);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, int size,
+                            LPCSTR fileName);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
 #define OF_READ 0x0000
@@ -259,8 +259,7 @@ HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC p
 HWND CreateDialogIndirect(HINSTANCE instance, const DialogTemplate* dialog, HWND owner,
                           DLGPROC proc);
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
-int DialogBoxIndirect(HINSTANCE instance, const DialogTemplate* dialog, HWND owner,
-                      DLGPROC proc);
+int DialogBoxIndirect(HINSTANCE instance, const DialogTemplate* dialog, HWND owner, DLGPROC proc);
 void EndDialog(HWND dialog, int result);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);

@@ -1,4 +1,5 @@
 // WinExec: starts a program straight from its command line, never through a shell.
+#include "platform/winexec.h"
 #include "platform/child_reaper.h"
 #include "platform/dos_paths.h"
 #include "platform/win16.h"
@@ -30,8 +31,10 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+} // namespace
+
 // Splits at blanks; double quotes group blanks into a word and are dropped.
-std::vector<std::string> SplitWords(const char* line) {
+std::vector<std::string> tolvex::SplitWords(const char* line) {
     std::vector<std::string> words;
     std::string word;
     bool inWord = false, quoted = false;
@@ -53,6 +56,8 @@ std::vector<std::string> SplitWords(const char* line) {
         words.push_back(word);
     return words;
 }
+
+namespace {
 
 bool IsDriveQualified(const std::string& word) {
     return word.size() >= 2 && word[1] == ':' &&
@@ -177,7 +182,7 @@ extern "C" UINT WinExec(LPCSTR commandLine, UINT /*show*/) {
     if (!commandLine)
         return kFileNotFound;
     AppendToLog(commandLine);
-    std::vector<std::string> words = SplitWords(commandLine);
+    std::vector<std::string> words = tolvex::SplitWords(commandLine);
     if (words.empty())
         return kFileNotFound;
     std::string program;

@@ -114,6 +114,22 @@ TEST_F(ConfigTest, EditedPanelStaysWithinTheTableRows) {
     EXPECT_EQ(g_state.currentPanel, 1);
 }
 
+// A count of 0, as "usenum=0" leaves it, sends the Group arrows to row 0 but never there.
+TEST_F(ConfigTest, PanelCountOfZeroKeepsTheEditedPanelInTheTable) {
+    StartLibrary(SettingsText(2), 0);
+    Script("scroll CUSTOMDLG 127 down");
+    Check([] {
+        EXPECT_EQ(g_state.currentPanel, 1);
+        EXPECT_EQ(Text("CUSTOMDLG", 129), "1");
+    });
+    Script("scroll CUSTOMDLG 127 up");
+    Check([] { EXPECT_EQ(Text("CUSTOMDLG", 129), "1"); });
+    Script("click CUSTOMDLG 2");
+    RunConfigDialog();
+    EXPECT_EQ(g_state.currentPanel, 1);
+    EXPECT_EQ(Setting("user0", "panel"), "<missing>");
+}
+
 TEST_F(ConfigTest, ButtonChoiceSurvivesPanelStepsAndTheNextOpening) {
     StartLibrary(SettingsText(5), 5);
     g_state.currentPanel = 3;

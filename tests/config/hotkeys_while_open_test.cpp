@@ -35,14 +35,13 @@ TEST_F(ConfigTest, NoHotkeyFiresWhileTheDialogIsOpenAndHandEditsTakeEffectAfter)
     Check([this] {
         EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \n");
         EXPECT_EQ(g_state.currentPanel, 2);
-        g_state.currentPanel = 1;
     });
     Script("click PANBAR 1537");
     Check([] { EXPECT_EQ(g_state.hookInstalled, 0); });
     Script("key down ctrl\nkey press f5\nkey up ctrl\nkey press f6");
     Check([this, edited] {
         EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \n");
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "1");
+        EXPECT_EQ(Text("CUSTOMDLG", 129), "2"); // the panel the hotkey made current
         EditByHand(edited);
     });
     Script("click CUSTOMDLG 1\nkey press f6");

@@ -135,6 +135,18 @@ TEST_F(ConfigTest, TableFileThatCannotBeOpenedChangesNothingButTheFileWrites) {
     EXPECT_EQ(g_state.hookInstalled, 1);
 }
 
+TEST_F(ConfigTest, EmptyProgramIsSavedAsAnEmptyValue) {
+    StartLibrary(SettingsText(2), 2);
+    Script("click CUSTOMDLG 402\ntype CUSTOMDLG 435 \"\"\nclick CUSTOMDLG 437\n"
+           "type CUSTOMDLG 435 \"unsaved\"\nclick CUSTOMDLG 438");
+    Check([this] {
+        EXPECT_EQ(Text("CUSTOMDLG", 435), "");
+        EXPECT_EQ(Setting("user1", "cmd3"), "");
+    });
+    Script("click CUSTOMDLG 2");
+    EXPECT_EQ(RunConfigDialog(), 0);
+}
+
 TEST_F(ConfigTest, LoadIniDropsUnsavedEdits) {
     std::string settings = SettingsText(2);
     Put(settings, "user1", "sarg2", "1");

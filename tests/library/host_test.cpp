@@ -108,6 +108,32 @@ click HOST 2
     EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \n");
 }
 
+// The list follows the directory edit when it loses the focus or Enter is pressed in it.
+TEST_F(HostProgramTest, FileListFollowsTheDirectory) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    std::filesystem::create_directories(root_ + "/disk/other");
+    Write(root_ + "/disk/other/o.txt", "o");
+    const std::string script = R"(click MSGBOX 1
+click MSGBOX 1
+type HOST 101 "c:\\other"
+key press enter
+dump HOST
+type HOST 101 "c:\\src"
+focus HOST 103
+dump HOST
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(Run(script, "--dir 'c:\\src'", output), 0) << output;
+    const size_t second = output.rfind("window HOST");
+    ASSERT_NE(second, std::string::npos) << output;
+    const std::string first = output.substr(0, second), last = output.substr(second);
+    EXPECT_NE(first.find("\"o.txt\""), std::string::npos) << output;
+    EXPECT_EQ(first.find("\"a.txt\""), std::string::npos) << output;
+    EXPECT_NE(last.find("\"a.txt\""), std::string::npos) << output;
+    EXPECT_EQ(last.find("\"o.txt\""), std::string::npos) << output;
+}
+
 TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
     const char* const bad[] = {"--frobnicate",        "--dir",           "--display vga", "stray",
                                "--dir 'c:\\nowhere'", "--no-file-list=1"};
@@ -117,6 +143,19 @@ TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << options << ": " << output;
         EXPECT_EQ(output.rfind("tolvex-host: ", 0), 0u) << output;
     }
+}
+
+// Exit while a launch waits in the command line dialog: the bar, the dialog and the
+// library go, nothing is started, and the host ends well.
+TEST_F(HostProgramTest, ExitWhileALaunchWaitsInItsDialog) {
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=2\r\n");
+    std::string output;
+    ASSERT_EQ(Run("click MSGBOX 1\nclick PANBAR 1540\ntype CMDLINE 303 \"x\"\nclick HOST 2\n", "",
+                  output),
+              0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "");
 }
 
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {

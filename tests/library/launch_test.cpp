@@ -64,7 +64,7 @@ TEST_F(LibraryTest, ButtonIdsReadTheirOwnKeysOfTheCurrentPanel) {
 struct SourceCase {
     const char* name;
     const char* directory;
-    std::vector<std::string> items; // sorted by the list box
+    std::vector<std::string> items; // in list order
     std::vector<int> selected;
     std::string line;
     size_t beeps;

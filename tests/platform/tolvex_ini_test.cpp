@@ -104,6 +104,7 @@ TEST_F(TolvexIni, ErrorsChangeNothing) {
         {{"get", "butsys", "usenum", "x", "ten"}, "size not a number"},
         {{"set", "butsys", "use=num", "3"}, "key with ="},
         {{"set", "but]sys", "usenum", "3"}, "section with ]"},
+        {{"set", "butsys", "usenum", "3\n[x]"}, "value with a line break"},
         {{"--file", (root / "adir").string(), "get", "s", "k"}, "a directory"},
         {{"--file", (root / "adir").string(), "set", "s", "k", "v"}, "a directory"},
         {{"--file", (root / "none" / "x.ini").string(), "set", "s", "k", "v"}, "no such dir"},

@@ -135,11 +135,16 @@ int DescriptorCount() {
 TEST_F(WinExecTest, MissingOrUnrunnableProgramStartsNothing) {
     Script("noexec", "true\n");
     fs::permissions(root / "bin" / "noexec", fs::perms::owner_read | fs::perms::owner_write);
+    WriteWhole(root / "bin" / "garbage", std::string("\x7f"
+                                                     "ELF broken",
+                                                     11));
+    fs::permissions(root / "bin" / "garbage", fs::perms::owner_all);
     std::string lines[] = {"",
                            "   ",
                            "no-such-program-anywhere arg",
                            (root / "bin" / "missing").string() + " x",
                            (root / "bin" / "noexec").string(),
+                           (root / "bin" / "garbage").string(),
                            root.string(),
                            (root / "bin" / "show" / "sub").string(),
                            "q:\\unmapped\\prog.exe"};

@@ -95,6 +95,8 @@ int Get(const Request& r) {
 
 int Set(const Request& r) {
     NeedArgs(r, 3, 3);
+    if (r.args[2].find_first_of("\r\n") != std::string::npos)
+        Fail("VALUE holds a line break; a setting is one line");
     MustRead(r);
     if (!WritePrivateProfileString(r.args[0].c_str(), r.args[1].c_str(), r.args[2].c_str(),
                                    r.file.c_str()))
