@@ -215,6 +215,14 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     ClickControl(bar, 1537);
     std::string config = WaitForWindow("^Config panel: Test panel$");
     ASSERT_FALSE(config.empty());
+    // The modal dialog stays above its owner, the host window, which takes no input now.
+    std::string host = FindWindow("^Tolvex Host$");
+    char hexHost[32];
+    std::snprintf(hexHost, sizeof hexHost, "0x%lx", std::stoul(host));
+    EXPECT_NE(Run("xprop -id " + config + " WM_TRANSIENT_FOR").find(hexHost), std::string::npos);
+    ClickControl(host, 2); // Exit
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(FindWindow("^Config panel").empty()) << "the disabled host took a click";
 
     ClickControl(config, 401); // button 2
     EXPECT_TRUE(WaitForText(config, 434, "Ask"));
