@@ -250,6 +250,45 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     EXPECT_TRUE(WaitForText(bar, 116, "Renamed"));
 }
 
+// Tab moves the focus on (the dialog takes the line when its edit loses the focus) and
+// Enter chooses the focused button; Escape chooses Cancel.
+TEST_F(X11Test, TabAndEnterInTheCommandLineDialogStartTheProgramWithTheTypedLine) {
+    StartWithTestPanel();
+    ClickControl(FindWindow("^Tolvex$"), 1541); // Dialog Args
+    std::string line = WaitForWindow("^Command Line$");
+    ASSERT_FALSE(line.empty());
+    ClickControl(line, 303);
+    std::string typed = TempPath("typed.txt");
+    Run("xdotool type --delay 0 '" + typed + "'");
+    Run("xdotool key Tab");
+    EXPECT_TRUE(WaitUntil([&] { return Shown(line) && Shown(line)->controls[1].focused; }, 5));
+    Run("xdotool key Return");
+    EXPECT_TRUE(WaitForNoWindow("^Command Line$"));
+    EXPECT_TRUE(WaitUntil([&] { return LineCount(typed) == 1; }, 10))
+        << "the program did not get the typed line";
+
+    ClickControl(FindWindow("^Tolvex$"), 1541);
+    line = WaitForWindow("^Command Line$");
+    ASSERT_FALSE(line.empty());
+    ClickControl(line, 303);
+    Run("xdotool key Escape");
+    EXPECT_TRUE(WaitForNoWindow("^Command Line$"));
+}
+
+TEST_F(X11Test, MessageBeepRingsTheXBell) {
+    StartWithTestPanel();
+    StartKeyLogger();
+    ClickControl(FindWindow("^Tolvex$"), 1537);
+    std::string config = WaitForWindow("^Config panel");
+    ASSERT_FALSE(config.empty());
+    std::optional<ShownWindow> shown = Shown(config);
+    ASSERT_TRUE(shown);
+    // The lower arrow of "Max Group" at two panels beeps.
+    ClickControl(config, 138, -1, shown->controls[138].h - 3);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(keylog_).find("bell") != std::string::npos; }, 5));
+    EXPECT_EQ(ControlText(config, 139), "2");
+}
+
 TEST_F(X11Test, SystemMenuCloseEndsTheBarAndTheHostOpensAnother) {
     StartWithTestPanel();
     std::string bar = FindWindow("^Tolvex$");
