@@ -179,6 +179,9 @@ bool XSession::StartServer(std::string* why) {
 }
 
 void XSession::TearDown() {
+    std::string errors = HostErrors();
+    for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
+        EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
     if (HasFailure() && server_) {
         fs::create_directories(ArtifactDirectory());
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
