@@ -418,6 +418,9 @@ std::string Describe(const WindowView& window,
             text += " checked";
         if (view->focused)
             text += " focused";
+        if (const auto* list = dynamic_cast<const ListBox*>(shown))
+            text += " rows " + std::to_string(list->FirstShownRow()) + "," +
+                    std::to_string(list->RowHeight());
         for (const auto& [item, selected] : view->items)
             text += " " + std::string(selected ? "*" : "") + Quoted(item);
         text += "\n";

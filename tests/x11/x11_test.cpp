@@ -274,6 +274,36 @@ TEST_F(X11Test, TabAndEnterInTheCommandLineDialogStartTheProgramWithTheTypedLine
     EXPECT_TRUE(WaitForNoWindow("^Command Line$"));
 }
 
+// A click turns an item of a multiple-selection list on or off and leaves the others.
+TEST_F(X11Test, SourceFilesDialogMarksFilesByClicks) {
+    std::string picked = TempPath("pick");
+    std::filesystem::create_directories(picked);
+    for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
+        std::ofstream(picked + "/" + name) << name;
+    std::string log = TempPath("exec.log");
+    StartWithTestPanel({"--no-file-list", "--drives", "c=" + picked, "--exec-log", log});
+    ClickControl(FindWindow("^Tolvex$"), 1542); // Source Args
+    std::string files = WaitForWindow("^Source Files$");
+    ASSERT_FALSE(files.empty());
+    ASSERT_TRUE(
+        WaitUntil([&] { return Shown(files) && !Shown(files)->controls[101].items.empty(); }, 5));
+    ClickListRow(files, 101, 0); // [-c-]: the files of c:\ appear in list 100
+    ASSERT_TRUE(WaitUntil([&] { return Shown(files)->controls[100].items.size() == 3; }, 5));
+    ClickListRow(files, 100, 0);
+    ClickListRow(files, 100, 2);
+    ClickListRow(files, 100, 1);
+    ClickListRow(files, 100, 1);
+    using Items = std::vector<std::pair<std::string, bool>>;
+    Items expected = {{"alpha.txt", true}, {"beta.txt", false}, {"gamma.txt", true}};
+    EXPECT_TRUE(WaitUntil([&] { return Shown(files)->controls[100].items == expected; }, 5));
+    ClickControl(files, 1);
+    EXPECT_TRUE(WaitForNoWindow("^Source Files$"));
+    EXPECT_TRUE(WaitUntil([&] { return !ReadFile(log).empty(); }, 5));
+    std::string line = ReadFile(log);
+    EXPECT_NE(line.find("c:\\alpha.txt c:\\gamma.txt"), std::string::npos) << line;
+    EXPECT_EQ(line.find("beta"), std::string::npos) << line;
+}
+
 TEST_F(X11Test, MessageBeepRingsTheXBell) {
     StartWithTestPanel();
     StartKeyLogger();
