@@ -189,6 +189,32 @@ click HOST 2
     EXPECT_FALSE(std::filesystem::exists(root_ + "/disk/src/exec.log"));
 }
 
+// A relative --dir is shown in full, so that it still names the same directory after a
+// launch has changed the current directory.
+TEST_F(HostProgramTest, RelativeDirectoryIsShownFromItsDrive) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    const std::string script = R"(click MSGBOX 1
+expect HOST 101 "c:\\src"
+select HOST 102 0
+click PANBAR 1540
+focus HOST 101
+focus HOST 102
+select HOST 102 "a.txt"
+click PANBAR 1540
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(
+        RunIn(root_ + "/disk", script,
+              "--windir \"" + root_ + "/windows\" --exec-log \"" + root_ + "/exec.log\" --dir src",
+              output),
+        0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
+}
+
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {
     std::string output;
     EXPECT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nexpect-open PANBAR\n", "", output), 0) << output;
