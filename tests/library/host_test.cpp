@@ -20,7 +20,17 @@ class HostProgramTest : public ::testing::Test {
         std::filesystem::create_directories(root_ + "/disk/src");
         std::filesystem::create_directories(root_ + "/windows");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void TearDown() override {
+        EXPECT_FALSE(std::filesystem::exists(root_ + "/env-windows"));
+        EXPECT_FALSE(std::filesystem::exists(root_ + "/env-exec.log"));
+        std::filesystem::remove_all(root_);
+    }
+
+    // Every setting is also in the environment, where the host's options must win over it.
+    std::string DecoySettings() const {
+        return "TOLVEX_WINDIR=\"" + root_ + "/env-windows\" TOLVEX_EXEC_LOG=\"" + root_ +
+               "/env-exec.log\" TOLVEX_DRIVES=c=/ TOLVEX_DISPLAY=x11";
+    }
 
     static void Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -44,11 +54,10 @@ class HostProgramTest : public ::testing::Test {
     int RunIn(const std::string& directory, const std::string& script, const std::string& options,
               std::string& output) {
         Write(root_ + "/script.tsc", script);
-        const std::string command =
-            "cd \"" + directory + "\" && env -u TOLVEX_WINDIR -u TOLVEX_EXEC_LOG " +
-            "TOLVEX_DRIVES=c=/ \"" + TOLVEX_BIN_DIR + "/tolvex-host\" --display headless " +
-            "--drives \"c=" + root_ + "/disk\" --script \"" + root_ + "/script.tsc\" " + options +
-            " >\"" + root_ + "/output\" 2>&1";
+        const std::string command = "cd \"" + directory + "\" && " + DecoySettings() + " \"" +
+                                    TOLVEX_BIN_DIR + "/tolvex-host\" --display headless " +
+                                    "--drives \"c=" + root_ + "/disk\" --script \"" + root_ +
+                                    "/script.tsc\" " + options + " >\"" + root_ + "/output\" 2>&1";
         const int status = std::system(command.c_str());
         output = Read(root_ + "/output");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -213,6 +222,17 @@ click HOST 2
         0)
         << output;
     EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
+}
+
+TEST_F(HostProgramTest, TheFirstDirectoryIsTheCurrentOne) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    std::string output;
+    ASSERT_EQ(RunIn(root_ + "/disk/src",
+                    "click MSGBOX 1\nclick MSGBOX 1\nexpect HOST 101 \"c:\\\\src\"\n"
+                    "select HOST 102 \"a.txt\"\n",
+                    "--windir \"" + root_ + "/windows\"", output),
+              0)
+        << output;
 }
 
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {
