@@ -235,6 +235,23 @@ TEST_F(HostProgramTest, TheFirstDirectoryIsTheCurrentOne) {
         << output;
 }
 
+// However long the directory's name, the list shows that directory and no other.
+TEST_F(HostProgramTest, ALongDirectoryNameIsListedWhole) {
+    std::string dos = "c:\\src", host = root_ + "/disk/src";
+    for (int i = 0; dos.size() < 300; ++i) {
+        const std::string part = std::string(40, 'd') + std::to_string(i);
+        dos += "\\" + part;
+        host += "/" + part;
+    }
+    std::filesystem::create_directories(host);
+    Write(host + "/a.txt", "a");
+    std::string output;
+    ASSERT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nselect HOST 102 \"a.txt\"\n",
+                  "--dir '" + dos + "'", output),
+              0)
+        << output;
+}
+
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {
     std::string output;
     EXPECT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nexpect-open PANBAR\n", "", output), 0) << output;
