@@ -51,7 +51,9 @@ class Script : public InputSource {
                 EndOfScript();
                 break;
             }
-            ++lineNumber_;
+            // Scripts saved by Windows editors: a byte-order mark first, CRLF line ends.
+            if (++lineNumber_ == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+                line.erase(0, 3);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             RunLine(line);

@@ -139,7 +139,9 @@ TEST_F(ScriptTest, DumpPrintsTheWindowOneControlALine) {
 TEST_F(ScriptTest, AScriptFromAFileRunsAndNamesItsLines) {
     std::string path =
         testing::TempDir() + "tolvex-script-test-" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path) << "type FORM 10 \"from a file\"\r\nexpect FORM 10 \"from a file\"\r\n";
+    // As a Windows editor saves it: a byte-order mark and CRLF line ends.
+    std::ofstream(path) << "\xEF\xBB\xBFtype FORM 10 \"from a file\"\r\n"
+                           "expect FORM 10 \"from a file\"\r\n";
     ASSERT_TRUE(tolvex::StartDisplay("headless", tolvex::OpenScript(path)));
     HWND form = CreateDialogIndirect(0, &kForm, 0, QuietProc);
     RunLoop();
