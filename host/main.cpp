@@ -97,13 +97,13 @@ std::string FromItsDrive(const std::string& dosPath) {
 void LoadTolvex() {
     g_host.library = LoadLibrary("TOLVEX");
     if (g_host.library < 32) {
-        Fail("cannot load the TOLVEX library", 1);
+        Fail("cannot load the TOLVEX library", 2);
     }
     g_host.butin = reinterpret_cast<ButinProc>(GetProcAddress(g_host.library, "BUTIN"));
     g_host.dobut = reinterpret_cast<DobutProc>(GetProcAddress(g_host.library, "DOBUT"));
     g_host.butout = reinterpret_cast<ButoutProc>(GetProcAddress(g_host.library, "BUTOUT"));
     if (!g_host.butin || !g_host.dobut || !g_host.butout) {
-        Fail("the TOLVEX library lacks BUTIN, DOBUT or BUTOUT", 1);
+        Fail("the TOLVEX library lacks BUTIN, DOBUT or BUTOUT", 2);
     }
 }
 
@@ -145,8 +145,9 @@ int Run(const std::vector<std::string>& arguments) {
     if (!IsDirectory(directory)) {
         Fail("--dir " + options->directory.value_or(directory) + " names no directory", 2);
     }
+    // Status 1 belongs to a failed expect; every set-up failure is 2.
     if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
-        return 1;
+        return 2;
     }
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);

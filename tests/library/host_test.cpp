@@ -29,7 +29,7 @@ class HostProgramTest : public ::testing::Test {
     // Every setting is also in the environment, where the host's options must win over it.
     std::string DecoySettings() const {
         return "TOLVEX_WINDIR=\"" + root_ + "/env-windows\" TOLVEX_EXEC_LOG=\"" + root_ +
-               "/env-exec.log\" TOLVEX_DRIVES=c=/ TOLVEX_DISPLAY=x11";
+               "/env-exec.log\" TOLVEX_DRIVES=c=/ TOLVEX_DISPLAY=x11 env -u DISPLAY";
     }
 
     static void Write(const std::string& path, const std::string& text) {
@@ -158,6 +158,13 @@ TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << options << ": " << output;
         EXPECT_EQ(output.rfind("tolvex-host: ", 0), 0u) << output;
     }
+}
+
+// Status 1 is a failed expect; a display that cannot start is an error of the set-up.
+TEST_F(HostProgramTest, ADisplayThatCannotStartEndsWithStatusTwo) {
+    std::string output;
+    EXPECT_EQ(Run("", "--display x11", output), 2) << output;
+    EXPECT_NE(output.find("x11 display cannot start"), std::string::npos) << output;
 }
 
 // Exit while a launch waits in the command line dialog: the bar, the dialog and the
