@@ -237,7 +237,8 @@ TEST_F(HostProgramTest, TheFirstDirectoryIsTheCurrentOne) {
     ASSERT_EQ(RunIn(root_ + "/disk/src",
                     "click MSGBOX 1\nclick MSGBOX 1\nexpect HOST 101 \"c:\\\\src\"\n"
                     "select HOST 102 \"a.txt\"\n",
-                    "--windir \"" + root_ + "/windows\"", output),
+                    "--windir \"" + root_ + "/windows\" --exec-log \"" + root_ + "/exec.log\"",
+                    output),
               0)
         << output;
 }
