@@ -5,6 +5,7 @@
 namespace {
 
 BOOL OpenConfigDialog(HWND dialog) {
+    AllowBarInput(FALSE);
     REMOVEHOTKEYHOOK();
     g_state.hookInstalled = 0;
     RefreshAll(dialog);
