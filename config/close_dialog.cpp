@@ -12,7 +12,6 @@ BOOL CloseConfigDialog(HWND dialog, int result) {
     }
     RebuildHotkeyTable();
     g_state.hookInstalled = MAKEHOTKEYHOOK();
-    AllowBarInput(TRUE);
     EndDialog(dialog, result == IDOK ? 1 : 0);
     return TRUE;
 }

@@ -38,4 +38,3 @@ BOOL StorePanelName(HWND dialog, WORD notification);
 BOOL ChooseButton(HWND dialog, WORD id);
 BOOL ChooseArgMode(HWND dialog, WORD id);
 BOOL CloseConfigDialog(HWND dialog, int result);
-void AllowBarInput(BOOL allow);

@@ -5,7 +5,6 @@
 namespace {
 
 BOOL OpenConfigDialog(HWND dialog) {
-    AllowBarInput(FALSE);
     REMOVEHOTKEYHOOK();
     g_state.hookInstalled = 0;
     RefreshAll(dialog);
