@@ -72,9 +72,17 @@ BOOL StepPanel(HWND bar, WPARAM scrollCode) {
     return TRUE;
 }
 
+// The dialog is owned by the host window, so only the host is disabled while it runs.
+// The bar is disabled too: a second "Custom Defs" would nest a second dialog, and a
+// button or an arrow would change the panel and the mode being edited.
 BOOL RunConfiguration(HWND bar) {
     DLGPROC proc = reinterpret_cast<DLGPROC>(GetProcAddress(g_state.instance, "SetCustomProc"));
+    const BOOL wasDisabled = EnableWindow(bar, FALSE);
     DialogBox(g_state.instance, "CUSTOMDLG", g_state.ownerWindow, proc);
+    if (!IsWindow(bar)) {
+        return TRUE;
+    }
+    EnableWindow(bar, !wasDisabled);
     if (LibraryStarted()) {
         ShowPanel(bar);
     }

@@ -260,4 +260,30 @@ TEST_F(HotkeyTest, FreshPanelClearsItsRowOnlyAndOnlyInRange) {
     }
 }
 
+// The table file lies beside the settings file also when the Windows directory is longer
+// than 127 characters; one too long for any path leaves the table in memory only, and
+// never puts the file at the root of the current drive.
+TEST_F(HotkeyTest, ALongWindowsDirectoryKeepsTheTableFileBesideTheSettings) {
+    const std::string longName(150, 'w');
+    const std::string fits = root_ + "/" + longName;
+    const std::string tooLong = fits + "/" + longName;
+    for (const std::string& windir : {fits, tooLong}) {
+        setenv("TOLVEX_WINDIR", windir.c_str(), 1);
+        Restart();
+        std::filesystem::create_directories(windir);
+        std::string settings = SettingsText(2);
+        Put(settings, "user2", "bhotkey1", "1");
+        Put(settings, "user2", "hotkey1", "116");
+        WriteFile(windir + "/Tolvex.ini", settings);
+        Script("click MSGBOX 1\nkey press f5");
+        StartBar();
+        RunInput();
+        EXPECT_EQ(ExecLog(), "prog2.1 \n") << windir.size();
+        std::filesystem::remove(root_ + "/exec.log");
+        EXPECT_FALSE(Exists(DiskPath("tl.tl"))) << windir.size();
+        EXPECT_EQ(Exists(windir + "/tl.tl"), windir == fits) << windir.size();
+    }
+    EXPECT_EQ(ReadFile(fits + "/tl.tl").size(), 7202u);
+}
+
 } // namespace
