@@ -35,8 +35,10 @@ class AnsweringDisplay : public tolvex::Display {
 
 const std::string& WindowsDirectory() {
     static const std::string directory = [] {
-        char pattern[] = "/tmp/tolvex-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        // On tmpfs where there is one: every flush syncs the file.
+        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/tolvex-fuzz-XXXXXX"
+                                                              : "/tmp/tolvex-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
         if (!made) {
             std::perror("mkdtemp");
             std::abort();

@@ -72,3 +72,26 @@ class HardeningTest : public ::testing::Test {
     std::string windir_;
     std::string execLog_;
 };
+
+// A settings file as SettingsText, with every hotkey key present (off, no key) unless
+// given, so that saving a button with unchanged hotkey fields rewrites no other line.
+std::string FullSettingsText(int count, const std::vector<TableEntry>& hotkeys = {});
+
+// A host that reads its script from a pipe, so that a test can act between its lines.
+class InteractiveHost {
+  public:
+    InteractiveHost(const std::string& windir, const std::string& execLog,
+                    const std::string& directory);
+    ~InteractiveHost();
+    void Send(const std::string& lines);
+    // Waits until the output holds text at least count times; false after the timeout.
+    bool WaitFor(const std::string& text, int count = 1, int timeoutSeconds = 30);
+    ChildResult Finish(); // ends the script and waits
+    const std::string& Output() const { return output_; }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_fd_ = -1;
+    std::string output_;
+};

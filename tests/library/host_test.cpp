@@ -35,14 +35,20 @@ class HostProgramTest : public ::testing::Test {
     // Runs the host with the script and options; returns its exit status, and its
     // standard output and error in output.
     int Run(const std::string& script, const std::string& options, std::string& output) {
+        return RunIn("/", script,
+                     "--windir \"" + root_ + "/windows\" --exec-log \"" + root_ + "/exec.log\" " +
+                         options,
+                     output);
+    }
+    // The same, started in a directory of the caller's choice, with only drive c: given.
+    int RunIn(const std::string& directory, const std::string& script, const std::string& options,
+              std::string& output) {
         Write(root_ + "/script.tsc", script);
         const std::string command =
-            std::string("cd / && env -u TOLVEX_WINDIR -u TOLVEX_EXEC_LOG ") +
-            "TOLVEX_DRIVES=c=/ \"" + TOLVEX_BIN_DIR +
-            "/tolvex-host\" --display headless --windir \"" + root_ +
-            "/windows\" --drives \"c=" + root_ + "/disk\" --exec-log \"" + root_ +
-            "/exec.log\" --script \"" + root_ + "/script.tsc\" " + options + " >\"" + root_ +
-            "/output\" 2>&1";
+            "cd \"" + directory + "\" && env -u TOLVEX_WINDIR -u TOLVEX_EXEC_LOG " +
+            "TOLVEX_DRIVES=c=/ \"" + TOLVEX_BIN_DIR + "/tolvex-host\" --display headless " +
+            "--drives \"c=" + root_ + "/disk\" --script \"" + root_ + "/script.tsc\" " + options +
+            " >\"" + root_ + "/output\" 2>&1";
         const int status = std::system(command.c_str());
         output = Read(root_ + "/output");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -156,6 +162,57 @@ TEST_F(HostProgramTest, ExitWhileALaunchWaitsInItsDialog) {
               0)
         << output;
     EXPECT_EQ(Read(root_ + "/exec.log"), "");
+}
+
+// Relative settings name places from where the host was started: a launch that changes
+// the current directory moves neither the Windows directory nor the log.
+TEST_F(HostProgramTest, RelativeWindowsDirectoryAndLogStayWhereTheHostStarted) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    const std::string script = R"(click MSGBOX 1
+select HOST 102 0
+click PANBAR 1540
+close PANBAR
+click HOST 103
+expect-closed MSGBOX
+select HOST 102 0
+click PANBAR 1540
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(RunIn(root_, script, "--windir windows --exec-log exec.log --dir 'c:\\src'", output),
+              0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/disk/src/windows"));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/disk/src/exec.log"));
+}
+
+// A relative --dir is shown in full, so that it still names the same directory after a
+// launch has changed the current directory.
+TEST_F(HostProgramTest, RelativeDirectoryIsShownFromItsDrive) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    const std::string script = R"(click MSGBOX 1
+expect HOST 101 "c:\\src"
+select HOST 102 0
+click PANBAR 1540
+focus HOST 101
+focus HOST 102
+select HOST 102 "a.txt"
+click PANBAR 1540
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(
+        RunIn(root_ + "/disk", script,
+              "--windir \"" + root_ + "/windows\" --exec-log \"" + root_ + "/exec.log\" --dir src",
+              output),
+        0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
 }
 
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {

@@ -53,6 +53,17 @@ TEST_F(LaunchSourceTest, FilesMarkedInTheRootRunTheProgramInThatRoot) {
     EXPECT_EQ(WaitForReport(), (Lines{HostPath("c"), HostPath("c/autoexec.bat")}));
 }
 
+// Blanks in the directory or a name: each file still reaches the program as one argument.
+TEST_F(LaunchSourceTest, PathsWithBlanksReachTheProgramWhole) {
+    MakeFile("c/my docs/a.c");
+    MakeFile("c/my docs/b c.c");
+    Script("select DIRUN 101 \"[my docs]\"\nclick DIRUN 106\nclick DIRUN 1");
+    EXPECT_EQ(Launch(), 0);
+    EXPECT_EQ(ExecLog(), Lines{"c:\\bin\\report \"c:\\my docs\\a.c\" \"c:\\my docs\\b c.c\" "});
+    EXPECT_EQ(WaitForReport(), (Lines{HostPath("c/my docs"), HostPath("c/my docs/a.c"),
+                                      HostPath("c/my docs/b c.c")}));
+}
+
 TEST_F(LaunchSourceTest, CancelStartsTheProgramWithoutArguments) {
     Script("select DIRUN 101 \"[src]\"\nselect DIRUN 100 \"x.c\"\nclick DIRUN 2");
     EXPECT_EQ(Launch(), 0);

@@ -294,8 +294,8 @@ void XSession::ClickControl(const std::string& window, int id, int dx, int dy) {
     const ShownControl& control = shown->controls.at(id);
     int x = control.x + (dx < 0 ? control.w / 2 : dx);
     int y = control.y + (dy < 0 ? control.h / 2 : dy);
-    Run("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " +
-        std::to_string(y) + " click 1");
+    Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1");
 }
 
 void XSession::Screenshot(const std::string& window, const std::string& name) const {

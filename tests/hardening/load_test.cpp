@@ -1,0 +1,195 @@
+// Load: 10,000 launches in a row and 1,000,000 keystrokes through the hotkey hook on the
+// headless display. Memory, descriptors and child processes must not grow.
+#include "platform/display.h"
+#include "tests/hardening/hardening_support.h"
+
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool SANITIZED = true; // quarantine and shadow memory make the resident size move
+#else
+const bool SANITIZED = false;
+#endif
+
+struct Usage {
+    long rssKb = 0;
+    int descriptors = 0;
+    int children = 0; // running or not yet reaped
+};
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+int CountEntries(const char* path) {
+    int count = 0;
+    if (DIR* dir = opendir(path)) {
+        while (dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return count - (std::string(path) == "/proc/self/fd" ? 1 : 0); // opendir's own
+}
+
+int CountChildren() {
+    int count = 0;
+    std::string self = std::to_string(getpid());
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+            continue;
+        }
+        // pid (name) state ppid ...
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string state, ppid;
+        fields >> state >> ppid;
+        count += ppid == self;
+    }
+    if (proc) {
+        closedir(proc);
+    }
+    return count;
+}
+
+Usage Measure() {
+    // Programs still starting or ending are given a moment to be reaped.
+    for (int i = 0; i < 50 && CountChildren() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {ResidentKb(), CountEntries("/proc/self/fd"), CountChildren()};
+}
+
+void Report(const char* what, const Usage& warm, const Usage& end, double seconds) {
+    std::printf("%s: VmRSS %ld -> %ld kB, descriptors %d -> %d, children %d -> %d, %.1f s\n", what,
+                warm.rssKb, end.rssKb, warm.descriptors, end.descriptors, warm.children,
+                end.children, seconds);
+    std::fflush(stdout);
+}
+
+void ExpectNoGrowth(const Usage& warm, const Usage& end) {
+    EXPECT_EQ(end.descriptors, warm.descriptors);
+    EXPECT_EQ(end.children, 0);
+    if (!SANITIZED) {
+        EXPECT_LT(end.rssKb - warm.rssKb, 1024) << "resident memory grew";
+    }
+}
+
+// Keystrokes as the headless display hands them out: mostly letters, now and then
+// Ctrl+F5, the hotkey of button 1.
+class KeystrokeSource : public tolvex::InputSource {
+  public:
+    KeystrokeSource(long total, long hotkeyEvery, std::function<void()> atTenth)
+        : total_(total), every_(hotkeyEvery), atTenth_(std::move(atTenth)) {}
+    tolvex::InputEvent Next() override {
+        tolvex::InputEvent event;
+        if (sent_ == total_ / 10) {
+            atTenth_();
+        }
+        if (sent_ >= total_) {
+            return event; // the end
+        }
+        static const WORD HOTKEY[] = {VK_CONTROL, VK_F5, VK_F5, VK_CONTROL};
+        static const bool HOTKEY_DOWN[] = {true, true, false, false};
+        long round = sent_ / 4, step = sent_ % 4;
+        event.kind = tolvex::InputEvent::Kind::Key;
+        if (round % every_ == every_ - 1) {
+            event.virtualKey = HOTKEY[step];
+            event.down = HOTKEY_DOWN[step];
+        } else {
+            event.virtualKey = WORD('A' + (round % 26));
+            event.down = step % 2 == 0;
+        }
+        ++sent_;
+        return event;
+    }
+    long sent() const { return sent_; }
+
+  private:
+    long total_, every_, sent_ = 0;
+    std::function<void()> atTenth_;
+};
+
+class LoadTest : public HardeningTest {
+  protected:
+    void SetUp() override {
+        HardeningTest::SetUp();
+        WriteBytes(Win("Tolvex.ini"), Replaced(FullSettingsText(3, {{1, 0, 1, VK_F5, MOD_CTRL}})));
+        WriteBytes(Win("tl.tl"), TableFileBytes(3, {{1, 0, 1, VK_F5, MOD_CTRL}}));
+        StartLibraryHere();
+    }
+    static std::string Replaced(std::string text) {
+        size_t at = text.find("cmd1=prog1.1\n");
+        return text.replace(at, 13, "cmd1=true\n");
+    }
+    void RunMessageLoop() {
+        MSG msg;
+        while (GetMessage(&msg, 0, 0, 0)) {
+            DispatchMessage(&msg);
+        }
+    }
+    void OpenBar(std::unique_ptr<tolvex::InputSource> input) {
+        ASSERT_TRUE(tolvex::StartDisplay("headless", std::move(input)));
+        ASSERT_NE(DOBUT(0, 0, 0), 0);
+    }
+};
+
+TEST_F(LoadTest, TenThousandLaunchesInARow) {
+    OpenBar(tolvex::ScriptFromText("", "launches"));
+    auto launch = [] { SendMessage(g_state.barWindow, WM_COMMAND, 1540, 0); };
+    for (int i = 0; i < 500; ++i) {
+        launch();
+    }
+    Usage warm = Measure();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10000; ++i) {
+        launch();
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Usage end = Measure();
+    Report("10000 launches", warm, end, seconds);
+    ExpectNoGrowth(warm, end);
+}
+
+TEST_F(LoadTest, AMillionKeystrokesThroughTheHook) {
+    const long TOTAL = 1000000;
+    setenv("TOLVEX_EXEC_LOG", execLog_.c_str(), 1);
+    // The first tenth warms up; the rest must not grow.
+    Usage warm;
+    auto start = std::chrono::steady_clock::now();
+    auto source = std::make_unique<KeystrokeSource>(TOTAL, 2500, [&] {
+        warm = Measure();
+        start = std::chrono::steady_clock::now();
+    });
+    KeystrokeSource* keys = source.get();
+    OpenBar(std::move(source));
+    RunMessageLoop();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Usage end = Measure();
+    EXPECT_EQ(keys->sent(), TOTAL);
+    // Every 2500th group of four keystrokes is Ctrl+F5: 100 presses of button 1.
+    EXPECT_EQ(SplitLines(ExecLog()).size(), 100u);
+    Report("900000 keystrokes after 100000 to warm up", warm, end, seconds);
+    ExpectNoGrowth(warm, end);
+}
+
+} // namespace
