@@ -39,10 +39,16 @@ summary() {
     printf "%.2f %.2f %d\n", m / 1000, p / 1000, NR }'
 }
 
-declare -A median p90 count memory
+declare -A median p90 count memory idle
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 measure() { # name pid stampfile
   sleep 1
+  local before
+  before=$(cpu_ticks "$2")
+  sleep 3
+  idle[$1]=$(( ($(cpu_ticks "$2") - before) * 10 ))
   "$bin/tolvex-xtest-sender" F9 "$presses" "$3" >"$work/$1.us"
   read -r median[$1] p90[$1] count[$1] < <(summary <"$work/$1.us")
   sleep 1
@@ -88,11 +94,11 @@ measure xbindkeys $! "$work/xbindkeys.stamps"
 pids+=($!)
 measure bare $! "$work/bare.stamps"
 
-echo "| program | key release to program running, median | 90th percentile | presses | idle resident memory |"
-echo "|---|---|---|---|---|"
+echo "| program | key release to program running, median | 90th percentile | presses | idle resident memory | processor time in 3 idle seconds |"
+echo "|---|---|---|---|---|---|"
 for name in tolvex sxhkd xbindkeys bare; do
   label=$name
   [ "$name" = tolvex ] && label="tolvex-host with its bar"
   [ "$name" = bare ] && label="bare XInput2 observer with posix_spawn (the limit)"
-  echo "| $label | ${median[$name]} ms | ${p90[$name]} ms | ${count[$name]} | ${memory[$name]} MB |"
+  echo "| $label | ${median[$name]} ms | ${p90[$name]} ms | ${count[$name]} | ${memory[$name]} MB | ${idle[$name]} ms |"
 done

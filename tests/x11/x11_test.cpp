@@ -202,8 +202,7 @@ TEST_F(X11Test, ScriptDrivesTheX11Display) {
                                            "scroll PANBAR 176 up\nexpect PANBAR 178 \"2\"\n";
     std::ofstream(TempPath("bad.tsc")) << "expect PANBAR 178 \"7\"\n";
     std::string host = bin_ + "/tolvex-host --display x11 --windir " + WindowsDirectory();
-    EXPECT_EQ(std::system((host + " --script " + TempPath("good.tsc") + " 2>/dev/null").c_str()),
-              0);
+    EXPECT_EQ(std::system((host + " --script " + TempPath("good.tsc")).c_str()), 0);
     EXPECT_EQ(LineCount(output_), 1);
     int failed = std::system((host + " --script " + TempPath("bad.tsc") + " 2>/dev/null").c_str());
     EXPECT_TRUE(WIFEXITED(failed) && WEXITSTATUS(failed) == 1) << failed;

@@ -143,6 +143,10 @@ void XSession::SetUp() {
     setenv("TOLVEX_X11_PUBLISH", "1", 1);
     setenv("TOLVEX_X11_CHECK_LAYOUT", "1", 1);
     unsetenv("TOLVEX_DISPLAY");
+    // Sanitizer builds: the host's system font library keeps its caches to the end.
+    std::string suppressions =
+        std::string("suppressions=") + TOLVEX_SOURCE_DIR + "/tests/x11/lsan.supp";
+    setenv("LSAN_OPTIONS", suppressions.c_str(), 0);
     unsetenv("TOLVEX_X11_STEP_MS");
 }
 
@@ -175,6 +179,9 @@ bool XSession::StartServer(std::string* why) {
 }
 
 void XSession::TearDown() {
+    std::string errors = HostErrors();
+    for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
+        EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
     if (HasFailure() && server_) {
         fs::create_directories(ArtifactDirectory());
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
