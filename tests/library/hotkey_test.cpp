@@ -286,4 +286,31 @@ TEST_F(HotkeyTest, ALongWindowsDirectoryKeepsTheTableFileBesideTheSettings) {
     EXPECT_EQ(ReadFile(fits + "/tl.tl").size(), 7202u);
 }
 
+// The build covers panels 1 to panelCount, the 99th included; a count of 0 builds
+// nothing and is recorded as it is.
+TEST_F(HotkeyTest, TheBuildRunsFromPanelOneToTheCount) {
+    for (int count : {99, 0}) {
+        Restart();
+        std::filesystem::remove(WinPath("tl.tl"));
+        std::string settings = SettingsText(99);
+        Put(settings, "butsys", "usenum", std::to_string(count));
+        Put(settings, "user99", "bhotkey12", "1");
+        Put(settings, "user99", "hotkey12", "117");
+        Put(settings, "user1", "bhotkey1", "1");
+        Put(settings, "user1", "hotkey1", "118");
+        WriteSettings(settings);
+        Script("click MSGBOX 1\nkey press f6");
+        StartBar();
+        RunInput();
+        const std::string table = ReadFile(WinPath("tl.tl"));
+        ASSERT_EQ(table.size(), 7202u) << count;
+        EXPECT_EQ(WordAt(table, 0), count);
+        const bool built = count == 99;
+        EXPECT_EQ(WordAt(table, 2 + (99 * 12 + 11) * 6 + 2), built ? 117 : 0) << count;
+        EXPECT_EQ(WordAt(table, 2 + 12 * 6 + 2), built ? 118 : 0) << count;
+        EXPECT_EQ(ExecLog(), built ? "prog99.12 \n" : "") << count;
+        std::filesystem::remove(root_ + "/exec.log");
+    }
+}
+
 } // namespace

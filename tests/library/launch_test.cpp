@@ -63,7 +63,7 @@ TEST_F(LibraryTest, ButtonIdsReadTheirOwnKeysOfTheCurrentPanel) {
 
 struct SourceCase {
     const char* name;
-    const char* directory;
+    std::string directory;
     std::vector<std::string> items; // in list order
     std::vector<int> selected;
     std::string line;
@@ -108,6 +108,18 @@ const SourceCase SOURCE_CASES[] = {
      {0},
      "prog c:\\s\\" + Long('y', 255) + " ",
      0},
+    {"directory of 126 characters is used whole",
+     "c:\\" + Long('d', 123),
+     {"a.txt"},
+     {0},
+     "prog c:\\" + Long('d', 123) + "\\a.txt ",
+     0},
+    {"directory longer than 126 characters names no files",
+     "c:\\" + Long('d', 124),
+     {"a.txt", "b.txt"},
+     {0, 1},
+     "prog ",
+     1},
 };
 
 TEST_F(LibraryTest, SourceArgsFromTheHostList) {

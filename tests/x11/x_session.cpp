@@ -155,7 +155,7 @@ void XSession::SetUp() {
     unsetenv("TOLVEX_DISPLAY");
     // Sanitizer builds: the host's system font library keeps its caches to the end.
     std::string suppressions =
-        std::string("suppressions=") + TOLVEX_SOURCE_DIR + "/tests/x11/lsan.supp";
+        std::string("suppressions=") + TOLVEX_SOURCE_DIR + "/tests/lsan.supp";
     setenv("LSAN_OPTIONS", suppressions.c_str(), 0);
     unsetenv("TOLVEX_X11_STEP_MS");
 }
