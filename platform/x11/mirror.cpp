@@ -335,6 +335,8 @@ void Mirror::LayOutMessageBox(Top& top) {
     int width = std::max({textW + 2 * margin, buttonW + 2 * margin, font.X(120)});
     int height = gap + textH + gap + buttonH + gap;
     top.window->size(width, height);
+    if (auto* message = dynamic_cast<StaticText*>(text))
+        message->underlinePrefix = false; // a message is shown as it is written
     if (text) {
         text->resize(margin, gap, width - 2 * margin, textH);
         text->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_WRAP);

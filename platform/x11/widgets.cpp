@@ -158,7 +158,7 @@ void StaticText::draw() {
     fl_font(labelfont(), labelsize());
     fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
     fl_push_clip(x(), y(), w(), h());
-    fl_draw_shortcut = 1;
+    fl_draw_shortcut = underlinePrefix ? 1 : 0;
     fl_draw(label(), x(), y(), w(), h(), align(), nullptr, 0);
     fl_draw_shortcut = 0;
     fl_pop_clip();

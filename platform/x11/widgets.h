@@ -72,6 +72,7 @@ class StaticText : public Fl_Widget {
   public:
     StaticText(int x, int y, int w, int h, Fl_Align align);
     void draw() override;
+    bool underlinePrefix = true; // '&' underlines the next character, as in dialogs
 };
 
 class EditField : public Fl_Input {
