@@ -9,8 +9,17 @@ ensure_packages
 build=${TOLVEX_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-if [ -n "${DISPLAY:-}" ]; then
+x11=$build/bin/libtolvex-x11.so
+if [ -n "${DISPLAY:-}" ] && [ -e "$x11" ]; then
   exec "$build/bin/tolvex-host" "$@"
+fi
+if [ ! -e "$x11" ] || ! command -v Xvfb >/dev/null; then
+  echo "No X display and no way to show one (X11 display module or Xvfb missing):" \
+    "a demonstration on the headless display instead." >&2
+  windir=$(mktemp -d)
+  trap 'rm -rf "$windir"' EXIT
+  "$build/bin/tolvex-host" --display headless --windir "$windir" --script host/demo.tsc
+  exit
 fi
 
 echo "No X display (DISPLAY is unset): running a demonstration on a private Xvfb." >&2

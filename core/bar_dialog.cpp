@@ -26,7 +26,7 @@ void CreateSettingsFile() {
     lstrcpy(g_state.valueBuffer, "2");
 }
 
-BOOL InitBar(HWND bar) {
+void FillNewBar(HWND bar) {
     GetPrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "ERROR", g_state.valueBuffer,
                             PANEL_COUNT_SIZE, SETTINGS_FILE);
     if (lstrcmpi(g_state.valueBuffer, "ERROR") == 0) {
@@ -39,6 +39,17 @@ BOOL InitBar(HWND bar) {
     }
     LoadHotkeyTable();
     ShowPanel(bar);
+}
+
+// The notices of a missing file run a message loop while the bar is being made. Until
+// it has been filled the bar is neither seen nor used: "Custom Defs" would configure a
+// settings file that does not exist yet.
+BOOL InitBar(HWND bar) {
+    ShowWindow(bar, SW_HIDE);
+    EnableWindow(bar, FALSE);
+    FillNewBar(bar);
+    EnableWindow(bar, TRUE);
+    ShowWindow(bar, SW_SHOWNORMAL);
     return TRUE;
 }
 
@@ -72,9 +83,17 @@ BOOL StepPanel(HWND bar, WPARAM scrollCode) {
     return TRUE;
 }
 
+// The dialog is owned by the host window, so only the host is disabled while it runs.
+// The bar is disabled too: a second "Custom Defs" would nest a second dialog, and a
+// button or an arrow would change the panel and the mode being edited.
 BOOL RunConfiguration(HWND bar) {
     DLGPROC proc = reinterpret_cast<DLGPROC>(GetProcAddress(g_state.instance, "SetCustomProc"));
+    const BOOL wasDisabled = EnableWindow(bar, FALSE);
     DialogBox(g_state.instance, "CUSTOMDLG", g_state.ownerWindow, proc);
+    if (!IsWindow(bar)) {
+        return TRUE;
+    }
+    EnableWindow(bar, !wasDisabled);
     if (LibraryStarted()) {
         ShowPanel(bar);
     }

@@ -23,10 +23,12 @@ bool ListedBefore(const std::string& a, const std::string& b) {
     return byCase != 0 ? byCase < 0 : a < b;
 }
 
+// All of it: a cut name would list some other directory.
 std::string DirectoryText(HWND window) {
-    char text[256] = "";
-    GetDlgItemText(window, ID_DIRECTORY, text, sizeof text);
-    return text;
+    HWND edit = GetDlgItem(window, ID_DIRECTORY);
+    std::string text(static_cast<size_t>(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
+    GetWindowText(edit, text.data(), static_cast<int>(text.size()));
+    return text.c_str();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/dos_paths.h"
 #include "platform/lifecycle.h"
 
+#include <cctype>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -76,6 +77,18 @@ bool IsDirectory(const std::string& dosPath) {
     return path && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A directory given relative to the current one is shown from its drive: a launch changes
+// the current directory, and the text must still name the same place after it.
+std::string FromItsDrive(const std::string& dosPath) {
+    bool full = dosPath.size() >= 3 && std::isalpha(static_cast<unsigned char>(dosPath[0])) &&
+                dosPath[1] == ':' && dosPath[2] == '\\';
+    std::optional<std::string> path = tolvex::DosToHostPath(dosPath);
+    if (full || !path) {
+        return dosPath;
+    }
+    return tolvex::HostToDosPath(*path).value_or(dosPath);
+}
+
 [[noreturn]] void Fail(const std::string& message, int status) {
     std::fprintf(stderr, "tolvex-host: %s\n", message.c_str());
     std::exit(status);
@@ -84,13 +97,13 @@ bool IsDirectory(const std::string& dosPath) {
 void LoadTolvex() {
     g_host.library = LoadLibrary("TOLVEX");
     if (g_host.library < 32) {
-        Fail("cannot load the TOLVEX library", 1);
+        Fail("cannot load the TOLVEX library", 2);
     }
     g_host.butin = reinterpret_cast<ButinProc>(GetProcAddress(g_host.library, "BUTIN"));
     g_host.dobut = reinterpret_cast<DobutProc>(GetProcAddress(g_host.library, "DOBUT"));
     g_host.butout = reinterpret_cast<ButoutProc>(GetProcAddress(g_host.library, "BUTOUT"));
     if (!g_host.butin || !g_host.dobut || !g_host.butout) {
-        Fail("the TOLVEX library lacks BUTIN, DOBUT or BUTOUT", 1);
+        Fail("the TOLVEX library lacks BUTIN, DOBUT or BUTOUT", 2);
     }
 }
 
@@ -127,12 +140,14 @@ int Run(const std::vector<std::string>& arguments) {
         return 0;
     }
     ExportPlatformSettings(arguments);
-    const std::string directory = options->directory.value_or(CurrentDosDirectory());
+    const std::string directory =
+        options->directory ? FromItsDrive(*options->directory) : CurrentDosDirectory();
     if (!IsDirectory(directory)) {
-        Fail("--dir " + directory + " names no directory", 2);
+        Fail("--dir " + options->directory.value_or(directory) + " names no directory", 2);
     }
+    // Status 1 belongs to a failed expect; every set-up failure is 2.
     if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
-        return 1;
+        return 2;
     }
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);

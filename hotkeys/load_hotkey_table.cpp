@@ -5,8 +5,7 @@
 
 namespace {
 
-enum { WINDOWS_DIRECTORY_SIZE = 128 };
-
+const char TABLE_FILE_NAME[] = "\\tl.tl";
 const char TABLE_FILE_NOTICE[] = "TL.TL File Doesn't Exist, Ready To Create";
 
 bool LoadFittingTableFile() {
@@ -33,11 +32,23 @@ void CreateTableFile() {
     _lclose(file);
 }
 
+// The directory may use all the room that tableFilePath leaves beside the name. One that
+// does not fit comes back empty, and "\tl.tl" alone would name the root of the current
+// drive: then there is no path, and the table lives in memory only.
+void SetTableFilePath() {
+    const UINT room = sizeof g_state.tableFilePath - (sizeof TABLE_FILE_NAME - 1);
+    const UINT length = GetWindowsDirectory(g_state.tableFilePath, room);
+    if (length == 0 || length >= room) {
+        g_state.tableFilePath[0] = '\0';
+        return;
+    }
+    lstrcat(g_state.tableFilePath, TABLE_FILE_NAME);
+}
+
 } // namespace
 
 int LoadHotkeyTable(void) {
-    GetWindowsDirectory(g_state.tableFilePath, WINDOWS_DIRECTORY_SIZE);
-    lstrcat(g_state.tableFilePath, "\\tl.tl");
+    SetTableFilePath();
     if (LoadFittingTableFile()) {
         return 0;
     }

@@ -67,15 +67,26 @@ bool AddSelectedItems(LPCSTR directory, LPSTR path) {
     return allAdded;
 }
 
+// A directory text cut to fit hostDirectory would name another directory: then no file
+// is taken and no directory entered.
+bool ReadHostDirectory(LPSTR directory) {
+    HWND edit = GetDlgItem(g_state.ownerWindow, g_state.hostEditId);
+    if (SendMessage(edit, WM_GETTEXTLENGTH, 0, 0) >= HOST_DIRECTORY_SIZE) {
+        return false;
+    }
+    GetDlgItemText(g_state.ownerWindow, g_state.hostEditId, directory, HOST_DIRECTORY_SIZE);
+    return true;
+}
+
 } // namespace
 
 bool AddHostFiles(void) {
     WorkBlock directory = AllocateWorkBlock(HOST_DIRECTORY_SIZE);
     WorkBlock path = AllocateWorkBlock(COMPOSED_PATH_SIZE);
     const bool haveMemory = directory.text != nullptr && path.text != nullptr;
-    if (haveMemory) {
-        GetDlgItemText(g_state.ownerWindow, g_state.hostEditId, directory.text,
-                       HOST_DIRECTORY_SIZE);
+    if (haveMemory && !ReadHostDirectory(directory.text)) {
+        SignalFilesLeftOut();
+    } else if (haveMemory) {
         DosChangeDirectory(directory.text);
         if (!AddSelectedItems(directory.text, path.text)) {
             SignalFilesLeftOut();

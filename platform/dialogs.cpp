@@ -116,6 +116,7 @@ int RunDialogBox(HINSTANCE instance, const DialogTemplate* dialog, HWND owner, D
         RunModalLoop(handle);
     int result = handle ? g_modalFrames[frame].result : -1;
     g_modalFrames.erase(g_modalFrames.begin() + frame);
+    TakeFocusFromEndedDialog(handle);
     if (disabledOwner && IsWindow(top))
         EnableWindow(top, TRUE);
     DestroyWindow(handle);
@@ -169,10 +170,12 @@ void EndDialog(HWND dialog, int result) {
     window->result = result;
     window->visible = false;
     NotifyChanged(dialog);
-    if (window->modal)
+    if (window->modal) {
         RecordResult(dialog, result);
-    else
+    } else {
+        TakeFocusFromEndedDialog(dialog);
         DestroyWindow(dialog);
+    }
 }
 
 BOOL DestroyWindow(HWND handle) {

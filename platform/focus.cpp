@@ -38,6 +38,20 @@ void SetFocusQuietly(HWND handle) {
     NotifyChanged(g_focus);
 }
 
+void TakeFocusFromEndedDialog(HWND dialog) {
+    Window* focused = FindWindow(g_focus);
+    if (!focused || focused->topLevel || focused->parent != dialog)
+        return;
+    const HWND edit = g_focus;
+    const bool isEdit = focused->cls == CC_EDIT;
+    const WORD id = focused->id;
+    Window* ended = FindWindow(dialog);
+    SetFocusQuietly(0);
+    RefocusAfterLoss(ended ? ended->owner : 0);
+    if (isEdit)
+        SendMessage(dialog, WM_COMMAND, id, MAKELONG(edit, EN_KILLFOCUS));
+}
+
 void RefocusAfterLoss(HWND owner) {
     if (FindWindow(g_focus))
         return;

@@ -1,6 +1,7 @@
 // List box messages: single and multiple selection, sorted insertion without regard to case.
 #include "platform/window_table.h"
 
+#include <algorithm>
 #include <strings.h>
 
 namespace tolvex {
@@ -17,14 +18,13 @@ bool ValidIndex(const Window& box, int index) {
     return index >= 0 && index < static_cast<int>(box.items.size());
 }
 
+// After every item that sorts the same or before, so equal texts keep their order.
 int SortedPosition(const Window& box, const char* text) {
-    int position = 0;
-    for (const ListItem& item : box.items) {
-        if (strcasecmp(item.text.c_str(), text) > 0)
-            break;
-        ++position;
-    }
-    return position;
+    auto after = std::upper_bound(box.items.begin(), box.items.end(), text,
+                                  [](const char* wanted, const ListItem& item) {
+                                      return strcasecmp(wanted, item.text.c_str()) < 0;
+                                  });
+    return static_cast<int>(after - box.items.begin());
 }
 
 LRESULT Insert(Window& box, int index, LPARAM lParam) {

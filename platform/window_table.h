@@ -64,6 +64,9 @@ bool TakesFocus(const Window& window);
 void SetFocusQuietly(HWND window);
 // Where the focus goes when the window that holds it goes away.
 void RefocusAfterLoss(HWND owner);
+// An ended dialog is about to go: an edit of it that has the focus loses it now and
+// tells the dialog, whose procedure still runs then, as when Windows hides the dialog.
+void TakeFocusFromEndedDialog(HWND dialog);
 
 // The platform's own window procedures.
 LRESULT ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);

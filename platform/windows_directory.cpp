@@ -12,6 +12,15 @@
 namespace tolvex {
 namespace {
 
+std::string CurrentDirectoryNow() {
+    std::error_code error;
+    std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string("/") : here.string();
+}
+
+// Taken when the platform is loaded, before any launch can change the current directory.
+const std::string g_startDirectory = CurrentDirectoryNow();
+
 std::string HomeDirectory() {
     if (const char* home = getenv("HOME"); home && *home)
         return home;
@@ -30,13 +39,16 @@ std::string ConfiguredDirectory() {
 
 } // namespace
 
+std::string FromStartDirectory(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    return (std::filesystem::path(g_startDirectory) / path).string();
+}
+
 std::string WindowsDirectoryHostPath() {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path path = fs::absolute(ConfiguredDirectory(), error);
-    if (error)
-        path = ConfiguredDirectory();
-    path = path.lexically_normal();
+    fs::path path = fs::path(FromStartDirectory(ConfiguredDirectory())).lexically_normal();
     std::string text = path.string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();

@@ -3,6 +3,7 @@
 #include "platform/child_reaper.h"
 #include "platform/dos_paths.h"
 #include "platform/win16.h"
+#include "platform/windows_directory.h"
 
 #include <cerrno>
 #include <csignal>
@@ -68,7 +69,8 @@ void AppendToLog(const char* commandLine) {
     const char* log = getenv("TOLVEX_EXEC_LOG");
     if (!log || !*log)
         return;
-    int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    std::string path = tolvex::FromStartDirectory(log);
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     std::string line = std::string(commandLine) + "\n";

@@ -12,6 +12,7 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace tolvex {
@@ -46,12 +47,20 @@ class Script : public InputSource {
 
     InputEvent Next() override {
         while (pending_.empty() && !ended_) {
+            if (deferredSelect_) {
+                Words select = std::move(*deferredSelect_);
+                deferredSelect_.reset();
+                SelectItems(select);
+                continue;
+            }
             std::string line;
             if (!std::getline(*in_, line)) {
                 EndOfScript();
                 break;
             }
-            ++lineNumber_;
+            // Scripts saved by Windows editors: a byte-order mark first, CRLF line ends.
+            if (++lineNumber_ == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+                line.erase(0, 3);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             RunLine(line);
@@ -196,6 +205,15 @@ class Script : public InputSource {
         WindowView box = ControlOfKind(window, words, CC_LISTBOX, "a list box");
         if (!(box.style & LBS_MULTIPLESEL) && words.size() > 4)
             Malformed("list box " + words[2].text + " takes one item");
+        // The click moves the focus first, and an edit that loses it may refill the list
+        // (the host's directory edit does): the items are found once that has happened.
+        pending_.push_back(Event(Kind::Focus, window, box.id));
+        deferredSelect_ = words;
+    }
+
+    void SelectItems(const Words& words) {
+        HWND window = OpenWindow(words[1]);
+        WindowView box = ControlOfKind(window, words, CC_LISTBOX, "a list box");
         InputEvent event = Event(Kind::Select, window, box.id);
         for (size_t i = 3; i < words.size(); ++i)
             event.indices.push_back(ItemIndex(box, words, words[i]));
@@ -288,6 +306,7 @@ class Script : public InputSource {
     int lineNumber_ = 0;
     bool ended_ = false;
     std::deque<InputEvent> pending_;
+    std::optional<Words> deferredSelect_;
 };
 
 const Script::Command Script::kCommands[11] = {

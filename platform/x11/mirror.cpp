@@ -201,9 +201,12 @@ void Mirror::CreateTop(const WindowView& view) {
 void Mirror::CreateControl(Top& top, const WindowView& view) {
     const DialogFont& font = top.font;
     Fl_Group::current(nullptr);
+    // Corners are mapped, not sizes, so that controls that meet in the template meet here.
+    int left = font.X(view.x), upper = font.Y(view.y);
+    int width = std::max(1, font.X(view.x + view.cx) - left);
+    int height = std::max(1, font.Y(view.y + view.cy) - upper);
     Fl_Widget* widget =
-        MakeWidget(view, Identity{view.parent, view.id}, font.X(view.x), font.Y(view.y),
-                   std::max(1, font.X(view.cx)), std::max(1, font.Y(view.cy)));
+        MakeWidget(view, Identity{view.parent, view.id}, left, upper, width, height);
     ApplyFont(widget, font);
     top.window->add(widget);
     top.controls.push_back(view.handle);
@@ -259,7 +262,6 @@ void Mirror::SyncControl(Top& top, Control& control, const WindowView& view) {
             static_cast<ListBox*>(widget)->SetItems(view.items);
     } else if (control.cls != CC_SCROLLBAR && Shown(widget) != text) {
         widget->copy_label(text.c_str());
-        widget->redraw();
     }
     if (control.cls == CC_BUTTON && IsMarkKind(control.style))
         static_cast<Fl_Button*>(widget)->value(view.checked != 0);
@@ -272,8 +274,9 @@ void Mirror::SyncControl(Top& top, Control& control, const WindowView& view) {
     } else if (top.window->platformFocus == widget) {
         top.window->platformFocus = nullptr;
     }
-    if (control.cls == CC_LISTBOX)
-        widget->redraw(); // InvalidateRect and every item change
+    // Also what InvalidateRect asks for. The window repaints the area, since some controls
+    // draw no background of their own. It is drawn once, when input is awaited.
+    top.window->damage(FL_DAMAGE_ALL, widget->x(), widget->y(), widget->w(), widget->h());
     TheInbox().quiet = false;
 }
 
@@ -332,6 +335,8 @@ void Mirror::LayOutMessageBox(Top& top) {
     int width = std::max({textW + 2 * margin, buttonW + 2 * margin, font.X(120)});
     int height = gap + textH + gap + buttonH + gap;
     top.window->size(width, height);
+    if (auto* message = dynamic_cast<StaticText*>(text))
+        message->underlinePrefix = false; // a message is shown as it is written
     if (text) {
         text->resize(margin, gap, width - 2 * margin, textH);
         text->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_WRAP);
@@ -415,6 +420,9 @@ std::string Describe(const WindowView& window,
             text += " checked";
         if (view->focused)
             text += " focused";
+        if (const auto* list = dynamic_cast<const ListBox*>(shown))
+            text += " rows " + std::to_string(list->FirstShownRow()) + "," +
+                    std::to_string(list->RowHeight());
         for (const auto& [item, selected] : view->items)
             text += " " + std::string(selected ? "*" : "") + Quoted(item);
         text += "\n";

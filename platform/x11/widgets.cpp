@@ -158,7 +158,7 @@ void StaticText::draw() {
     fl_font(labelfont(), labelsize());
     fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
     fl_push_clip(x(), y(), w(), h());
-    fl_draw_shortcut = 1;
+    fl_draw_shortcut = underlinePrefix ? 1 : 0;
     fl_draw(label(), x(), y(), w(), h(), align(), nullptr, 0);
     fl_draw_shortcut = 0;
     fl_pop_clip();
@@ -178,7 +178,7 @@ int EditField::handle(int event) {
 }
 
 ListBox::ListBox(int x, int y, int w, int h, Identity who, bool multiple)
-    : Fl_Browser(x, y, w, h), who_(who) {
+    : Fl_Browser(x, y, w, h), who_(who), multiple_(multiple) {
     type(multiple ? FL_MULTI_BROWSER : FL_HOLD_BROWSER);
     format_char(0); // item texts are shown as they are
     box(FL_DOWN_BOX);
@@ -189,7 +189,34 @@ ListBox::ListBox(int x, int y, int w, int h, Identity who, bool multiple)
 int ListBox::handle(int event) {
     if (event == FL_PUSH && Fl::focus() != this)
         Report(InputEvent::Kind::Focus, who_);
+    // In a multiple-selection list a click turns its item on or off, the others stay.
+    if (multiple_ && (event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE) &&
+        Fl::event_button() == FL_LEFT_MOUSE) {
+        int X, Y, W, H;
+        bbox(X, Y, W, H);
+        if (Fl::event_inside(X, Y, W, H)) {
+            if (event == FL_PUSH && ToggleRowAtPointer()) {
+                take_focus();
+                ReportIfChanged();
+            }
+            return 1;
+        }
+    }
     return Fl_Browser::handle(event);
+}
+
+bool ListBox::ToggleRowAtPointer() {
+    void* item = find_item(Fl::event_y());
+    if (!item)
+        return false;
+    int line = lineno(item);
+    select(line, !selected(line));
+    return true;
+}
+
+int ListBox::RowHeight() const {
+    void* first = item_first();
+    return first ? item_height(first) : textsize() + 2;
 }
 
 void ListBox::SetItems(const std::vector<std::pair<std::string, bool>>& items) {

@@ -72,6 +72,7 @@ class StaticText : public Fl_Widget {
   public:
     StaticText(int x, int y, int w, int h, Fl_Align align);
     void draw() override;
+    bool underlinePrefix = true; // '&' underlines the next character, as in dialogs
 };
 
 class EditField : public Fl_Input {
@@ -90,9 +91,14 @@ class ListBox : public Fl_Browser {
     void SetItems(const std::vector<std::pair<std::string, bool>>& items);
     std::vector<int> Selection() const;
     void ReportIfChanged();
+    // Where the rows are, for automation: the first row shown and each row's height.
+    int FirstShownRow() const { return topline() > 0 ? topline() - 1 : 0; }
+    int RowHeight() const;
 
   private:
+    bool ToggleRowAtPointer();
     Identity who_;
+    bool multiple_;
     std::vector<int> known_; // the selection the platform knows of
 };
 

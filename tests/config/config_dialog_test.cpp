@@ -216,6 +216,14 @@ TEST_F(ConfigTest, PanelNameIsTakenWhenItsEditLosesTheFocus) {
     EXPECT_EQ(Setting("user1", "panel"), "A name that is much longer tha");
 }
 
+// Enter chooses OK with the focus still in the name: the name goes as the dialog does.
+TEST_F(ConfigTest, PanelNameTypedAndClosedWithEnterIsKept) {
+    StartLibrary(SettingsText(2), 2);
+    Script("type CUSTOMDLG 140 \"Kept\"\nkey press enter");
+    EXPECT_EQ(RunConfigDialog(), 1);
+    EXPECT_EQ(Setting("user1", "panel"), "Kept");
+}
+
 TEST_F(ConfigTest, ArgumentModeChoiceIsDroppedByChoosingAnotherButton) {
     StartLibrary(SettingsText(2), 2);
     Script("click CUSTOMDLG 433");

@@ -61,3 +61,37 @@ TEST_F(ConfigTest, NoHotkeyFiresWhileTheDialogIsOpenAndHandEditsTakeEffectAfter)
 }
 
 } // namespace
+
+namespace {
+
+// The bar that opened the dialog takes no input until it closes: a second dialog would
+// put the hotkey hook back while the first is still open, and an arrow would move the
+// panel that "&Set INI" writes away from the one shown.
+TEST_F(ConfigTest, BarTakesNoInputWhileTheDialogIsOpen) {
+    setenv("TOLVEX_EXEC_LOG", WinPath("exec.log").c_str(), 1);
+    std::string settings = SettingsText(3);
+    Put(settings, "user1", "bhotkey1", "1");
+    Put(settings, "user1", "hotkey1", "117");
+    WriteFile("Tolvex.ini", settings);
+    WriteTableFile(3);
+    BUTIN(0, 0);
+    Script("click PANBAR 1537\nscroll PANBAR 176 up\nclick PANBAR 1537\nclick PANBAR 1541");
+    Check([] {
+        EXPECT_EQ(g_state.currentPanel, 1);
+        EXPECT_EQ(g_state.hookInstalled, 0);
+    });
+    Script("type CUSTOMDLG 435 \"saved\"\nclick CUSTOMDLG 437\nclick CUSTOMDLG 2\n"
+           "expect-closed CUSTOMDLG\nkey press f6\nclick PANBAR 1540\nclose PANBAR");
+    StartInput();
+    ASSERT_NE(DOBUT(0, 0, 0), 0);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(Setting("user1", "cmd1"), "saved");
+    EXPECT_EQ(Setting("user2", "cmd1"), "prog2.1");
+    EXPECT_EQ(ReadFile("exec.log"), "saved \nsaved \n");
+    EXPECT_EQ(g_state.hookInstalled, 1);
+}
+
+} // namespace

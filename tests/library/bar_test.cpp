@@ -134,4 +134,25 @@ TEST_F(LibraryTest, CloseTellsTheHostOnceAndANewBarKeepsThePanel) {
     EXPECT_EQ(BarClosedCount(), 1);
 }
 
+// The configuration dialog is owned by the host, so the bar would still take clicks: a
+// second "Custom Defs" would nest a second dialog (a second table file handle, the hook
+// flag lost and the hook installed twice), and a button or an arrow would change the
+// panel and mode being edited. The bar takes no input until the dialog has closed.
+TEST_F(LibraryTest, BarTakesNoInputWhileTheConfigurationDialogIsOpen) {
+    WriteSettings(SettingsText(3));
+    WriteFile(WinPath("tl.tl"), TableBytes(3));
+    Script("click PANBAR 1537\nexpect-open CUSTOMDLG\nclick PANBAR 1537\nclick PANBAR 1540\n"
+           "scroll PANBAR 176 up\nclose PANBAR\nclick CUSTOMDLG 2\nexpect-closed CUSTOMDLG");
+    Check([] {
+        EXPECT_EQ(g_state.hookInstalled, 1);
+        EXPECT_EQ(g_state.currentPanel, 1);
+        EXPECT_EQ(g_state.configTableFile, HFILE_ERROR);
+    });
+    Script("click PANBAR 1541");
+    Check([this] { EXPECT_EQ(ExecLog(), "prog1.2 \n"); });
+    StartBar();
+    RunInput();
+    EXPECT_EQ(BarClosedCount(), 0);
+}
+
 } // namespace

@@ -81,4 +81,35 @@ TEST_F(LibraryTest, PanelCountStoredAsErrorInAnyCaseIsAFirstRun) {
     EXPECT_EQ(Setting("butsys", "usenum"), "2");
 }
 
+// The notices are shown while the bar is being made. Until it has been filled the bar is
+// neither seen nor clicked: "Custom Defs" would open the configuration dialog on a
+// settings file that does not exist yet, and a button would start a program of no panel.
+TEST_F(LibraryTest, TheBarIsNotSeenOrUsedBeforeItIsFilled) {
+    auto unusable = [] {
+        const std::optional<tolvex::WindowView> bar =
+            tolvex::ViewWindow(tolvex::FindOpenWindow("PANBAR"));
+        ASSERT_TRUE(bar.has_value());
+        EXPECT_FALSE(bar->visible);
+        EXPECT_FALSE(bar->enabled);
+    };
+    Script("expect-open MSGBOX");
+    Check(unusable);
+    Script("click PANBAR 1537\nclick PANBAR 1540\nscroll PANBAR 176 up\nclose PANBAR\n"
+           "expect-closed CUSTOMDLG\nclick MSGBOX 1\nexpect-open MSGBOX");
+    Check(unusable);
+    Script("click MSGBOX 1\nexpect-closed MSGBOX");
+    Check([] {
+        const std::optional<tolvex::WindowView> bar =
+            tolvex::ViewWindow(tolvex::FindOpenWindow("PANBAR"));
+        ASSERT_TRUE(bar.has_value());
+        EXPECT_TRUE(bar->visible);
+        EXPECT_TRUE(bar->enabled);
+        EXPECT_EQ(Text("PANBAR", 178), "1");
+    });
+    StartBar();
+    RunInput();
+    EXPECT_EQ(ExecLog(), "");
+    EXPECT_EQ(BarClosedCount(), 0);
+}
+
 } // namespace

@@ -20,7 +20,17 @@ class HostProgramTest : public ::testing::Test {
         std::filesystem::create_directories(root_ + "/disk/src");
         std::filesystem::create_directories(root_ + "/windows");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void TearDown() override {
+        EXPECT_FALSE(std::filesystem::exists(root_ + "/env-windows"));
+        EXPECT_FALSE(std::filesystem::exists(root_ + "/env-exec.log"));
+        std::filesystem::remove_all(root_);
+    }
+
+    // Every setting is also in the environment, where the host's options must win over it.
+    std::string DecoySettings() const {
+        return "TOLVEX_WINDIR=\"" + root_ + "/env-windows\" TOLVEX_EXEC_LOG=\"" + root_ +
+               "/env-exec.log\" TOLVEX_DRIVES=c=/ TOLVEX_DISPLAY=x11 env -u DISPLAY";
+    }
 
     static void Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -35,14 +45,19 @@ class HostProgramTest : public ::testing::Test {
     // Runs the host with the script and options; returns its exit status, and its
     // standard output and error in output.
     int Run(const std::string& script, const std::string& options, std::string& output) {
+        return RunIn("/", script,
+                     "--windir \"" + root_ + "/windows\" --exec-log \"" + root_ + "/exec.log\" " +
+                         options,
+                     output);
+    }
+    // The same, started in a directory of the caller's choice, with only drive c: given.
+    int RunIn(const std::string& directory, const std::string& script, const std::string& options,
+              std::string& output) {
         Write(root_ + "/script.tsc", script);
-        const std::string command =
-            std::string("cd / && env -u TOLVEX_WINDIR -u TOLVEX_EXEC_LOG ") +
-            "TOLVEX_DRIVES=c=/ \"" + TOLVEX_BIN_DIR +
-            "/tolvex-host\" --display headless --windir \"" + root_ +
-            "/windows\" --drives \"c=" + root_ + "/disk\" --exec-log \"" + root_ +
-            "/exec.log\" --script \"" + root_ + "/script.tsc\" " + options + " >\"" + root_ +
-            "/output\" 2>&1";
+        const std::string command = "cd \"" + directory + "\" && " + DecoySettings() + " \"" +
+                                    TOLVEX_BIN_DIR + "/tolvex-host\" --display headless " +
+                                    "--drives \"c=" + root_ + "/disk\" --script \"" + root_ +
+                                    "/script.tsc\" " + options + " >\"" + root_ + "/output\" 2>&1";
         const int status = std::system(command.c_str());
         output = Read(root_ + "/output");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -145,6 +160,13 @@ TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
     }
 }
 
+// Status 1 is a failed expect; a display that cannot start is an error of the set-up.
+TEST_F(HostProgramTest, ADisplayThatCannotStartEndsWithStatusTwo) {
+    std::string output;
+    EXPECT_EQ(Run("", "--display x11", output), 2) << output;
+    EXPECT_NE(output.find("x11 display cannot start"), std::string::npos) << output;
+}
+
 // Exit while a launch waits in the command line dialog: the bar, the dialog and the
 // library go, nothing is started, and the host ends well.
 TEST_F(HostProgramTest, ExitWhileALaunchWaitsInItsDialog) {
@@ -156,6 +178,86 @@ TEST_F(HostProgramTest, ExitWhileALaunchWaitsInItsDialog) {
               0)
         << output;
     EXPECT_EQ(Read(root_ + "/exec.log"), "");
+}
+
+// Relative settings name places from where the host was started: a launch that changes
+// the current directory moves neither the Windows directory nor the log.
+TEST_F(HostProgramTest, RelativeWindowsDirectoryAndLogStayWhereTheHostStarted) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    const std::string script = R"(click MSGBOX 1
+select HOST 102 0
+click PANBAR 1540
+close PANBAR
+click HOST 103
+expect-closed MSGBOX
+select HOST 102 0
+click PANBAR 1540
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(RunIn(root_, script, "--windir windows --exec-log exec.log --dir 'c:\\src'", output),
+              0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/disk/src/windows"));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/disk/src/exec.log"));
+}
+
+// A relative --dir is shown in full, so that it still names the same directory after a
+// launch has changed the current directory.
+TEST_F(HostProgramTest, RelativeDirectoryIsShownFromItsDrive) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    Write(root_ + "/windows/Tolvex.ini",
+          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    const std::string script = R"(click MSGBOX 1
+expect HOST 101 "c:\\src"
+select HOST 102 0
+click PANBAR 1540
+focus HOST 101
+focus HOST 102
+select HOST 102 "a.txt"
+click PANBAR 1540
+click HOST 2
+)";
+    std::string output;
+    ASSERT_EQ(
+        RunIn(root_ + "/disk", script,
+              "--windir \"" + root_ + "/windows\" --exec-log \"" + root_ + "/exec.log\" --dir src",
+              output),
+        0)
+        << output;
+    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
+}
+
+TEST_F(HostProgramTest, TheFirstDirectoryIsTheCurrentOne) {
+    Write(root_ + "/disk/src/a.txt", "a");
+    std::string output;
+    ASSERT_EQ(RunIn(root_ + "/disk/src",
+                    "click MSGBOX 1\nclick MSGBOX 1\nexpect HOST 101 \"c:\\\\src\"\n"
+                    "select HOST 102 \"a.txt\"\n",
+                    "--windir \"" + root_ + "/windows\" --exec-log \"" + root_ + "/exec.log\"",
+                    output),
+              0)
+        << output;
+}
+
+// However long the directory's name, the list shows that directory and no other.
+TEST_F(HostProgramTest, ALongDirectoryNameIsListedWhole) {
+    std::string dos = "c:\\src", host = root_ + "/disk/src";
+    for (int i = 0; dos.size() < 300; ++i) {
+        const std::string part = std::string(40, 'd') + std::to_string(i);
+        dos += "\\" + part;
+        host += "/" + part;
+    }
+    std::filesystem::create_directories(host);
+    Write(host + "/a.txt", "a");
+    std::string output;
+    ASSERT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nselect HOST 102 \"a.txt\"\n",
+                  "--dir '" + dos + "'", output),
+              0)
+        << output;
 }
 
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {

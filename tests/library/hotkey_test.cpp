@@ -260,4 +260,57 @@ TEST_F(HotkeyTest, FreshPanelClearsItsRowOnlyAndOnlyInRange) {
     }
 }
 
+// The table file lies beside the settings file also when the Windows directory is longer
+// than 127 characters; one too long for any path leaves the table in memory only, and
+// never puts the file at the root of the current drive.
+TEST_F(HotkeyTest, ALongWindowsDirectoryKeepsTheTableFileBesideTheSettings) {
+    const std::string longName(150, 'w');
+    const std::string fits = root_ + "/" + longName;
+    const std::string tooLong = fits + "/" + longName;
+    for (const std::string& windir : {fits, tooLong}) {
+        setenv("TOLVEX_WINDIR", windir.c_str(), 1);
+        Restart();
+        std::filesystem::create_directories(windir);
+        std::string settings = SettingsText(2);
+        Put(settings, "user2", "bhotkey1", "1");
+        Put(settings, "user2", "hotkey1", "116");
+        WriteFile(windir + "/Tolvex.ini", settings);
+        Script("click MSGBOX 1\nkey press f5");
+        StartBar();
+        RunInput();
+        EXPECT_EQ(ExecLog(), "prog2.1 \n") << windir.size();
+        std::filesystem::remove(root_ + "/exec.log");
+        EXPECT_FALSE(Exists(DiskPath("tl.tl"))) << windir.size();
+        EXPECT_EQ(Exists(windir + "/tl.tl"), windir == fits) << windir.size();
+    }
+    EXPECT_EQ(ReadFile(fits + "/tl.tl").size(), 7202u);
+}
+
+// The build covers panels 1 to panelCount, the 99th included; a count of 0 builds
+// nothing and is recorded as it is.
+TEST_F(HotkeyTest, TheBuildRunsFromPanelOneToTheCount) {
+    for (int count : {99, 0}) {
+        Restart();
+        std::filesystem::remove(WinPath("tl.tl"));
+        std::string settings = SettingsText(99);
+        Put(settings, "butsys", "usenum", std::to_string(count));
+        Put(settings, "user99", "bhotkey12", "1");
+        Put(settings, "user99", "hotkey12", "117");
+        Put(settings, "user1", "bhotkey1", "1");
+        Put(settings, "user1", "hotkey1", "118");
+        WriteSettings(settings);
+        Script("click MSGBOX 1\nkey press f6");
+        StartBar();
+        RunInput();
+        const std::string table = ReadFile(WinPath("tl.tl"));
+        ASSERT_EQ(table.size(), 7202u) << count;
+        EXPECT_EQ(WordAt(table, 0), count);
+        const bool built = count == 99;
+        EXPECT_EQ(WordAt(table, 2 + (99 * 12 + 11) * 6 + 2), built ? 117 : 0) << count;
+        EXPECT_EQ(WordAt(table, 2 + 12 * 6 + 2), built ? 118 : 0) << count;
+        EXPECT_EQ(ExecLog(), built ? "prog99.12 \n" : "") << count;
+        std::filesystem::remove(root_ + "/exec.log");
+    }
+}
+
 } // namespace

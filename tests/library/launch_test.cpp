@@ -63,7 +63,7 @@ TEST_F(LibraryTest, ButtonIdsReadTheirOwnKeysOfTheCurrentPanel) {
 
 struct SourceCase {
     const char* name;
-    const char* directory;
+    std::string directory;
     std::vector<std::string> items; // in list order
     std::vector<int> selected;
     std::string line;
@@ -108,6 +108,18 @@ const SourceCase SOURCE_CASES[] = {
      {0},
      "prog c:\\s\\" + Long('y', 255) + " ",
      0},
+    {"directory of 126 characters is used whole",
+     "c:\\" + Long('d', 123),
+     {"a.txt"},
+     {0},
+     "prog c:\\" + Long('d', 123) + "\\a.txt ",
+     0},
+    {"directory longer than 126 characters names no files",
+     "c:\\" + Long('d', 124),
+     {"a.txt", "b.txt"},
+     {0, 1},
+     "prog ",
+     1},
 };
 
 TEST_F(LibraryTest, SourceArgsFromTheHostList) {
@@ -287,6 +299,20 @@ TEST_F(SourceDialogTest, ChosenFilesFollowTheProgram) {
     });
     StartBar(false);
     RunInput();
+}
+
+// A name with a blank before a double quote cannot be passed: it is left out whole, and
+// no piece of it stands in for another file.
+TEST_F(SourceDialogTest, ANameWithAQuoteIsLeftOutWhole) {
+    WriteFile(DiskPath("src/q \"r.c"), "x");
+    Script(R"(click PANBAR 1540
+select DIRUN 101 "[src]"
+select DIRUN 100 "a.c" "q \"r.c" "z.c"
+click DIRUN 1)");
+    StartBar(false);
+    RunInput();
+    EXPECT_EQ(ExecLog(), "prog c:\\src\\a.c c:\\src\\z.c \n");
+    EXPECT_EQ(BeepCount(), 1u);
 }
 
 // A hotkey while the source files dialog is open: refused, the dialog goes on.

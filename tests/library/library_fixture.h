@@ -6,6 +6,7 @@
 
 #include "core/tolvex.h"
 #include "platform/display.h"
+#include "tests/support/step_source.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,7 @@ class LibraryTest : public ::testing::Test {
     HWND host_ = 0;
 
   private:
-    struct Step {
-        std::string script;
-        std::function<void()> check;
-    };
-    std::vector<Step> steps_;
+    std::vector<ScriptStep> steps_;
 };
 
 uint16_t WordAt(const std::string& bytes, size_t offset);

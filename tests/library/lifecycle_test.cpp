@@ -143,6 +143,20 @@ TEST_F(ContractTest, ButoutDuringALaunchDialog) {
     EXPECT_EQ(g_state.launchInProgress, 0);
 }
 
+// The library freed without BUTOUT: its hook and its bar would outlive its code, so the
+// exit procedure finishes it first.
+TEST_F(ContractTest, FreeLibraryWithoutButout) {
+    Script("key press f5");
+    HWND bar = StartBar();
+    ASSERT_NE(bar, 0);
+    FreeLibrary(instance_);
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(g_state.keyBuffer, nullptr);
+    RunInput();
+    EXPECT_EQ(g_state.currentPanel, 1) << "the hook outlived the library";
+    EXPECT_EQ(ExecLog(), "");
+}
+
 TEST_F(LibraryTest, HookCallsThatAreNotKeystrokesGoOn) {
     WriteSettings(SettingsText(2));
     WriteFile(WinPath("tl.tl"), TableBytes(2, {{1, 0, 1, VK_F5, 0}}));

@@ -14,39 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs script lines as the automation script does, and the checks in between.
-class StepSource : public tolvex::InputSource {
-  public:
-    struct Step {
-        std::string script;
-        std::function<void()> check;
-    };
-    explicit StepSource(std::vector<Step> steps) : steps_(std::move(steps)) {}
-
-    tolvex::InputEvent Next() override {
-        for (;;) {
-            if (current_) {
-                tolvex::InputEvent event = current_->Next();
-                if (event.kind != tolvex::InputEvent::Kind::End)
-                    return event;
-                current_.reset();
-            }
-            if (next_ == steps_.size())
-                return {};
-            Step& step = steps_[next_++];
-            if (step.check)
-                step.check();
-            else
-                current_ = tolvex::ScriptFromText(step.script, "source test");
-        }
-    }
-
-  private:
-    std::vector<Step> steps_;
-    size_t next_ = 0;
-    std::unique_ptr<tolvex::InputSource> current_;
-};
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -127,11 +94,9 @@ void SourceTest::Check(std::function<void()> check) {
 }
 
 void SourceTest::StartInput() {
-    std::vector<StepSource::Step> steps;
-    for (Step& step : steps_)
-        steps.push_back({step.script, step.check});
+    std::vector<ScriptStep> steps = std::move(steps_);
     steps_.clear();
-    ASSERT_TRUE(tolvex::StartDisplay("headless", std::make_unique<StepSource>(std::move(steps))));
+    ASSERT_TRUE(tolvex::StartDisplay("headless", MakeStepSource(std::move(steps), "source test")));
 }
 
 int SourceTest::RunSourceDialog() {

@@ -6,6 +6,7 @@
 
 #include "core/tolvex.h"
 #include "platform/display.h"
+#include "tests/support/step_source.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,5 @@ class SourceTest : public ::testing::Test {
 
   private:
     std::string startDirectory_;
-    struct Step {
-        std::string script;
-        std::function<void()> check;
-    };
-    std::vector<Step> steps_;
+    std::vector<ScriptStep> steps_;
 };

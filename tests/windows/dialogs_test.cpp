@@ -263,3 +263,34 @@ TEST_F(WindowsTest, InputToTheDisabledOwnerOfAModalDialogIsIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+// An edit that has the focus when its dialog ends loses it as the dialog goes, and the
+// dialog still hears of it: a text kept on EN_KILLFOCUS is not lost to Enter.
+BOOL KillFocusLoggingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message != WM_COMMAND)
+        return FALSE;
+    if (HIWORD(lParam) == EN_KILLFOCUS) {
+        char text[16] = "";
+        GetDlgItemText(dialog, wParam, text, sizeof text);
+        Log("kill focus " + std::to_string(wParam) + " " + text);
+        return TRUE;
+    }
+    Log("command " + std::to_string(wParam));
+    if (wParam == IDOK)
+        EndDialog(dialog, 7);
+    return TRUE;
+}
+
+TEST_F(WindowsTest, AnEditThatHasTheFocusWhenItsDialogEndsReportsIt) {
+    Script("type INNER 10 \"typed\"\nkey press enter\n");
+    g_log.clear();
+    EXPECT_EQ(DialogBoxIndirect(0, &kInner, 0, KillFocusLoggingProc), 7);
+    Log("returned");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"command 1", "kill focus 10 typed", "returned"}));
+}
+
+} // namespace

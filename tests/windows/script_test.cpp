@@ -139,7 +139,9 @@ TEST_F(ScriptTest, DumpPrintsTheWindowOneControlALine) {
 TEST_F(ScriptTest, AScriptFromAFileRunsAndNamesItsLines) {
     std::string path =
         testing::TempDir() + "tolvex-script-test-" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path) << "type FORM 10 \"from a file\"\r\nexpect FORM 10 \"from a file\"\r\n";
+    // As a Windows editor saves it: a byte-order mark and CRLF line ends.
+    std::ofstream(path) << "\xEF\xBB\xBFtype FORM 10 \"from a file\"\r\n"
+                           "expect FORM 10 \"from a file\"\r\n";
     ASSERT_TRUE(tolvex::StartDisplay("headless", tolvex::OpenScript(path)));
     HWND form = CreateDialogIndirect(0, &kForm, 0, QuietProc);
     RunLoop();
@@ -270,6 +272,48 @@ TEST_F(ScriptTest, ExpectAndDumpSeeTheEffectsOfPostedMessages) {
     char text[16];
     GetDlgItemText(tolvex::FindOpenWindow("FORM"), ID_LABEL, text, sizeof text);
     EXPECT_STREQ(text, "posted");
+}
+
+// Types into edit 10 and selects in list 51 of a FORM whose procedure refills the list when
+// the edit loses the focus; says "right" when the second listing ended up wholly selected.
+[[noreturn]] void RunAndReport(DLGPROC proc) {
+    tolvex::StartDisplay("headless", tolvex::ScriptFromText("type FORM 10 \"new\"\n"
+                                                            "select FORM 51 \"new.b\"\n"
+                                                            "type FORM 10 \"other\"\n"
+                                                            "select FORM 51 1 0\n",
+                                                            "test"));
+    HWND form = CreateDialogIndirect(0, &kForm, 0, proc);
+    SendDlgItemMessage(form, ID_MULTI, LB_ADDSTRING, 0, PointerParam("old"));
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0))
+        DispatchMessage(&msg);
+    std::vector<std::pair<std::string, bool>> items{{"other.a", true}, {"other.b", true}};
+    bool right = tolvex::ViewWindow(GetDlgItem(form, ID_MULTI))->items == items &&
+                 g_log == std::vector<std::string>{"select", "select"};
+    std::fputs(right ? "right\n" : tolvex::DumpWindow(form).c_str(), stderr);
+    std::_Exit(0);
+}
+
+// A click on a list box moves the focus first; an edit that loses it may refill the list
+// (as the host's directory edit does), and the click then selects in the new items.
+TEST_F(ScriptTest, SelectFindsItsItemsAfterTheFocusHasMoved) {
+    struct Refiller {
+        static BOOL Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+            if (message == WM_COMMAND && wParam == ID_NAME && HIWORD(lParam) == EN_KILLFOCUS) {
+                char text[32];
+                GetDlgItemText(dialog, ID_NAME, text, sizeof text);
+                SendDlgItemMessage(dialog, ID_MULTI, LB_RESETCONTENT, 0, 0);
+                for (const char* suffix : {".a", ".b"})
+                    SendDlgItemMessage(dialog, ID_MULTI, LB_ADDSTRING, 0,
+                                       PointerParam((std::string(text) + suffix).c_str()));
+            }
+            if (message == WM_COMMAND && wParam == ID_MULTI)
+                Log("select");
+            return message == WM_INITDIALOG || message == WM_COMMAND;
+        }
+    };
+    // A failed lookup ends the process, so the run is a child of its own.
+    EXPECT_EXIT(RunAndReport(Refiller::Proc), ExitedWithCode(0), "^right\n$");
 }
 
 } // namespace

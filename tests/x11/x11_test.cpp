@@ -4,9 +4,11 @@
 #include "x_session.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 
 namespace x11test {
@@ -140,12 +142,86 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
         WaitUntil([&] { return ReadFile(keylog_).find("press x") != std::string::npos; }, 5));
 }
 
+// X keys as the capture dialog names them: the virtual-key code each one becomes.
+TEST_F(X11Test, KeysOfTheDisplayBecomeTheirVirtualKeys) {
+    StartWithTestPanel();
+    ClickControl(FindWindow("^Tolvex$"), 1537);
+    std::string config = WaitForWindow("^Config panel");
+    ASSERT_FALSE(config.empty());
+    ClickControl(config, 143);
+    std::string capture = WaitForWindow("Program Hot Keys");
+    ASSERT_FALSE(capture.empty());
+    const std::pair<const char*, const char*> cases[] = {
+        {"key q", "Q"},
+        {"key 7", "7"},
+        {"key F1", "F1"},
+        {"key F12", "F12"},
+        {"key F16", "F16"},
+        {"key BackSpace", "BackSpace"},
+        {"key Tab", "Tab"},
+        {"key Escape", "ESC"},
+        {"key space", "Space Bar"},
+        {"key Prior", "Page Up"},
+        {"key Next", "Page Down"},
+        {"key Home", "Home"},
+        {"key End", "End"},
+        {"key Insert", "Insert"},
+        {"key Delete", "Delete"},
+        {"key Up", "Up Arrow"},
+        {"key KP_Multiply", "Num *"},
+        {"key KP_Add", "Num +"},
+        {"key KP_Subtract", "Num -"},
+        {"key KP_Divide", "Num /"},
+        {"key KP_Enter", "Return"},
+        {"keydown ctrl keydown alt keydown shift key Right keyup shift keyup alt keyup ctrl",
+         "Alt Ctl Shift Right Arrow"},
+        {"keydown Control_R key Left keyup Control_R", "Ctl Left Arrow"},
+        {"keydown Shift_R key 0 keyup Shift_R", "Shift 0"},
+        {"keydown Alt_R key z keyup Alt_R", "Alt Z"},
+    };
+    for (const auto& [keys, name] : cases) {
+        Run(std::string("xdotool ") + keys);
+        EXPECT_TRUE(WaitForText(capture, 205, name, 3))
+            << keys << " shows " << ControlText(capture, 205);
+    }
+    // Num Lock, off when the server starts, decides what the keypad digits are.
+    Run("xdotool key KP_Home");
+    EXPECT_TRUE(WaitForText(capture, 205, "Home", 3)) << ControlText(capture, 205);
+    Run("xdotool key Num_Lock key KP_Home");
+    EXPECT_TRUE(WaitForText(capture, 205, "Num 7", 3)) << ControlText(capture, 205);
+    Run("xdotool key Num_Lock");
+    ClickControl(capture, 2);
+}
+
+TEST_F(X11Test, ScriptDrivesTheX11Display) {
+    output_ = TempPath("started.txt");
+    WriteSettings(Settings(bin_ + "/tolvex-stamp", output_));
+    std::ofstream(TempPath("good.tsc")) << "expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready "
+                                           "To Create\"\nclick MSGBOX 1\n"
+                                           "expect PANBAR 1540 \"Stamp\"\nclick PANBAR 1540\n"
+                                           "scroll PANBAR 176 up\nexpect PANBAR 178 \"2\"\n";
+    std::ofstream(TempPath("bad.tsc")) << "expect PANBAR 178 \"7\"\n";
+    std::string host = bin_ + "/tolvex-host --display x11 --windir " + WindowsDirectory();
+    EXPECT_EQ(std::system((host + " --script " + TempPath("good.tsc")).c_str()), 0);
+    EXPECT_EQ(LineCount(output_), 1);
+    int failed = std::system((host + " --script " + TempPath("bad.tsc") + " 2>/dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(failed) && WEXITSTATUS(failed) == 1) << failed;
+}
+
 TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     StartWithTestPanel();
     std::string bar = FindWindow("^Tolvex$");
     ClickControl(bar, 1537);
     std::string config = WaitForWindow("^Config panel: Test panel$");
     ASSERT_FALSE(config.empty());
+    // The modal dialog stays above its owner, the host window, which takes no input now.
+    std::string host = FindWindow("^Tolvex Host$");
+    char hexHost[32];
+    std::snprintf(hexHost, sizeof hexHost, "0x%lx", std::stoul(host));
+    EXPECT_NE(Run("xprop -id " + config + " WM_TRANSIENT_FOR").find(hexHost), std::string::npos);
+    ClickControl(host, 2); // Exit
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(FindWindow("^Config panel").empty()) << "the disabled host took a click";
 
     ClickControl(config, 401); // button 2
     EXPECT_TRUE(WaitForText(config, 434, "Ask"));
@@ -171,6 +247,75 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     EXPECT_TRUE(WaitForNoWindow("^Config panel"));
     EXPECT_TRUE(WaitForText(bar, 1541, "Mail"));
     EXPECT_TRUE(WaitForText(bar, 116, "Renamed"));
+}
+
+// Tab moves the focus on (the dialog takes the line when its edit loses the focus) and
+// Enter chooses the focused button; Escape chooses Cancel.
+TEST_F(X11Test, TabAndEnterInTheCommandLineDialogStartTheProgramWithTheTypedLine) {
+    StartWithTestPanel();
+    ClickControl(FindWindow("^Tolvex$"), 1541); // Dialog Args
+    std::string line = WaitForWindow("^Command Line$");
+    ASSERT_FALSE(line.empty());
+    ClickControl(line, 303);
+    std::string typed = TempPath("typed.txt");
+    Run("xdotool type --delay 0 '" + typed + "'");
+    Run("xdotool key Tab");
+    EXPECT_TRUE(WaitUntil([&] { return Shown(line) && Shown(line)->controls[1].focused; }, 5));
+    Run("xdotool key Return");
+    EXPECT_TRUE(WaitForNoWindow("^Command Line$"));
+    EXPECT_TRUE(WaitUntil([&] { return LineCount(typed) == 1; }, 10))
+        << "the program did not get the typed line";
+
+    ClickControl(FindWindow("^Tolvex$"), 1541);
+    line = WaitForWindow("^Command Line$");
+    ASSERT_FALSE(line.empty());
+    ClickControl(line, 303);
+    Run("xdotool key Escape");
+    EXPECT_TRUE(WaitForNoWindow("^Command Line$"));
+}
+
+// A click turns an item of a multiple-selection list on or off and leaves the others.
+TEST_F(X11Test, SourceFilesDialogMarksFilesByClicks) {
+    std::string picked = TempPath("pick");
+    std::filesystem::create_directories(picked);
+    for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
+        std::ofstream(picked + "/" + name) << name;
+    std::string log = TempPath("exec.log");
+    StartWithTestPanel({"--no-file-list", "--drives", "c=" + picked, "--exec-log", log});
+    ClickControl(FindWindow("^Tolvex$"), 1542); // Source Args
+    std::string files = WaitForWindow("^Source Files$");
+    ASSERT_FALSE(files.empty());
+    ASSERT_TRUE(
+        WaitUntil([&] { return Shown(files) && !Shown(files)->controls[101].items.empty(); }, 5));
+    ClickListRow(files, 101, 0); // [-c-]: the files of c:\ appear in list 100
+    ASSERT_TRUE(WaitUntil([&] { return Shown(files)->controls[100].items.size() == 3; }, 5));
+    ClickListRow(files, 100, 0);
+    ClickListRow(files, 100, 2);
+    ClickListRow(files, 100, 1);
+    ClickListRow(files, 100, 1);
+    using Items = std::vector<std::pair<std::string, bool>>;
+    Items expected = {{"alpha.txt", true}, {"beta.txt", false}, {"gamma.txt", true}};
+    EXPECT_TRUE(WaitUntil([&] { return Shown(files)->controls[100].items == expected; }, 5));
+    ClickControl(files, 1);
+    EXPECT_TRUE(WaitForNoWindow("^Source Files$"));
+    EXPECT_TRUE(WaitUntil([&] { return !ReadFile(log).empty(); }, 5));
+    std::string line = ReadFile(log);
+    EXPECT_NE(line.find("c:\\alpha.txt c:\\gamma.txt"), std::string::npos) << line;
+    EXPECT_EQ(line.find("beta"), std::string::npos) << line;
+}
+
+TEST_F(X11Test, MessageBeepRingsTheXBell) {
+    StartWithTestPanel();
+    StartKeyLogger();
+    ClickControl(FindWindow("^Tolvex$"), 1537);
+    std::string config = WaitForWindow("^Config panel");
+    ASSERT_FALSE(config.empty());
+    std::optional<ShownWindow> shown = Shown(config);
+    ASSERT_TRUE(shown);
+    // The lower arrow of "Max Group" at two panels beeps.
+    ClickControl(config, 138, -1, shown->controls[138].h - 3);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(keylog_).find("bell") != std::string::npos; }, 5));
+    EXPECT_EQ(ControlText(config, 139), "2");
 }
 
 TEST_F(X11Test, SystemMenuCloseEndsTheBarAndTheHostOpensAnother) {

@@ -119,8 +119,18 @@ std::optional<ShownWindow> ParseShownWindow(const std::string& xpropOutput) {
         control.text = text;
         std::string rest = line.substr(at);
         std::sscanf(rest.c_str(), " @%d,%d,%d,%d", &control.x, &control.y, &control.w, &control.h);
-        control.checked = rest.find(" checked") != std::string::npos;
-        control.focused = rest.find(" focused") != std::string::npos;
+        size_t quote = rest.find('"');
+        std::string flags = rest.substr(0, quote);
+        control.checked = flags.find(" checked") != std::string::npos;
+        control.focused = flags.find(" focused") != std::string::npos;
+        if (size_t rows = flags.find(" rows "); rows != std::string::npos)
+            std::sscanf(flags.c_str() + rows, " rows %d,%d", &control.firstRow, &control.rowHeight);
+        while (quote != std::string::npos) {
+            bool selected = quote > 0 && rest[quote - 1] == '*';
+            std::string item = ReadQuoted(rest, quote);
+            control.items.emplace_back(item, selected);
+            quote = rest.find('"', quote);
+        }
         window.controls[std::atoi(head.c_str())] = control;
     }
     return window;
@@ -143,6 +153,10 @@ void XSession::SetUp() {
     setenv("TOLVEX_X11_PUBLISH", "1", 1);
     setenv("TOLVEX_X11_CHECK_LAYOUT", "1", 1);
     unsetenv("TOLVEX_DISPLAY");
+    // Sanitizer builds: the host's system font library keeps its caches to the end.
+    std::string suppressions =
+        std::string("suppressions=") + TOLVEX_SOURCE_DIR + "/tests/lsan.supp";
+    setenv("LSAN_OPTIONS", suppressions.c_str(), 0);
     unsetenv("TOLVEX_X11_STEP_MS");
 }
 
@@ -175,6 +189,9 @@ bool XSession::StartServer(std::string* why) {
 }
 
 void XSession::TearDown() {
+    std::string errors = HostErrors();
+    for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
+        EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
     if (HasFailure() && server_) {
         fs::create_directories(ArtifactDirectory());
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -294,8 +311,18 @@ void XSession::ClickControl(const std::string& window, int id, int dx, int dy) {
     const ShownControl& control = shown->controls.at(id);
     int x = control.x + (dx < 0 ? control.w / 2 : dx);
     int y = control.y + (dy < 0 ? control.h / 2 : dy);
-    Run("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " +
-        std::to_string(y) + " click 1");
+    Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1");
+}
+
+void XSession::ClickListRow(const std::string& window, int id, int row) {
+    std::optional<ShownWindow> shown = Shown(window);
+    ASSERT_TRUE(shown && shown->controls.count(id)) << "window " << window << " has no " << id;
+    const ShownControl& list = shown->controls.at(id);
+    ASSERT_GT(list.rowHeight, 0);
+    int y = 3 + (row - list.firstRow) * list.rowHeight + list.rowHeight / 2;
+    ASSERT_LT(y, list.h) << "row " << row << " is not shown";
+    ClickControl(window, id, 10, y);
 }
 
 void XSession::Screenshot(const std::string& window, const std::string& name) const {

@@ -19,6 +19,8 @@ struct ShownControl {
     int x = 0, y = 0, w = 0, h = 0; // pixels within the window
     bool checked = false;
     bool focused = false;
+    int firstRow = 0, rowHeight = 0;                 // list boxes: first row shown, row height
+    std::vector<std::pair<std::string, bool>> items; // list boxes: text, selected
 };
 
 struct ShownWindow {
@@ -61,6 +63,7 @@ class XSession : public ::testing::Test {
                      double seconds = 10) const;
 
     void ClickControl(const std::string& window, int id, int dx = -1, int dy = -1);
+    void ClickListRow(const std::string& window, int id, int row);
     void Screenshot(const std::string& window, const std::string& name) const;
     std::string ArtifactDirectory() const;
 

@@ -1,5 +1,7 @@
 // A plain X client for the X11 tests: a window that takes the keyboard focus and logs
-// every key it receives to a file, one line each ("press F9", "release F9").
+// every key it receives to a file, one line each ("press F9", "release F9"), and every
+// ring of the X bell ("bell").
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
                                         BlackPixel(display, 0), WhitePixel(display, 0));
     XStoreName(display, window, "keylog");
     XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    int xkbEvent = 0, unused = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    XkbQueryExtension(display, &unused, &xkbEvent, &unused, &major, &minor);
+    XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
     XMapWindow(display, window);
     for (;;) {
         XEvent event;
@@ -28,6 +33,8 @@ int main(int argc, char** argv) {
             XSetInputFocus(display, window, RevertToParent, CurrentTime);
             XSync(display, False);
             std::fprintf(log, "ready\n");
+        } else if (event.type == xkbEvent) {
+            std::fprintf(log, "bell\n");
         } else if (event.type == KeyPress || event.type == KeyRelease) {
             KeySym keysym = XLookupKeysym(&event.xkey, 0);
             const char* name = XKeysymToString(keysym);
