@@ -1,6 +1,7 @@
 // Faults of the disk under a running bar: a read-only Windows directory, a full disk when
 // the settings are flushed, and a writer killed at random moments. Nothing already on
 // disk may be lost, and the bar goes on as the library describes.
+#include "platform/profile.h"
 #include "tests/hardening/hardening_support.h"
 
 #include <csignal>
@@ -150,7 +151,13 @@ TEST_F(DiskFaultTest, WriterKilledAtRandomMomentsLeavesAWholeFile) {
     // Kills fell before, between and after the flushes of many versions.
     EXPECT_GT(seen.size(), 5u);
     RecordProperty("versions_seen", int(seen.size()));
-    RecordProperty("temporary_files_left", int(Leftovers(windir_).size()));
+    RecordProperty("temporary_files_of_killed_writers", int(Leftovers(windir_).size()));
+    // The next flush clears away what the killed writers left half done.
+    tolvex::ResetProfilesForTests();
+    WritePrivateProfileString("other", "after", "kills", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_TRUE(Leftovers(windir_).empty()) << ::testing::PrintToString(Leftovers(windir_));
+    ExpectWholeVersion(ReadBytes(Win("Tolvex.ini")), seen);
 }
 
 } // namespace
