@@ -107,6 +107,25 @@ TEST_F(DiskFaultTest, FullDiskOnFlushLeavesBothFilesAsTheyWere) {
     EXPECT_NE(r.output.find("newprog \n"), std::string::npos) << r.output;
 }
 
+TEST_F(DiskFaultTest, FlushAfterTheDiskHasRoomAgainWritesWhatAFullDiskRefused) {
+    std::string settings = FullSettingsText(2);
+    WriteBytes(Win("Tolvex.ini"), settings);
+    pid_t child = StartChildRole("flush-on-full-disk",
+                                 {{"TOLVEX_WINDIR", windir_},
+                                  {"TOLVEX_DISK_FULL_FLAG", root_ + "/disk-full"},
+                                  {"LD_PRELOAD", BinPath("tolvex-enospc.so")},
+                                  {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}});
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 success reported, 11 file changed, 12 value lost, "
+                                         "13 second flush failed, 14 value not on disk";
+    std::string expected = settings;
+    expected.replace(expected.find("button1=L1.1"), 12, "button1=Written");
+    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), expected);
+    EXPECT_TRUE(Leftovers(windir_).empty());
+}
+
 // Each version of the settings a killed writer may leave: all its keys name one version.
 void ExpectWholeVersion(const std::string& text, std::set<std::string>& seen) {
     std::map<std::string, std::string> values;
