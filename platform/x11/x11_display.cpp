@@ -78,6 +78,7 @@ class X11Display : public tolvex::Display {
   private:
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
+        mirror_.ShowPending();
         mirror_.PublishChanged();
         if (checkLayout_)
             ReportClippedTexts();
