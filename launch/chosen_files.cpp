@@ -45,11 +45,16 @@ bool StartsWith(const char* text, int length, const char* prefix, int prefixLeng
     return true;
 }
 
+// A quoted entry is a double quote, then the directory prefix; a name may hold a quote.
+bool StartsQuotedEntry(const char* text, int length, const char* prefix, int prefixLength) {
+    return length > 0 && text[0] == '"' && StartsWith(text + 1, length - 1, prefix, prefixLength);
+}
+
 // The list is "directory\name " per file. A name may hold blanks, so an entry ends only
 // at a blank that is followed by the next entry (the directory prefix, or a quoted
 // entry) or by the end of the list.
 int EntryLength(const char* text, int length, const char* prefix, int prefixLength) {
-    if (length > 0 && text[0] == '"') {
+    if (StartsQuotedEntry(text, length, prefix, prefixLength)) {
         for (int i = 1; i < length; ++i) {
             if (text[i] == '"') {
                 return i + 1;
@@ -63,7 +68,8 @@ int EntryLength(const char* text, int length, const char* prefix, int prefixLeng
         }
         const char* next = text + i + 1;
         const int rest = length - i - 1;
-        if (rest == 0 || next[0] == '"' || StartsWith(next, rest, prefix, prefixLength)) {
+        if (rest == 0 || StartsQuotedEntry(next, rest, prefix, prefixLength) ||
+            StartsWith(next, rest, prefix, prefixLength)) {
             return i;
         }
     }

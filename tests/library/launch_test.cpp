@@ -301,6 +301,20 @@ TEST_F(SourceDialogTest, ChosenFilesFollowTheProgram) {
     RunInput();
 }
 
+// A name with a blank before a double quote cannot be passed: it is left out whole, and
+// no piece of it stands in for another file.
+TEST_F(SourceDialogTest, ANameWithAQuoteIsLeftOutWhole) {
+    WriteFile(DiskPath("src/q \"r.c"), "x");
+    Script(R"(click PANBAR 1540
+select DIRUN 101 "[src]"
+select DIRUN 100 "a.c" "q \"r.c" "z.c"
+click DIRUN 1)");
+    StartBar(false);
+    RunInput();
+    EXPECT_EQ(ExecLog(), "prog c:\\src\\a.c c:\\src\\z.c \n");
+    EXPECT_EQ(BeepCount(), 1u);
+}
+
 // A hotkey while the source files dialog is open: refused, the dialog goes on.
 TEST_F(SourceDialogTest, HotkeyWhileTheDialogIsOpenIsRefused) {
     Script("click PANBAR 1540\nselect DIRUN 101 \"[src]\"\nkey press f5");
