@@ -28,4 +28,4 @@ fuzz=${TOLVEX_FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_FUZZ=ON \
   >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target fuzz-all
-fuzz/run.sh "$fuzz" "${TOLVEX_FUZZ_SECONDS:-6}"
+fuzz/run.sh "$fuzz" "${TOLVEX_FUZZ_SECONDS:-10}"

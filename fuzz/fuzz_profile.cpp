@@ -26,12 +26,9 @@ void Check(bool ok) {
     }
 }
 
+// A written value ends at its first line break; a read trims blanks around it.
 std::string ExpectedValue(std::string value) {
-    for (char& c : value) {
-        if (c == '\r' || c == '\n') {
-            c = ' ';
-        }
-    }
+    value = value.substr(0, value.find_first_of("\r\n"));
     size_t first = value.find_first_not_of(" \t");
     if (first == std::string::npos) {
         return "";

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for SECONDS each (default 8), one after another,
+# Runs every fuzz target of a fuzz build for SECONDS each (default 10), one after another,
 # or all at once with --parallel. New inputs go to a scratch corpus; the seeds in
 # fuzz/corpus/<target>/ are only read. Findings are written to the findings folder
 # (default: BUILD/fuzz-findings) and make the script fail.
@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: fuzz/run.sh BUILD [SECONDS] [--parallel]}
-seconds=${2:-8}
+seconds=${2:-10}
 parallel=${3:-}
 findings=${TOLVEX_FUZZ_FINDINGS:-$build/fuzz-findings}
 work=${TOLVEX_FUZZ_WORK:-$build/fuzz-work}

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,12 +61,41 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string TemporaryName(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
+// ".Tolvex.ini.tmp-": what every temporary file of target begins with, the writer's
+// process id and a counter following.
+std::string TemporaryPrefix(const std::string& target) {
     size_t slash = target.rfind('/');
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    return DirectoryOf(target) + "/." + base + ".tmp-" + std::to_string(getpid()) + "-" +
+    return "." + base + ".tmp-";
+}
+
+std::string TemporaryName(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    return DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(getpid()) + "-" +
            std::to_string(counter++);
+}
+
+bool WriterIsGone(const std::string& name, size_t prefixLength) {
+    char* end = nullptr;
+    long pid = std::strtol(name.c_str() + prefixLength, &end, 10);
+    return end && *end == '-' && pid > 0 && pid != getpid() && kill(pid_t(pid), 0) != 0 &&
+           errno == ESRCH;
+}
+
+// A writer killed between creating its temporary file and the rename leaves the file
+// behind; once its process is gone nobody will finish it.
+void RemoveAbandonedTemporaries(const std::string& target) {
+    std::string directory = DirectoryOf(target);
+    std::string prefix = TemporaryPrefix(target);
+    DIR* dir = opendir(directory.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.rfind(prefix, 0) == 0 && WriterIsGone(name, prefix.size()))
+            unlink((directory + "/" + name).c_str());
+    }
+    closedir(dir);
 }
 
 } // namespace
@@ -89,6 +120,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, stru
     Descriptor directory(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0)
         fsync(directory.get());
+    RemoveAbandonedTemporaries(target);
     return true;
 }
 

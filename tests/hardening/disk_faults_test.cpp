@@ -1,6 +1,7 @@
 // Faults of the disk under a running bar: a read-only Windows directory, a full disk when
 // the settings are flushed, and a writer killed at random moments. Nothing already on
 // disk may be lost, and the bar goes on as the library describes.
+#include "platform/profile.h"
 #include "tests/hardening/hardening_support.h"
 
 #include <csignal>
@@ -106,6 +107,25 @@ TEST_F(DiskFaultTest, FullDiskOnFlushLeavesBothFilesAsTheyWere) {
     EXPECT_NE(r.output.find("newprog \n"), std::string::npos) << r.output;
 }
 
+TEST_F(DiskFaultTest, FlushAfterTheDiskHasRoomAgainWritesWhatAFullDiskRefused) {
+    std::string settings = FullSettingsText(2);
+    WriteBytes(Win("Tolvex.ini"), settings);
+    pid_t child = StartChildRole("flush-on-full-disk",
+                                 {{"TOLVEX_WINDIR", windir_},
+                                  {"TOLVEX_DISK_FULL_FLAG", root_ + "/disk-full"},
+                                  {"LD_PRELOAD", BinPath("tolvex-enospc.so")},
+                                  {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}});
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 success reported, 11 file changed, 12 value lost, "
+                                         "13 second flush failed, 14 value not on disk";
+    std::string expected = settings;
+    expected.replace(expected.find("button1=L1.1"), 12, "button1=Written");
+    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), expected);
+    EXPECT_TRUE(Leftovers(windir_).empty());
+}
+
 // Each version of the settings a killed writer may leave: all its keys name one version.
 void ExpectWholeVersion(const std::string& text, std::set<std::string>& seen) {
     std::map<std::string, std::string> values;
@@ -150,7 +170,13 @@ TEST_F(DiskFaultTest, WriterKilledAtRandomMomentsLeavesAWholeFile) {
     // Kills fell before, between and after the flushes of many versions.
     EXPECT_GT(seen.size(), 5u);
     RecordProperty("versions_seen", int(seen.size()));
-    RecordProperty("temporary_files_left", int(Leftovers(windir_).size()));
+    RecordProperty("temporary_files_of_killed_writers", int(Leftovers(windir_).size()));
+    // The next flush clears away what the killed writers left half done.
+    tolvex::ResetProfilesForTests();
+    WritePrivateProfileString("other", "after", "kills", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_TRUE(Leftovers(windir_).empty()) << ::testing::PrintToString(Leftovers(windir_));
+    ExpectWholeVersion(ReadBytes(Win("Tolvex.ini")), seen);
 }
 
 } // namespace

@@ -100,6 +100,20 @@ TEST_F(InspectTest, DeadHotkeysFollowTheSettingsWhenTheTableWillBeRebuilt) {
         << r.output;
 }
 
+TEST_F(InspectTest, BareFileNamesAreTakenFromTheCurrentDirectory) {
+    // The Windows directory holds other files than the ones named.
+    WriteBoth(SettingsText(2), TableFileBytes(2, {}));
+    WriteBytes(root_ + "/Tolvex.ini", SettingsText(3, {{3, 0, 1, F5, 0}}));
+    WriteBytes(root_ + "/tl.tl", TableFileBytes(3, {{3, 0, 1, F5, 0}}));
+    ChildOptions options;
+    options.directory = root_;
+    options.env["TOLVEX_WINDIR"] = windir_;
+    ChildResult r =
+        RunChild({BinPath("tolvex-inspect"), "--ini", "Tolvex.ini", "--table", "tl.tl"}, options);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Panel 3"), std::string::npos) << r.output;
+}
+
 TEST_F(InspectTest, UnreadableInputExitsTwo) {
     WriteBytes(Win("Tolvex.ini"), SettingsText(2));
     WriteBytes(root_ + "/one-byte.tl", "\x02");

@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "tests/hardening/hardening_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,12 +28,43 @@ int WriteSettingsForever() {
     }
 }
 
+// Runs under the full-disk shim: a flush while the disk is full fails and leaves the file
+// as it was, the value stays in memory, and the flush after the disk has room writes it.
+int FlushOnAFullDisk() {
+    const char* flag = std::getenv("TOLVEX_DISK_FULL_FLAG");
+    std::string path = tolvex::ProfileHostPath("Tolvex.ini");
+    std::string before = ReadBytes(path);
+    WriteBytes(flag, "");
+    WritePrivateProfileString("user1", "button1", "Written", "Tolvex.ini");
+    if (tolvex::ProfileFlush()) {
+        return 10; // reported success on a full disk
+    }
+    if (ReadBytes(path) != before) {
+        return 11;
+    }
+    char value[16];
+    GetPrivateProfileString("user1", "button1", "", value, sizeof value, "Tolvex.ini");
+    if (std::strcmp(value, "Written") != 0) {
+        return 12;
+    }
+    std::remove(flag);
+    if (!tolvex::ProfileFlush()) {
+        return 13;
+    }
+    tolvex::ResetProfilesForTests();
+    GetPrivateProfileString("user1", "button1", "", value, sizeof value, "Tolvex.ini");
+    return std::strcmp(value, "Written") == 0 ? 0 : 14;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (const char* role = std::getenv("TOLVEX_HARDENING_ROLE")) {
         if (std::strcmp(role, "settings-writer") == 0) {
             return WriteSettingsForever();
+        }
+        if (std::strcmp(role, "flush-on-full-disk") == 0) {
+            return FlushOnAFullDisk();
         }
         return 64;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 using namespace inspect;
@@ -39,7 +40,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return !options.ini.empty() && !options.table.empty();
+    if (options.ini.empty() || options.table.empty()) {
+        return false;
+    }
+    // A bare name would send the profile calls to the Windows directory, not here.
+    options.ini = std::filesystem::absolute(options.ini).string();
+    options.table = std::filesystem::absolute(options.table).string();
+    return true;
 }
 
 const char* ArgModeName(const std::string& text) {

@@ -1,4 +1,4 @@
-/* Preloaded into a child process: once the file named by TOLVEX_ENOSPC_AFTER exists (or
+/* Preloaded into a child process: while the file named by TOLVEX_DISK_FULL_FLAG exists (or
  * always, without it), write and fsync on regular files fail with ENOSPC, as on a full disk.
  * Terminals and pipes keep working so that the child can still report. */
 #define _GNU_SOURCE
@@ -12,8 +12,8 @@ static int disk_is_full(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
-    const char* after = getenv("TOLVEX_ENOSPC_AFTER");
-    return !after || access(after, F_OK) == 0;
+    const char* flag = getenv("TOLVEX_DISK_FULL_FLAG");
+    return !flag || access(flag, F_OK) == 0;
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
