@@ -56,11 +56,15 @@ while kill -0 "$host" 2>/dev/null; do
         if [ "$count" -gt 0 ]; then file_of[$window]="$demo/screenshots/$name-$((count + 1)).png"; fi
         shots+=("${file_of[$window]}")
       fi
-      import -window "$window" "$demo/shot.png" 2>/dev/null && mv "$demo/shot.png" "${file_of[$window]}"
+      # xwd gives up on a window that has just closed (import would wait for a click).
+      timeout 5 xwd -silent -id "$window" 2>/dev/null >"$demo/.shot.xwd" &&
+        convert "xwd:$demo/.shot.xwd" "$demo/.shot.png" 2>/dev/null &&
+        mv "$demo/.shot.png" "${file_of[$window]}" || true
     done
   done
   sleep 0.2
 done
+rm -f "$demo/.shot.xwd"
 status=0
 wait "$host" || status=$?
 if [ "$status" -ne 0 ]; then

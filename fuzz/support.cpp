@@ -37,7 +37,7 @@ const std::string& WindowsDirectory() {
     static const std::string directory = [] {
         // On tmpfs where there is one: every flush syncs the file.
         std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/tolvex-fuzz-XXXXXX"
-                                                              : "/tmp/tolvex-fuzz-XXXXXX";
+                                                            : "/tmp/tolvex-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern.data());
         if (!made) {
             std::perror("mkdtemp");

@@ -188,6 +188,12 @@ bool Mirror::IsOpen(const std::string& templateName) const {
 
 void Mirror::CreateTop(const WindowView& view) {
     Top& top = tops_[view.handle];
+    top.order = ++created_;
+    top.modal = view.modal;
+    if (auto initialising = tops_.find(fresh_);
+        view.modal && initialising != tops_.end() && !initialising->second.window->shown())
+        initialising->second.held = true;
+    fresh_ = view.handle;
     top.font = FontFor(view.fontName, view.fontSize);
     top.templateName = view.templateName;
     top.owner = view.owner;
@@ -241,9 +247,7 @@ void Mirror::SyncTop(Top& top, const WindowView& view) {
     if (!top.placed)
         Place(top, view);
     top.visible = view.visible;
-    if (view.visible && !window->visible())
-        Show(top);
-    else if (!view.visible && window->shown())
+    if (!view.visible && window->shown())
         window->hide();
 }
 
@@ -286,7 +290,7 @@ void Mirror::Place(Top& top, const WindowView& view) {
         LayOutMessageBox(top);
     int x = top.font.X(view.x), y = top.font.Y(view.y);
     auto owner = tops_.find(view.owner);
-    bool ownerShown = owner != tops_.end() && owner->second.window->shown();
+    bool ownerShown = owner != tops_.end() && owner->second.placed;
     if (top.templateName == "MSGBOX") {
         int areaX, areaY, areaW, areaH;
         Fl::screen_work_area(areaX, areaY, areaW, areaH);
@@ -343,6 +347,24 @@ void Mirror::LayOutMessageBox(Top& top) {
     }
     if (ok)
         ok->resize((width - buttonW) / 2, gap + textH + gap, buttonW, buttonH);
+}
+
+void Mirror::ShowPending() {
+    fresh_ = 0;
+    std::vector<Top*> due;
+    for (auto& [handle, top] : tops_) {
+        if (top.held)
+            top.held = std::any_of(tops_.begin(), tops_.end(), [&](const auto& other) {
+                return other.second.modal && other.second.visible && other.second.order > top.order;
+            });
+        if (top.visible && !top.held && !top.window->visible())
+            due.push_back(&top);
+    }
+    std::sort(due.begin(), due.end(), [](Top* a, Top* b) { return a->order < b->order; });
+    for (Top* top : due) {
+        Show(*top);
+        changed_.insert(top->window->Handle());
+    }
 }
 
 void Mirror::Show(Top& top) {

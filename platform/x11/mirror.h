@@ -31,6 +31,10 @@ class Mirror {
     void Changed(HWND handle);
     void Destroyed(HWND handle);
     bool IsOpen(const std::string& templateName) const; // created and visible
+    // Shows the windows made visible since input was last awaited. As on Windows, a
+    // dialog appears once its initialisation is over, so not while a modal window that
+    // opened during it (a notice) is still open.
+    void ShowPending();
     // Texts that do not fit their controls, one line each; for the layout check.
     std::vector<std::string> ClippedTexts() const;
     // Puts the text of every changed window on its X window as the property
@@ -53,7 +57,10 @@ class Mirror {
         HWND owner = 0;
         std::vector<HWND> controls;
         bool placed = false;
-        bool visible = false;
+        bool visible = false; // as the window table has it
+        bool modal = false;
+        int order = 0;     // of creation
+        bool held = false; // still initialising while a message box it raised is open
     };
 
     void CreateTop(const WindowView& view);
@@ -67,6 +74,8 @@ class Mirror {
 
     std::unordered_map<HWND, Top> tops_;
     std::set<HWND> changed_; // top-level windows whose text has changed
+    int created_ = 0;
+    HWND fresh_ = 0; // the newest top-level window created since input was last awaited
     std::unordered_map<HWND, Control> controls_;
 };
 

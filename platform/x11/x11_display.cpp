@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace tolvex::x11 {
 
@@ -31,8 +32,19 @@ class X11Display : public tolvex::Display {
   public:
     explicit X11Display(InputSource* script) : script_(script) {}
 
+    // A server that has only just started (a desktop session coming up, a fresh Xvfb)
+    // may turn the first connections away; it is given two seconds.
+    static ::Display* Connect() {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (::Display* display = XOpenDisplay(nullptr))
+                return display;
+            usleep(50 * 1000);
+        }
+        return nullptr;
+    }
+
     bool Open() {
-        ::Display* display = XOpenDisplay(nullptr);
+        ::Display* display = Connect();
         if (!display) {
             const char* name = std::getenv("DISPLAY");
             std::fprintf(stderr, "tolvex: cannot open the X display %s\n", name ? name : "(unset)");
@@ -78,6 +90,7 @@ class X11Display : public tolvex::Display {
   private:
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
+        mirror_.ShowPending();
         mirror_.PublishChanged();
         if (checkLayout_)
             ReportClippedTexts();

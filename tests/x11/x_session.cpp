@@ -327,7 +327,7 @@ void XSession::ClickListRow(const std::string& window, int id, int row) {
 
 void XSession::Screenshot(const std::string& window, const std::string& name) const {
     fs::create_directories(ArtifactDirectory());
-    Run("import -window " + window + " '" + ArtifactDirectory() + "/" + name + ".png'");
+    Run("timeout 10 import -window " + window + " '" + ArtifactDirectory() + "/" + name + ".png'");
 }
 
 bool XSession::WaitUntil(const std::function<bool()>& done, double seconds) {
