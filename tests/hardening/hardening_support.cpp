@@ -227,14 +227,31 @@ void HardeningTest::TearDown() {
     std::filesystem::remove_all(root_, ignored);
 }
 
+// A child without privileges may not reach the build folder (a home directory, say): it
+// runs a copy of the host and its libraries from the test's own folder.
+std::string HardeningTest::HostFor(ChildOptions& options) {
+    if (!options.dropPrivileges || geteuid() != 0) {
+        return BinPath("tolvex-host");
+    }
+    std::string bin = root_ + "/bin";
+    std::filesystem::create_directories(bin);
+    chmod(bin.c_str(), 0755);
+    for (const char* name : {"tolvex-host", "libtolvex-platform.so", "libtolvex.so"}) {
+        std::filesystem::copy_file(BinPath(name), bin + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        chmod((bin + "/" + name).c_str(), 0755);
+    }
+    options.env["LD_LIBRARY_PATH"] = bin;
+    return bin + "/tolvex-host";
+}
+
 ChildResult HardeningTest::RunHost(const std::string& script, ChildOptions options,
                                    const std::vector<std::string>& extra) {
     std::string scriptPath = root_ + "/script.txt";
     WriteBytes(scriptPath, script);
     chmod(scriptPath.c_str(), 0644);
-    std::vector<std::string> argv = {
-        BinPath("tolvex-host"), "--display", "headless", "--windir", windir_,
-        "--exec-log",           execLog_,    "--script", scriptPath};
+    std::vector<std::string> argv = {HostFor(options), "--display", "headless", "--windir", windir_,
+                                     "--exec-log",     execLog_,    "--script", scriptPath};
     argv.insert(argv.end(), extra.begin(), extra.end());
     if (options.directory.empty()) {
         options.directory = root_;

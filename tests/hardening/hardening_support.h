@@ -64,6 +64,7 @@ class HardeningTest : public ::testing::Test {
     ChildResult RunHost(const std::string& script, ChildOptions options = {},
                         const std::vector<std::string>& extra = {});
     std::string ExecLog() const { return ReadBytes(execLog_); }
+    std::string HostFor(ChildOptions& options);
 
     // The library in this process: fresh platform and state, the module loaded, BUTIN.
     void StartLibraryHere();
