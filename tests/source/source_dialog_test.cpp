@@ -199,6 +199,19 @@ TEST_F(SourceDialogTest, ADirectoryTooLongToHandOnWholeIsNotEntered) {
     ExpectResult(fitsDos + "\\last.c ", fitsDos);
 }
 
+// Directories named "-a-" or "a:" would read back as the drive a: and lead there instead
+// of into themselves; a DOS name holds no colon anyway.
+TEST_F(SourceDialogTest, DirectoriesThatWouldReadBackAsADriveAreNotOffered) {
+    MakeDirectory("c/-a-");
+    MakeDirectory("c/a:");
+    MakeDirectory("c/src/x:y");
+    Check([] { EXPECT_EQ(Items(101), (Entries{"[-a-]", "[-c-]", "[dos]", "[src]"})); });
+    Script("select DIRUN 101 \"[src]\"");
+    Check([] { EXPECT_EQ(Items(101), (Entries{"[-a-]", "[-c-]", "[..]"})); });
+    Script("click DIRUN 2");
+    EXPECT_EQ(RunSourceDialog(), 0);
+}
+
 TEST_F(SourceDialogTest, ADriveThatCannotBeListedIsKeptWithEmptyLists) {
     setenv("TOLVEX_DRIVES", (DriveSpec() + ";b=" + HostPath("no-medium")).c_str(), 1);
     tolvex::ResetPlatformForTests();
