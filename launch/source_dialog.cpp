@@ -86,6 +86,8 @@ BOOL DIRRUNDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: return OpenSourceDialog(dialog);
     case WM_COMMAND: return SourceCommand(dialog, wParam, HIWORD(lParam));
+    // Destroyed with its owner before OK or Cancel: the blocks go with it.
+    case WM_DESTROY: FreeWorkBlocks(); return FALSE;
     default: return FALSE;
     }
 }

@@ -164,6 +164,13 @@ std::optional<Listing> ReadDirectory(const ListRequest& request) {
     return listing;
 }
 
+// A directory named "-c-" or "c:" (entries "[-c-]" and "[c:]") would read back as the
+// drive c:, and lead there instead of into itself; a DOS name holds no colon.
+bool ReadsBackAsItself(const std::string& directory) {
+    bool driveForm = directory.size() == 3 && directory[0] == '-' && directory[2] == '-';
+    return !driveForm && directory.find(':') == std::string::npos;
+}
+
 std::vector<std::string> Entries(const ListRequest& request, const Listing& listing,
                                  UINT attributes) {
     std::vector<std::string> entries;
@@ -174,7 +181,8 @@ std::vector<std::string> Entries(const ListRequest& request, const Listing& list
         if (!atRoot)
             entries.push_back("[..]");
         for (const std::string& name : listing.directories)
-            entries.push_back("[" + name + "]");
+            if (ReadsBackAsItself(name))
+                entries.push_back("[" + name + "]");
     }
     if (attributes & DDL_DRIVES)
         for (const DriveMapping& drive : DriveMap())

@@ -81,6 +81,29 @@ TEST_F(LaunchSourceTest, OkWithNothingMarkedStartsTheProgramWithoutArguments) {
     EXPECT_EQ(g_state.chosenDirectory, 0);
 }
 
+// The bar closed while the dialog waits: the dialog goes with its owner, and its four
+// blocks with it.
+TEST_F(LaunchSourceTest, ClosingTheBarDuringTheDialogFreesItsBlocks) {
+    MakeFile("win/tl.tl", std::string(7202, '\0').replace(0, 1, 1, '\2'));
+    HWND bar = DOBUT(0, 0, 0);
+    ASSERT_NE(bar, 0);
+    Script("select DIRUN 101 \"[src]\"");
+    Check([bar] {
+        ASSERT_NE(g_state.dialogDirectory, 0);
+        SendMessage(bar, WM_CLOSE, 0, 0);
+    });
+    Script("key press shift"); // input for the loop that notices the dialog is gone
+    StartInput();
+    EXPECT_EQ(LaunchButton(bar, 1540), 0);
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(tolvex::FindOpenWindow("DIRUN"), 0);
+    for (HGLOBAL block : {g_state.selectionText, g_state.listSpec, g_state.dialogDirectory,
+                          g_state.fileSpec, g_state.resultList, g_state.chosenDirectory})
+        EXPECT_EQ(GlobalSize(block), 0u) << "block " << block << " is still allocated";
+    EXPECT_EQ(ExecLog(), Lines{"c:\\bin\\report "});
+    EXPECT_EQ(WaitForReport().size(), 1u); // only its directory: no arguments
+}
+
 // The command line holds 1023 characters: only whole entries go in.
 TEST_F(LaunchSourceTest, TooManyMarkedFilesStopAtTheLastWholeEntryThatFits) {
     std::string dos = "c:\\src\\many";

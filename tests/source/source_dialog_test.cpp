@@ -199,6 +199,63 @@ TEST_F(SourceDialogTest, ADirectoryTooLongToHandOnWholeIsNotEntered) {
     ExpectResult(fitsDos + "\\last.c ", fitsDos);
 }
 
+// Directories named "-a-" or "a:" would read back as the drive a: and lead there instead
+// of into themselves; a DOS name holds no colon anyway.
+TEST_F(SourceDialogTest, DirectoriesThatWouldReadBackAsADriveAreNotOffered) {
+    MakeDirectory("c/-a-");
+    MakeDirectory("c/a:");
+    MakeDirectory("c/src/x:y");
+    Check([] { EXPECT_EQ(Items(101), (Entries{"[-a-]", "[-c-]", "[dos]", "[src]"})); });
+    Script("select DIRUN 101 \"[src]\"");
+    Check([] { EXPECT_EQ(Items(101), (Entries{"[-a-]", "[-c-]", "[..]"})); });
+    Script("click DIRUN 2");
+    EXPECT_EQ(RunSourceDialog(), 0);
+}
+
+// Takes every free block handle, then gives back the given number of them.
+std::vector<HGLOBAL> TakeHandlesLeaving(size_t free) {
+    std::vector<HGLOBAL> taken;
+    while (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 1))
+        taken.push_back(block);
+    for (; free > 0 && !taken.empty(); --free) {
+        GlobalFree(taken.back());
+        taken.pop_back();
+    }
+    return taken;
+}
+
+size_t FreeHandles() {
+    std::vector<HGLOBAL> taken = TakeHandlesLeaving(0);
+    for (HGLOBAL block : taken)
+        GlobalFree(block);
+    return taken.size();
+}
+
+// Without memory for its blocks the dialog ends as if cancelled, at once or on OK, and
+// keeps nothing of what it could get.
+TEST_F(SourceDialogTest, WithoutMemoryForItsBlocksItEndsAsCancelledAndKeepsNothing) {
+    for (size_t free : {0u, 3u}) {
+        std::vector<HGLOBAL> taken = TakeHandlesLeaving(free);
+        StartInput();
+        EXPECT_EQ(RunSourceDialog(), 0) << free;
+        ExpectNoBlocks();
+        EXPECT_EQ(FreeHandles(), free);
+        for (HGLOBAL block : taken)
+            GlobalFree(block);
+    }
+    std::vector<HGLOBAL> taken;
+    Script("select DIRUN 101 \"[src]\"\nselect DIRUN 100 \"x.c\"");
+    Check([&taken] { taken = TakeHandlesLeaving(1); }); // room for resultList only
+    Script("click DIRUN 1");
+    EXPECT_EQ(RunSourceDialog(), 0);
+    ExpectNoBlocks();
+    EXPECT_EQ(g_state.resultList, 0);
+    EXPECT_EQ(g_state.chosenDirectory, 0);
+    EXPECT_EQ(FreeHandles(), 5u);
+    for (HGLOBAL block : taken)
+        GlobalFree(block);
+}
+
 TEST_F(SourceDialogTest, ADriveThatCannotBeListedIsKeptWithEmptyLists) {
     setenv("TOLVEX_DRIVES", (DriveSpec() + ";b=" + HostPath("no-medium")).c_str(), 1);
     tolvex::ResetPlatformForTests();
