@@ -239,8 +239,18 @@ bool RemoveProfileSection(ProfileDocument& document, std::string_view section) {
     auto it = document.index.find(section);
     if (it == document.index.end())
         return false;
-    document.sections[it->second].removed = true;
+    size_t removed = it->second;
+    document.sections[removed].removed = true;
     document.index.erase(it);
+    // A later section of the same name now answers, as it will once the file is read again.
+    for (size_t i = removed + 1; i < document.sections.size(); ++i) {
+        ProfileSection& later = document.sections[i];
+        if (!later.removed && EqualsNoCase(later.name, section)) {
+            later.shadowed = false;
+            document.index.emplace(later.name, i);
+            break;
+        }
+    }
     return true;
 }
 
