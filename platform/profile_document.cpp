@@ -42,7 +42,8 @@ std::string_view ValueOf(std::string_view line) {
 
 void IndexKey(ProfileSection& section, size_t line) {
     if (std::optional<std::string_view> key = KeyOf(section.lines[line].text))
-        section.keys.emplace(std::string(*key), line);
+        if (!section.keys.emplace(std::string(*key), line).second)
+            section.repeatsKeys = true;
 }
 
 ProfileSection& AddSection(ProfileDocument& document, std::string name) {
@@ -207,10 +208,9 @@ bool SetProfileValue(ProfileDocument& document, std::string_view section, std::s
     size_t at = InsertionPoint(*s);
     if (at > 0)
         EndLine(s->lines[at - 1], document.style);
+    // Only blank, comment and removed lines follow the insertion point, and no key points
+    // at those: the indexes of the keys stay as they are.
     s->lines.insert(s->lines.begin() + at, {std::string(key) + "=" + text, document.style});
-    for (auto& [name, line] : s->keys)
-        if (line >= at)
-            ++line;
     s->keys.emplace(std::string(key), at);
     return true;
 }
@@ -222,10 +222,11 @@ bool RemoveProfileKey(ProfileDocument& document, std::string_view section, std::
     auto it = s->keys.find(key);
     if (it == s->keys.end())
         return false;
-    s->lines[it->second].removed = true;
+    size_t removed = it->second;
+    s->lines[removed].removed = true;
     s->keys.erase(it);
     // A later line of the same key now answers.
-    for (size_t i = 0; i < s->lines.size(); ++i)
+    for (size_t i = removed + 1; s->repeatsKeys && i < s->lines.size(); ++i)
         if (!s->lines[i].removed && KeyOf(s->lines[i].text) &&
             EqualsNoCase(*KeyOf(s->lines[i].text), key)) {
             s->keys.emplace(std::string(key), i);
@@ -238,8 +239,18 @@ bool RemoveProfileSection(ProfileDocument& document, std::string_view section) {
     auto it = document.index.find(section);
     if (it == document.index.end())
         return false;
-    document.sections[it->second].removed = true;
+    size_t removed = it->second;
+    document.sections[removed].removed = true;
     document.index.erase(it);
+    // A later section of the same name now answers, as it will once the file is read again.
+    for (size_t i = removed + 1; i < document.sections.size(); ++i) {
+        ProfileSection& later = document.sections[i];
+        if (!later.removed && EqualsNoCase(later.name, section)) {
+            later.shadowed = false;
+            document.index.emplace(later.name, i);
+            break;
+        }
+    }
     return true;
 }
 

@@ -43,6 +43,7 @@ struct ProfileSection {
     std::string name;               // trimmed, as the file spells it
     std::vector<ProfileLine> lines; // lines[0] is the header, except in the preamble
     NoCaseMap<size_t> keys;         // first line of each key
+    bool repeatsKeys = false;       // some key has more than one line
     bool removed = false;
     bool shadowed = false; // a later header of a name already seen: kept, never read
 };

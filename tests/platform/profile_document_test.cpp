@@ -46,4 +46,35 @@ TEST(ProfileDocument, AWriteIsReadBackAndKeepsEveryOtherKey) {
     }
 }
 
+// Edits answer from the indexes they keep up to date; the file they write must answer alike,
+// repeated keys and sections included.
+TEST(ProfileDocument, EditedDocumentReadsLikeTheFileItWrites) {
+    static const char* kNames[] = {"a", "b", "A", "fresh"};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, 3), action(0, 5);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = RandomProfileText(random) + "\n[a]\nb=1\nb=2\na=3\n\n; end\n";
+        tolvex::ProfileDocument document = tolvex::ParseProfile(text);
+        for (int edit = 0; edit < 8; ++edit) {
+            const char* section = kNames[pick(random)];
+            const char* key = kNames[pick(random)];
+            int what = action(random);
+            if (what == 0)
+                tolvex::RemoveProfileKey(document, section, key);
+            else if (what == 1 && edit % 4 == 3)
+                tolvex::RemoveProfileSection(document, section);
+            else
+                tolvex::SetProfileValue(document, section, key, std::to_string(edit));
+            tolvex::ProfileDocument reread =
+                tolvex::ParseProfile(tolvex::SerializeProfile(document));
+            for (const char* s : kNames)
+                for (const char* k : kNames)
+                    ASSERT_EQ(tolvex::ProfileValue(document, s, k),
+                              tolvex::ProfileValue(reread, s, k))
+                        << "[" << s << "] " << k << " after edit " << edit << " of "
+                        << testing::PrintToString(text);
+        }
+    }
+}
+
 } // namespace
