@@ -67,6 +67,13 @@ Cache& cache() {
     return instance;
 }
 
+// A device or a pipe would block or never end, and a flush would rename a file over it.
+constexpr int kNotAPlainFile = -1;
+
+std::string ReadErrorText(int error) {
+    return error == kNotAPlainFile ? "not a plain file" : std::strerror(error);
+}
+
 bool IsBareName(const std::string& name) {
     return name.find_first_of("/\\:") == name.npos;
 }
@@ -74,7 +81,7 @@ bool IsBareName(const std::string& name) {
 // Reads a file whole; the identity is that of the bytes read.
 int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
     *identity = {};
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? 0 : errno;
     struct stat info;
@@ -83,6 +90,8 @@ int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
         error = errno;
     else if (S_ISDIR(info.st_mode))
         error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        error = kNotAPlainFile;
     else {
         *identity = IdentityOf(info);
         char chunk[65536];
@@ -134,7 +143,7 @@ bool Flush(CachedProfile& profile, std::string* error) {
     Revalidate(profile); // someone may have written the file since the last input
     if (profile.readError) {
         if (error)
-            *error = "cannot read " + profile.path + ": " + std::strerror(profile.readError);
+            *error = "cannot read " + profile.path + ": " + ReadErrorText(profile.readError);
         return false;
     }
     struct stat written;
@@ -212,7 +221,7 @@ std::string ProfileReadProblem(const std::string& fileName) {
     if (profile.path.empty())
         return "no drive holds " + fileName;
     if (profile.readError)
-        return "cannot read " + profile.path + ": " + std::strerror(profile.readError);
+        return "cannot read " + profile.path + ": " + ReadErrorText(profile.readError);
     return {};
 }
 
