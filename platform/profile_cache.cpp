@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,7 +169,13 @@ CachedProfile* Find(const std::string& hostPath) {
 std::string ProfileHostPath(const std::string& fileName) {
     if (IsBareName(fileName))
         return WindowsDirectoryHostPath() + "/" + fileName;
-    return DosToHostPath(fileName).value_or(std::string());
+    std::string path = DosToHostPath(fileName).value_or(std::string());
+    if (path.empty() || path[0] == '/')
+        return path;
+    // The cache keys on the path: a relative one would follow later directory changes.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string() : absolute.lexically_normal().string();
 }
 
 CachedProfile& CachedProfileFor(const char* fileName) {
