@@ -45,6 +45,8 @@ Request Parse(int argc, char** argv) {
             request.file = ProfileName(argv[++i]);
         else if (arg.rfind("--file=", 0) == 0)
             request.file = ProfileName(arg.substr(7));
+        else if (arg == "--file")
+            Fail("--file needs a path; " + std::string(kUsage));
         else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", kUsage);
             std::exit(0);
