@@ -19,7 +19,9 @@ constexpr const char* kUsage =
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "tolvex-ini: %s\n", message.c_str());
-    std::exit(kBadUse);
+    // Not exit(): its flush would try a failed write once more after we said it failed.
+    std::fflush(stdout);
+    std::_Exit(kBadUse);
 }
 
 struct Request {
