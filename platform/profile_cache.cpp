@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,13 @@ Cache& cache() {
     return instance;
 }
 
+// A device or a pipe would block or never end, and a flush would rename a file over it.
+constexpr int kNotAPlainFile = -1;
+
+std::string ReadErrorText(int error) {
+    return error == kNotAPlainFile ? "not a plain file" : std::strerror(error);
+}
+
 bool IsBareName(const std::string& name) {
     return name.find_first_of("/\\:") == name.npos;
 }
@@ -74,7 +82,7 @@ bool IsBareName(const std::string& name) {
 // Reads a file whole; the identity is that of the bytes read.
 int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
     *identity = {};
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? 0 : errno;
     struct stat info;
@@ -83,6 +91,8 @@ int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
         error = errno;
     else if (S_ISDIR(info.st_mode))
         error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        error = kNotAPlainFile;
     else {
         *identity = IdentityOf(info);
         char chunk[65536];
@@ -134,7 +144,7 @@ bool Flush(CachedProfile& profile, std::string* error) {
     Revalidate(profile); // someone may have written the file since the last input
     if (profile.readError) {
         if (error)
-            *error = "cannot read " + profile.path + ": " + std::strerror(profile.readError);
+            *error = "cannot read " + profile.path + ": " + ReadErrorText(profile.readError);
         return false;
     }
     struct stat written;
@@ -159,7 +169,13 @@ CachedProfile* Find(const std::string& hostPath) {
 std::string ProfileHostPath(const std::string& fileName) {
     if (IsBareName(fileName))
         return WindowsDirectoryHostPath() + "/" + fileName;
-    return DosToHostPath(fileName).value_or(std::string());
+    std::string path = DosToHostPath(fileName).value_or(std::string());
+    if (path.empty() || path[0] == '/')
+        return path;
+    // The cache keys on the path: a relative one would follow later directory changes.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string() : absolute.lexically_normal().string();
 }
 
 CachedProfile& CachedProfileFor(const char* fileName) {
@@ -212,7 +228,7 @@ std::string ProfileReadProblem(const std::string& fileName) {
     if (profile.path.empty())
         return "no drive holds " + fileName;
     if (profile.readError)
-        return "cannot read " + profile.path + ": " + std::strerror(profile.readError);
+        return "cannot read " + profile.path + ": " + ReadErrorText(profile.readError);
     return {};
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ascii.h"
 #include "platform/win16.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,11 @@ struct Conversion {
     char type = 0;
 };
 
+// One more digit of a width or precision; nothing wider than the output fits anyway.
+int Accumulate(int number, char digit) {
+    return std::min(number * 10 + (digit - '0'), int(kLargestOutput));
+}
+
 const char* ParseConversion(const char* p, Conversion* conv) {
     for (;; ++p) {
         if (*p == '-')
@@ -28,10 +34,10 @@ const char* ParseConversion(const char* p, Conversion* conv) {
             break;
     }
     for (; *p >= '0' && *p <= '9'; ++p)
-        conv->width = conv->width * 10 + (*p - '0');
+        conv->width = Accumulate(conv->width, *p);
     if (*p == '.')
         for (conv->precision = 0, ++p; *p >= '0' && *p <= '9'; ++p)
-            conv->precision = conv->precision * 10 + (*p - '0');
+            conv->precision = Accumulate(conv->precision, *p);
     if (*p == 'l' || *p == 'L') {
         conv->isLong = true;
         ++p;

@@ -259,4 +259,25 @@ TEST_F(ProfileWrite, UnreadableFileIsNeverReplaced) {
     EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[butsys]\nusenum=2\nother=1\n");
 }
 
+// A name relative to the current directory names the file it named when it was used, even
+// after the program changes its directory.
+TEST_F(ProfileWrite, RelativeNameKeepsItsFileAcrossADirectoryChange) {
+    fs::create_directories(root / "one" / "sub");
+    fs::create_directories(root / "two" / "sub");
+    WriteWhole(root / "two" / "sub" / "x.ini", "[s]\nk=two\n");
+    fs::path before = fs::current_path();
+    fs::current_path(root / "one");
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "one", "sub\\x.ini"));
+    fs::current_path(root / "two");
+    tolvex::ProfileRevalidate();
+    bool flushed = tolvex::ProfileFlush();
+    char buffer[16];
+    GetPrivateProfileString("s", "k", "-", buffer, sizeof buffer, "sub\\x.ini");
+    fs::current_path(before);
+    EXPECT_TRUE(flushed);
+    EXPECT_EQ(ReadWhole(root / "one" / "sub" / "x.ini"), "[s]\nk=one\n");
+    EXPECT_EQ(ReadWhole(root / "two" / "sub" / "x.ini"), "[s]\nk=two\n");
+    EXPECT_STREQ(buffer, "two");
+}
+
 } // namespace

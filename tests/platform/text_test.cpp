@@ -46,6 +46,10 @@ TEST(Text, WsprintfStopsAtWindowsLimit) {
     char buffer[4096];
     EXPECT_EQ(wsprintf(buffer, "%s", big.c_str()), 1023);
     EXPECT_EQ(std::string(buffer).size(), 1023u);
+    // Widths and precisions beyond the limit, even beyond int, give a full buffer, not a
+    // wrapped number or gigabytes of padding.
+    for (const char* format : {"%99999999999d", "%.2147483647d", "%-4294967297c|", "%2000000000c"})
+        EXPECT_EQ(wsprintf(buffer, format, 7), 1023) << format;
 }
 
 TEST(Text, StringCalls) {

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <sys/stat.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -89,6 +91,8 @@ TEST_F(TolvexIni, ErrorsChangeNothing) {
     const std::string original = "[butsys]\nusenum=2\n";
     WriteWhole(windir / "Tolvex.ini", original);
     fs::create_directories(root / "adir");
+    const std::string pipe = (root / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         const char* about;
@@ -107,6 +111,9 @@ TEST_F(TolvexIni, ErrorsChangeNothing) {
         {{"set", "butsys", "usenum", "3\n[x]"}, "value with a line break"},
         {{"--file", (root / "adir").string(), "get", "s", "k"}, "a directory"},
         {{"--file", (root / "adir").string(), "set", "s", "k", "v"}, "a directory"},
+        {{"--file", pipe, "get", "s", "k"}, "a pipe, which nobody writes"},
+        {{"--file", pipe, "set", "s", "k", "v"}, "a pipe, never replaced"},
+        {{"--file", "/dev/zero", "keys", "s"}, "a device without end"},
         {{"--file", (root / "none" / "x.ini").string(), "set", "s", "k", "v"}, "no such dir"},
         {{"--file", "q:\\x.ini", "set", "s", "k", "v"}, "unmapped drive"},
     };
@@ -114,6 +121,7 @@ TEST_F(TolvexIni, ErrorsChangeNothing) {
         ExpectError(Run(c.args), c.about);
     EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), original);
     EXPECT_FALSE(fs::exists(root / "none"));
+    EXPECT_TRUE(fs::is_fifo(pipe));
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(windir))
         left.push_back(e.path().filename());

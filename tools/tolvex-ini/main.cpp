@@ -19,7 +19,9 @@ constexpr const char* kUsage =
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "tolvex-ini: %s\n", message.c_str());
-    std::exit(kBadUse);
+    // Not exit(): its flush would try a failed write once more after we said it failed.
+    std::fflush(stdout);
+    std::_Exit(kBadUse);
 }
 
 struct Request {
@@ -45,6 +47,8 @@ Request Parse(int argc, char** argv) {
             request.file = ProfileName(argv[++i]);
         else if (arg.rfind("--file=", 0) == 0)
             request.file = ProfileName(arg.substr(7));
+        else if (arg == "--file")
+            Fail("--file needs a path; " + std::string(kUsage));
         else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", kUsage);
             std::exit(0);
