@@ -35,6 +35,12 @@ class HostProgramTest : public ::testing::Test {
     static void Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }
+    // c:\src\a.txt, and button 1 of panel 1 starting prog with Source Args.
+    void WriteFileAndSourceArgsButton() const {
+        Write(root_ + "/disk/src/a.txt", "a");
+        Write(root_ + "/windows/Tolvex.ini",
+              "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -107,9 +113,7 @@ click HOST 2
 }
 
 TEST_F(HostProgramTest, WithoutFileListSourceArgsUseTheLibrarysDialog) {
-    Write(root_ + "/disk/src/a.txt", "a");
-    Write(root_ + "/windows/Tolvex.ini",
-          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    WriteFileAndSourceArgsButton();
     const std::string script = R"(click MSGBOX 1
 select HOST 102 0
 click PANBAR 1540
@@ -183,9 +187,7 @@ TEST_F(HostProgramTest, ExitWhileALaunchWaitsInItsDialog) {
 // Relative settings name places from where the host was started: a launch that changes
 // the current directory moves neither the Windows directory nor the log.
 TEST_F(HostProgramTest, RelativeWindowsDirectoryAndLogStayWhereTheHostStarted) {
-    Write(root_ + "/disk/src/a.txt", "a");
-    Write(root_ + "/windows/Tolvex.ini",
-          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    WriteFileAndSourceArgsButton();
     const std::string script = R"(click MSGBOX 1
 select HOST 102 0
 click PANBAR 1540
@@ -208,9 +210,7 @@ click HOST 2
 // A relative --dir is shown in full, so that it still names the same directory after a
 // launch has changed the current directory.
 TEST_F(HostProgramTest, RelativeDirectoryIsShownFromItsDrive) {
-    Write(root_ + "/disk/src/a.txt", "a");
-    Write(root_ + "/windows/Tolvex.ini",
-          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
+    WriteFileAndSourceArgsButton();
     const std::string script = R"(click MSGBOX 1
 expect HOST 101 "c:\\src"
 select HOST 102 0
