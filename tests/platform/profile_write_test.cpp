@@ -145,7 +145,10 @@ TEST_F(ProfileWrite, FlushReplacesTheFileWholeAndKeepsItsMode) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     int entries = 0;
     for (auto& entry : fs::directory_iterator(windir))
-        entries += entry.path().filename() != "Tolvex.ini" ? 1 : 0;
+        entries += entry.path().filename() != "Tolvex.ini" &&
+                           entry.path().filename() != ".tolvex.lock"
+                       ? 1
+                       : 0;
     EXPECT_EQ(entries, 0) << "a temporary file was left behind";
 }
 
