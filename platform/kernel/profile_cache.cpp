@@ -85,6 +85,26 @@ bool IsBareName(const std::string& name) {
     return name.find_first_of("/\\:") == name.npos;
 }
 
+// Straight into the string; one byte to spare tells the end without another allocation.
+int ReadAll(int fd, size_t expected, std::string* bytes) {
+    bytes->resize(expected + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes->size())
+            bytes->resize(have * 2); // the file grew while we read it
+        ssize_t got = read(fd, bytes->data() + have, bytes->size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        have += size_t(got);
+    }
+    bytes->resize(have);
+    return 0;
+}
+
 // Reads a file whole; the identity is that of the bytes read.
 int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
     *identity = {};
@@ -101,17 +121,7 @@ int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
         error = kNotAPlainFile;
     else {
         *identity = IdentityOf(info);
-        char chunk[65536];
-        bytes->reserve(size_t(info.st_size));
-        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) != 0;) {
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                error = errno;
-                break;
-            }
-            bytes->append(chunk, size_t(got));
-        }
+        error = ReadAll(fd, size_t(info.st_size), bytes);
     }
     close(fd);
     return error;
@@ -136,7 +146,7 @@ void Reload(CachedProfile& profile, std::optional<uint64_t> writes = std::nullop
     profile.writes = writes ? *writes : SettingsWritesUnlocked(LockFolder(profile.path));
     std::string bytes;
     profile.readError = ReadFile(profile.path, &bytes, &profile.identity);
-    profile.document = ParseProfile(profile.readError ? std::string_view() : bytes);
+    profile.document = ParseProfile(profile.readError ? std::string() : std::move(bytes));
     profile.memoryOnly = false;
     for (const PendingEdit& e : profile.pending)
         Apply(profile.document, e);
