@@ -174,7 +174,7 @@ bool Flush(CachedProfile& profile, bool patient, FlushFailure* failure) {
         return true;
     SettingsLock lock(LockFolder(profile.path), patient);
     if (!lock.held()) {
-        *failure = {lock.problem() + "; the changes stay pending", lock.timedOut()};
+        *failure = {lock.problem(), lock.timedOut()};
         return false;
     }
     uint64_t writes = lock.Writes();
@@ -326,7 +326,8 @@ bool FlushAll(bool patient) {
         all = false;
         // The bar has no place to show it; a stuck lock is said once, not at every input.
         if (failure.lockTimedOut)
-            std::fprintf(stderr, "tolvex: %s\n", failure.why.c_str());
+            std::fprintf(stderr, "tolvex: %s; the changes are kept until it is free\n",
+                         failure.why.c_str());
     }
     EndSettingsLocksOfHandles();
     return all;

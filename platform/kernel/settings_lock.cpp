@@ -58,20 +58,21 @@ bool SameFile(int fd, const std::string& path) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Takes the lock on an open lock file, or tells why not. A lock file removed or replaced
+// while we waited is not the lock any more: it is opened anew.
 enum class Attempt { Locked, Busy, Failed };
 
-// One try; a lock file removed or replaced while we waited is not the lock any more.
-Attempt TryLock(const std::string& path, int* fd) {
-    *fd = OpenLockFile(path);
-    if (*fd < 0)
-        return Attempt::Failed;
-    if (flock(*fd, LOCK_EX | LOCK_NB) == 0 && SameFile(*fd, path))
-        return Attempt::Locked;
-    int error = errno == EWOULDBLOCK || errno == EINTR ? 0 : errno;
-    close(*fd);
-    *fd = -1;
-    errno = error;
-    return error ? Attempt::Failed : Attempt::Busy;
+Attempt TryLock(const std::string& path, int& fd) {
+    for (;;) {
+        if (fd < 0 && (fd = OpenLockFile(path)) < 0)
+            return Attempt::Failed;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return errno == EWOULDBLOCK || errno == EINTR ? Attempt::Busy : Attempt::Failed;
+        if (SameFile(fd, path))
+            return Attempt::Locked;
+        close(fd);
+        fd = -1;
+    }
 }
 
 std::string Seconds(int ms) {
@@ -97,24 +98,29 @@ SettingsLock::SettingsLock(const std::string& folder, bool patient) : folder_(fo
     int wait = lock.stuck && !patient ? 0 : waitMs();
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(wait);
     auto pause = std::chrono::microseconds(200);
+    // The lock file stays open while we wait, which is how a watcher can tell a waiting
+    // writer from one that has not come yet.
+    int fd = -1;
     for (;;) {
-        Attempt attempt = TryLock(path, &lock.fd);
+        Attempt attempt = TryLock(path, fd);
         if (attempt == Attempt::Locked)
             break;
-        if (attempt == Attempt::Failed) {
-            problem_ = "cannot lock " + path + ": " + std::strerror(errno);
-            return;
-        }
-        if (Clock::now() >= deadline) {
-            problem_ = "the settings lock " + path + " is held by another writer" +
-                       (wait ? " (waited " + Seconds(wait) + ")" : " (still)");
-            timedOut_ = wait > 0;
-            lock.stuck = true;
+        if (attempt == Attempt::Failed || Clock::now() >= deadline) {
+            if (attempt == Attempt::Failed)
+                problem_ = "cannot lock " + path + ": " + std::strerror(errno);
+            else
+                problem_ = "the settings lock " + path + " is held by another writer" +
+                           (wait ? " (waited " + Seconds(wait) + ")" : " (still)");
+            timedOut_ = attempt == Attempt::Busy && wait > 0;
+            lock.stuck = lock.stuck || attempt == Attempt::Busy;
+            if (fd >= 0)
+                close(fd);
             return;
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
+    lock.fd = fd;
     lock.holders = 1;
     lock.stuck = false;
     held_ = true;
