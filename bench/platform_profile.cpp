@@ -1,6 +1,9 @@
 // Profile reads and writes on a 99-panel settings file, against one parse by libinih and
 // one atomic rewrite of the same file.
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/profile_document.h"
+#include "platform/kernel/settings_lock.h"
 #include "platform/win16.h"
 
 #include <benchmark/benchmark.h>
@@ -206,6 +209,46 @@ void BM_OneAtomicRewrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneAtomicRewrite)->Unit(benchmark::kMicrosecond);
+
+// One changed key flushed as the platform does it: the settings lock, the identity check of
+// the file and the lock's count of writes, then the rewrite.
+void BM_FlushOneChangeUnderTheLock(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.Restore();
+    char value[16];
+    GetPrivateProfileString("user50", "cmd1", "", value, sizeof value, "Tolvex.ini");
+    int n = 0;
+    for (auto _ : state) {
+        WritePrivateProfileString("user50", "cmd1", ++n % 2 ? "one" : "two", "Tolvex.ini");
+        if (!tolvex::ProfileFlush())
+            state.SkipWithError("flush failed");
+    }
+}
+BENCHMARK(BM_FlushOneChangeUnderTheLock)->Unit(benchmark::kMicrosecond);
+
+// The same change and rewrite of the same file, without the lock and the checks.
+void BM_FlushOneChangeWithoutTheLock(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.Restore();
+    tolvex::ProfileDocument document = tolvex::ParseProfile(f.bytes);
+    int n = 0;
+    for (auto _ : state) {
+        tolvex::SetProfileValue(document, "user50", "cmd1", ++n % 2 ? "one" : "two");
+        if (!tolvex::ReplaceFileAtomically(f.file.string(), tolvex::SerializeProfile(document)))
+            state.SkipWithError("rewrite failed");
+    }
+}
+BENCHMARK(BM_FlushOneChangeWithoutTheLock)->Unit(benchmark::kMicrosecond);
+
+// What the lock adds on its own: take it, read and count a write, give it back.
+void BM_SettingsLockTakenAndGiven(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        tolvex::SettingsLock lock(f.dir.string());
+        benchmark::DoNotOptimize(lock.CountWrite());
+    }
+}
+BENCHMARK(BM_SettingsLockTakenAndGiven)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
