@@ -15,10 +15,10 @@ void ExpectCaptions(int panel) {
 
 TEST_F(ConfigTest, OpeningShowsTheCurrentPanelFromTheSettingsFile) {
     std::string settings = SettingsText(3);
-    Put(settings, "user2", "sarg5", "2");
-    Put(settings, "user2", "bhotkey5", "1");
-    Put(settings, "user2", "hotkey5", "116");
-    Put(settings, "user2", "modkey5", "4");
+    PutKeyAtSectionEnd(settings, "user2", "sarg5", "2");
+    PutKeyAtSectionEnd(settings, "user2", "bhotkey5", "1");
+    PutKeyAtSectionEnd(settings, "user2", "hotkey5", "116");
+    PutKeyAtSectionEnd(settings, "user2", "modkey5", "4");
     StartLibrary(settings, 3);
     g_state.currentPanel = 2;
     g_state.selectedButton = 4;
@@ -201,7 +201,7 @@ TEST_F(ConfigTest, LoweringTheCountBelowTheEditedPanelMovesToIt) {
     EXPECT_EQ(RunConfigDialog(), 1);
     EXPECT_EQ(Setting("butsys", "usenum"), "4");
     EXPECT_EQ(Setting("user5", "panel"), "Panel 5"); // nothing is deleted
-    EXPECT_EQ(WordAt(ReadBytes("tl.tl"), 0), 4);
+    EXPECT_EQ(WordAt(ReadFileBytes(WinPath("tl.tl")), 0), 4);
 }
 
 TEST_F(ConfigTest, PanelNameIsTakenWhenItsEditLosesTheFocus) {
@@ -316,7 +316,7 @@ TEST_F(ConfigTest, CancelAfterRaisingTheCountKeepsTheOldCountInTheSettingsFile) 
     EXPECT_EQ(RunConfigDialog(), 0);
     EXPECT_EQ(g_state.panelCount, 12);
     EXPECT_EQ(Setting("butsys", "usenum"), "10");
-    EXPECT_EQ(WordAt(ReadBytes("tl.tl"), 0), 12);
+    EXPECT_EQ(WordAt(ReadFileBytes(WinPath("tl.tl")), 0), 12);
 
     Script("expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready To Create\"\n"
            "click MSGBOX 1");
@@ -324,7 +324,7 @@ TEST_F(ConfigTest, CancelAfterRaisingTheCountKeepsTheOldCountInTheSettingsFile) 
     EXPECT_NE(DOBUT(0, 0, 0), 0);
     EXPECT_EQ(Text("PANBAR", 178), "1");
     EXPECT_EQ(g_state.panelCount, 10);
-    EXPECT_EQ(WordAt(ReadBytes("tl.tl"), 0), 10);
+    EXPECT_EQ(WordAt(ReadFileBytes(WinPath("tl.tl")), 0), 10);
 }
 
 } // namespace

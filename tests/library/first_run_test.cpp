@@ -13,13 +13,13 @@ TEST_F(LibraryTest, FirstRunShowsBothNoticesThenWritesTheFilesAndShowsPanelOne) 
     Script(std::string("expect MSGBOX 65535 \"") + SETTINGS_NOTICE +
            "\"\nexpect MSGBOX title \"Alert\"");
     Check([this] {
-        EXPECT_FALSE(Exists(WinPath("Tolvex.ini"))) << "written before the notice was closed";
-        EXPECT_FALSE(Exists(WinPath("tl.tl")));
+        EXPECT_FALSE(FileExists(WinPath("Tolvex.ini"))) << "written before the notice was closed";
+        EXPECT_FALSE(FileExists(WinPath("tl.tl")));
     });
     Script(std::string("click MSGBOX 1\nexpect MSGBOX 65535 \"") + TABLE_NOTICE + "\"");
     Check([this] {
         EXPECT_EQ(Setting("butsys", "usenum"), "2");
-        EXPECT_FALSE(Exists(WinPath("tl.tl")));
+        EXPECT_FALSE(FileExists(WinPath("tl.tl")));
     });
     Script("click MSGBOX 1\nexpect-closed MSGBOX");
     Check([this] {
@@ -48,7 +48,7 @@ TEST_F(LibraryTest, FirstRunShowsBothNoticesThenWritesTheFilesAndShowsPanelOne) 
         }
     }
     EXPECT_EQ(Setting("user3", "panel"), "<missing>");
-    const std::string table = ReadFile(WinPath("tl.tl"));
+    const std::string table = ReadFileBytes(WinPath("tl.tl"));
     ASSERT_EQ(table.size(), 7202u);
     EXPECT_EQ(WordAt(table, 0), 2);
     EXPECT_EQ(table.find_first_not_of('\0', 2), std::string::npos);
