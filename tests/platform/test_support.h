@@ -2,8 +2,8 @@
 // forgotten before and after.
 #pragma once
 
-#include "platform/lifecycle.h"
-#include "platform/profile.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/profile.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temporary_directory.h"
 
