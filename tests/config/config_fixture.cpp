@@ -9,15 +9,12 @@
 void ConfigTest::SetUp() {
     directory_ = std::make_unique<TemporaryWindowsDirectory>("tolvex-config");
     windir_ = directory_->Windows();
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
-    instance_ = LoadLibrary("TOLVEX");
+    instance_ = StartFreshLibrary();
     ASSERT_GE(instance_, 32);
 }
 
 void ConfigTest::TearDown() {
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
+    ForgetLibrary();
     directory_.reset();
 }
 

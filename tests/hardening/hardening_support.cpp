@@ -33,8 +33,7 @@ void HardeningTest::SetUp() {
 }
 
 void HardeningTest::TearDown() {
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
+    ForgetLibrary();
     directory_.reset();
 }
 
@@ -71,9 +70,7 @@ ChildResult HardeningTest::RunHost(const std::string& script, ChildOptions optio
 }
 
 void HardeningTest::StartLibraryHere() {
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
-    HINSTANCE instance = LoadLibrary("TOLVEX");
+    HINSTANCE instance = StartFreshLibrary();
     ASSERT_GE(instance, 32);
     BUTIN(0, 0);
 }

@@ -6,6 +6,7 @@
 #include "core/tolvex.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/fresh_library.h"
 #include "tests/support/interactive_host.h"
 #include "tests/support/settings_text.h"
 #include "tests/support/table_file_bytes.h"

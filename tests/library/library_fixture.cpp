@@ -44,18 +44,15 @@ void LibraryTest::SetUp() {
 }
 
 void LibraryTest::Restart() {
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
     g_barClosed = 0;
     host_ = 0;
     ForgetInput();
-    instance_ = LoadLibrary("TOLVEX");
+    instance_ = StartFreshLibrary();
     ASSERT_GE(instance_, 32);
 }
 
 void LibraryTest::TearDown() {
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
+    ForgetLibrary();
     directory_.reset();
 }
 

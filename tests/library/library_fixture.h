@@ -7,6 +7,7 @@
 #include "core/tolvex.h"
 #include "platform/user/display.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/fresh_library.h"
 #include "tests/support/settings_text.h"
 #include "tests/support/step_source.h"
 #include "tests/support/table_file_bytes.h"

@@ -261,9 +261,7 @@ TEST_F(SourceDialogTest, WithoutMemoryForItsBlocksItEndsAsCancelledAndKeepsNothi
 
 TEST_F(SourceDialogTest, ADriveThatCannotBeListedIsKeptWithEmptyLists) {
     setenv("TOLVEX_DRIVES", (DriveSpec() + ";b=" + HostPath("no-medium")).c_str(), 1);
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
-    instance_ = LoadLibrary("TOLVEX");
+    instance_ = StartFreshLibrary();
     BUTIN(0, 0);
     Script("select DIRUN 101 \"[-b-]\"");
     Check([] {

@@ -29,9 +29,7 @@ void SourceTest::SetUp() {
     MakeDirectory("a");
     setenv("TOLVEX_DRIVES", DriveSpec().c_str(), 1);
     setenv("TOLVEX_EXEC_LOG", HostPath("exec.log").c_str(), 1);
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
-    instance_ = LoadLibrary("TOLVEX");
+    instance_ = StartFreshLibrary();
     ASSERT_GE(instance_, 32);
     BUTIN(0, 0);
 }
@@ -39,8 +37,7 @@ void SourceTest::SetUp() {
 void SourceTest::TearDown() {
     // A launch makes the chosen directory current for the whole process.
     fs::current_path(startDirectory_);
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
+    ForgetLibrary();
     unsetenv("TOLVEX_DRIVES");
     unsetenv("TOLVEX_EXEC_LOG");
     directory_.reset();

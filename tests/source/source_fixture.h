@@ -7,6 +7,7 @@
 #include "core/tolvex.h"
 #include "platform/user/display.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/fresh_library.h"
 #include "tests/support/step_source.h"
 #include "tests/support/temporary_directory.h"
 
