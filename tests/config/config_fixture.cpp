@@ -22,13 +22,6 @@ std::string ConfigTest::WinPath(const std::string& name) const {
     return windir_ + "/" + name;
 }
 
-std::string ConfigTest::Setting(const std::string& section, const std::string& key) const {
-    char value[256];
-    GetPrivateProfileString(section.c_str(), key.c_str(), "<missing>", value, sizeof value,
-                            "Tolvex.ini");
-    return value;
-}
-
 void ConfigTest::FlushAndForgetProfiles() {
     EXPECT_TRUE(tolvex::ProfileFlush());
     tolvex::ResetProfilesForTests();
@@ -51,32 +44,4 @@ int ConfigTest::RunConfigDialog() {
     StartInput();
     DLGPROC proc = (DLGPROC)GetProcAddress(instance_, "SetCustomProc");
     return DialogBox(instance_, "CUSTOMDLG", 0, proc);
-}
-
-static HWND Control(const char* templateName, int id) {
-    HWND dialog = tolvex::FindOpenWindow(templateName);
-    EXPECT_NE(dialog, 0) << templateName << " is not open";
-    return GetDlgItem(dialog, id);
-}
-
-std::string ConfigTest::Text(const char* templateName, int id) {
-    char text[256] = "";
-    GetWindowText(Control(templateName, id), text, sizeof text);
-    return text;
-}
-
-std::string ConfigTest::Title(const char* templateName) {
-    char text[256] = "";
-    GetWindowText(tolvex::FindOpenWindow(templateName), text, sizeof text);
-    return text;
-}
-
-UINT ConfigTest::Checked(const char* templateName, int id) {
-    HWND dialog = tolvex::FindOpenWindow(templateName);
-    EXPECT_NE(dialog, 0) << templateName << " is not open";
-    return IsDlgButtonChecked(dialog, id);
-}
-
-size_t ConfigTest::BeepCount() {
-    return tolvex::HeadlessBeeps().size();
 }

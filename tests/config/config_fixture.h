@@ -7,6 +7,8 @@
 #include "platform/user/display.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_library.h"
+#include "tests/support/open_window.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/settings_text.h"
 #include "tests/support/step_source.h"
 #include "tests/support/table_file_bytes.h"
@@ -26,10 +28,8 @@ class ConfigTest : public ::testing::Test, public ScriptedInput {
     void TearDown() override;
 
     std::string WinPath(const std::string& name) const; // a file in the Windows directory
-    std::string Setting(const std::string& section, const std::string& key) const;
     // Puts the settings on disk and forgets the cache, so the next read parses the file.
     static void FlushAndForgetProfiles();
-    static size_t BeepCount(); // beeps the headless display has recorded
 
     // Replaces the settings file as an editor would, under a new inode.
     void EditByHand(const std::string& text) const;
@@ -37,11 +37,6 @@ class ConfigTest : public ::testing::Test, public ScriptedInput {
     // BUTIN, a settings file, a fitting table file and the table loaded from it.
     void StartLibrary(const std::string& settings, uint16_t count);
     int RunConfigDialog(); // DialogBox with CUSTOMDLG, as the bar runs it
-
-    // What the dialog shows while it is open (call inside Check).
-    static std::string Text(const char* templateName, int id);
-    static std::string Title(const char* templateName);
-    static UINT Checked(const char* templateName, int id);
 
     std::string windir_;
     HINSTANCE instance_ = 0;

@@ -35,7 +35,7 @@ TEST_F(ConfigTest, NoHotkeyFiresWhileTheDialogIsOpenAndHandEditsTakeEffectAfter)
     Script("key down ctrl\nkey press f5\nkey up ctrl\nkey press f6");
     Check([this, edited] {
         EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "prog2.3 \n");
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "2"); // the panel the hotkey made current
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "2"); // the panel the hotkey made current
         EditByHand(edited);
     });
     Script("click CUSTOMDLG 1\nkey press f6");
@@ -82,8 +82,8 @@ TEST_F(ConfigTest, BarTakesNoInputWhileTheDialogIsOpen) {
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);
     }
-    EXPECT_EQ(Setting("user1", "cmd1"), "saved");
-    EXPECT_EQ(Setting("user2", "cmd1"), "prog2.1");
+    EXPECT_EQ(ReadSetting("user1", "cmd1"), "saved");
+    EXPECT_EQ(ReadSetting("user2", "cmd1"), "prog2.1");
     EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "saved \nsaved \n");
     EXPECT_EQ(g_state.hookInstalled, 1);
 }

@@ -61,8 +61,8 @@ TEST_F(ConfigTest, SetIniWritesTheEightKeysInOrderAndTheTableFileInPlace) {
     });
     Script("click CUSTOMDLG 437");
     Check([this] {
-        EXPECT_EQ(Text("CUSTOMDLG", 404), "ABCDEFGHI");
-        EXPECT_EQ(Text("CUSTOMDLG", 434), "ABCDEFGHIJKL");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 404), "ABCDEFGHI");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 434), "ABCDEFGHIJKL");
         const HotkeyEntry& entry = g_state.HotkeyTable[3][4];
         EXPECT_EQ(entry.enabled, 1);
         EXPECT_EQ(entry.key, 116);
@@ -90,7 +90,7 @@ TEST_F(ConfigTest, SetIniWritesTheEightKeysInOrderAndTheTableFileInPlace) {
     EXPECT_EQ(tail,
               (std::vector<std::string>{"button5=ABCDEFGHI", "cmd5=newprog", "arg5=new args",
                                         "sarg5=3", "bhotkey5=1", "hotkey5=116", "modkey5=4"}));
-    EXPECT_EQ(Setting("butsys", "usenum"), "5"); // written by "&Set INI", kept after Cancel
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "5"); // written by "&Set INI", kept after Cancel
     EXPECT_EQ(g_state.HotkeyTable[3][4].key, 116);
 }
 
@@ -107,10 +107,10 @@ TEST_F(ConfigTest, EditTextsNeverForgeSettingsLines) {
               (std::vector<std::string>{"butsys", "user1", "user2"}));
     EXPECT_EQ(tolvex::ProfileKeys("Tolvex.ini", "butsys"), std::vector<std::string>{"usenum"});
     EXPECT_EQ(Count(ReadFileBytes(WinPath("Tolvex.ini")), "\nusenum="), 1u);
-    EXPECT_EQ(Setting("butsys", "usenum"), "2");
-    EXPECT_EQ(Setting("user9", "panel"), "<missing>");
-    EXPECT_EQ(Setting("user1", "bhotkey1"), "0");
-    EXPECT_EQ(Setting("user1", "hotkey1"), "0");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "2");
+    EXPECT_EQ(ReadSetting("user9", "panel"), "<missing>");
+    EXPECT_EQ(ReadSetting("user1", "bhotkey1"), "0");
+    EXPECT_EQ(ReadSetting("user1", "hotkey1"), "0");
     EXPECT_EQ(g_state.HotkeyTable[1][0].key, 0);
 }
 
@@ -126,8 +126,8 @@ TEST_F(ConfigTest, TableFileThatCannotBeOpenedChangesNothingButTheFileWrites) {
     });
     Script("click CUSTOMDLG 1");
     EXPECT_EQ(RunConfigDialog(), 1);
-    EXPECT_EQ(Setting("user1", "cmd1"), "saved");
-    EXPECT_EQ(Setting("user1", "bhotkey1"), "1");
+    EXPECT_EQ(ReadSetting("user1", "cmd1"), "saved");
+    EXPECT_EQ(ReadSetting("user1", "bhotkey1"), "1");
     EXPECT_EQ(g_state.HotkeyTable[1][0].enabled, 1);
     EXPECT_FALSE(std::filesystem::exists(WinPath("tl.tl")));
     EXPECT_EQ(g_state.hookInstalled, 1);
@@ -138,8 +138,8 @@ TEST_F(ConfigTest, EmptyProgramIsSavedAsAnEmptyValue) {
     Script("click CUSTOMDLG 402\ntype CUSTOMDLG 435 \"\"\nclick CUSTOMDLG 437\n"
            "type CUSTOMDLG 435 \"unsaved\"\nclick CUSTOMDLG 438");
     Check([this] {
-        EXPECT_EQ(Text("CUSTOMDLG", 435), "");
-        EXPECT_EQ(Setting("user1", "cmd3"), "");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 435), "");
+        EXPECT_EQ(ReadSetting("user1", "cmd3"), "");
     });
     Script("click CUSTOMDLG 2");
     EXPECT_EQ(RunConfigDialog(), 0);
@@ -154,24 +154,24 @@ TEST_F(ConfigTest, LoadIniDropsUnsavedEdits) {
     Script("click CUSTOMDLG 401\ntype CUSTOMDLG 434 \"changed\"\ntype CUSTOMDLG 435 \"other\"\n"
            "type CUSTOMDLG 436 \"more\"\nclick CUSTOMDLG 432\nclick CUSTOMDLG 500");
     Check([] {
-        EXPECT_EQ(Checked("CUSTOMDLG", 432), 1u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 0u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 432), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 0u);
     });
     Script("click CUSTOMDLG 438");
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 434), "L1.2");
-        EXPECT_EQ(Text("CUSTOMDLG", 435), "prog1.2");
-        EXPECT_EQ(Text("CUSTOMDLG", 436), "arg1.2");
-        EXPECT_EQ(Checked("CUSTOMDLG", 431), 1u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 432), 0u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 1u);
-        EXPECT_EQ(Text("CUSTOMDLG", 142), "F1");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 434), "L1.2");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 435), "prog1.2");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 436), "arg1.2");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 431), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 432), 0u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 1u);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 142), "F1");
         EXPECT_EQ(g_state.argMode, 1);
         EXPECT_EQ(g_state.useHotkey, 1);
     });
     Script("click CUSTOMDLG 1");
     RunConfigDialog();
-    EXPECT_EQ(Setting("user1", "cmd2"), "prog1.2");
+    EXPECT_EQ(ReadSetting("user1", "cmd2"), "prog1.2");
 }
 
 TEST_F(ConfigTest, UseHotKeyAloneIsLostAtClosing) {
@@ -181,18 +181,18 @@ TEST_F(ConfigTest, UseHotKeyAloneIsLostAtClosing) {
     StartLibrary(settings, 2);
     Script("click CUSTOMDLG 500");
     Check([] {
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 1u);
         EXPECT_EQ(g_state.useHotkey, 1);
         EXPECT_EQ(g_state.HotkeyTable[1][0].enabled, 1);
     });
     Script("click CUSTOMDLG 500");
     Check([] {
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 0u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 0u);
         EXPECT_EQ(g_state.HotkeyTable[1][0].enabled, 0);
     });
     Script("click CUSTOMDLG 500\nclick CUSTOMDLG 1");
     EXPECT_EQ(RunConfigDialog(), 1);
-    EXPECT_EQ(Setting("user1", "bhotkey1"), "0");
+    EXPECT_EQ(ReadSetting("user1", "bhotkey1"), "0");
     EXPECT_EQ(g_state.HotkeyTable[1][0].enabled, 0);
     EXPECT_EQ(g_state.HotkeyTable[1][0].key, 116);
 }
@@ -207,17 +207,17 @@ TEST_F(ConfigTest, ProgramHotKeysWritesTheHotkeyEvenAfterCancel) {
            "expect PROGHOT 205 \"Ctl F5\"\nkey down shift\nkey press a\nkey up shift\n"
            "expect PROGHOT 205 \"Shift A\"\nclick PROGHOT 2");
     Check([this] {
-        EXPECT_EQ(Text("CUSTOMDLG", 142), "Ctl F5");
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 1u);
-        EXPECT_EQ(Setting("user1", "bhotkey2"), "1");
-        EXPECT_EQ(Setting("user1", "hotkey2"), "116");
-        EXPECT_EQ(Setting("user1", "modkey2"), "4");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 142), "Ctl F5");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 1u);
+        EXPECT_EQ(ReadSetting("user1", "bhotkey2"), "1");
+        EXPECT_EQ(ReadSetting("user1", "hotkey2"), "116");
+        EXPECT_EQ(ReadSetting("user1", "modkey2"), "4");
         EXPECT_EQ(g_state.HotkeyTable[1][1].enabled, 1);
     });
     // The capture hook is gone: Escape reaches the dialog and cancels it.
     Script("key press esc");
     EXPECT_EQ(RunConfigDialog(), 0);
-    EXPECT_EQ(Setting("user1", "bhotkey2"), "1");
+    EXPECT_EQ(ReadSetting("user1", "bhotkey2"), "1");
     EXPECT_EQ(g_state.HotkeyTable[1][1].enabled, 1);
     EXPECT_EQ(g_state.HotkeyTable[1][1].key, 116);
 }
@@ -227,16 +227,16 @@ TEST_F(ConfigTest, ProgramHotKeysStoresTheCapturedKeyWithoutSwitchingItOn) {
     Script("click CUSTOMDLG 143\nkey down ctrl\nkey down alt\nkey press f9\nkey up alt\n"
            "key up ctrl\nclick PROGHOT 1");
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 142), "Alt Ctl F9");
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 0u);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 142), "Alt Ctl F9");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 0u);
         EXPECT_EQ(g_state.HotkeyTable[1][0].key, 120);
         EXPECT_EQ(g_state.HotkeyTable[1][0].enabled, 0);
     });
     Script("click CUSTOMDLG 2");
     RunConfigDialog();
-    EXPECT_EQ(Setting("user1", "bhotkey1"), "0");
-    EXPECT_EQ(Setting("user1", "hotkey1"), "120");
-    EXPECT_EQ(Setting("user1", "modkey1"), "5");
+    EXPECT_EQ(ReadSetting("user1", "bhotkey1"), "0");
+    EXPECT_EQ(ReadSetting("user1", "hotkey1"), "120");
+    EXPECT_EQ(ReadSetting("user1", "modkey1"), "5");
 }
 
 } // namespace

@@ -33,15 +33,15 @@ TEST_P(BarStepTest, ArrowStepsToTheExpectedPanel) {
     Script(std::string("scroll PANBAR 176 ") + step.arrow);
     Check([&step] {
         EXPECT_EQ(g_state.currentPanel, step.expectedPanel);
-        EXPECT_EQ(Text("PANBAR", 178), std::to_string(step.expectedPanel));
-        EXPECT_EQ(Text("PANBAR", 116), "Panel " + std::to_string(step.expectedPanel));
+        EXPECT_EQ(ControlText("PANBAR", 178), std::to_string(step.expectedPanel));
+        EXPECT_EQ(ControlText("PANBAR", 116), "Panel " + std::to_string(step.expectedPanel));
     });
     StartInput();
     BUTIN(MakeHost(), 0);
     g_state.currentPanel = static_cast<int16_t>(step.startPanel);
     DOBUT(host_, 101, 102);
     RunInput();
-    EXPECT_EQ(BeepCount(), 0u);
+    EXPECT_EQ(HeadlessBeepCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrows, BarStepTest, ::testing::ValuesIn(STEP_CASES));
@@ -51,7 +51,7 @@ TEST_F(LibraryTest, OtherScrollCodesChangeNothing) {
     WriteFileBytes(WinPath("tl.tl"), TableFileBytes(5));
     Script("scroll PANBAR 176 up\nscroll PANBAR 176 pageup\nscroll PANBAR 176 pagedown\n"
            "scroll PANBAR 176 top\nscroll PANBAR 176 bottom");
-    Check([] { EXPECT_EQ(Text("PANBAR", 178), "2"); });
+    Check([] { EXPECT_EQ(ControlText("PANBAR", 178), "2"); });
     HWND bar = StartBar();
     for (WPARAM code : {2, 3, 4, 5, 6, 7, 8}) {
         EXPECT_EQ(BUTDLGPROC(bar, WM_VSCROLL, code, 0), TRUE) << code;
@@ -70,13 +70,13 @@ TEST_F(LibraryTest, PanelCountAboveNinetyNineBecomesTwo) {
         WriteSettings(settings);
         WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
         Script("expect-closed MSGBOX\nscroll PANBAR 176 up");
-        Check([] { EXPECT_EQ(Text("PANBAR", 178), "2"); });
+        Check([] { EXPECT_EQ(ControlText("PANBAR", 178), "2"); });
         Script("scroll PANBAR 176 up");
-        Check([] { EXPECT_EQ(Text("PANBAR", 178), "1"); });
+        Check([] { EXPECT_EQ(ControlText("PANBAR", 178), "1"); });
         StartBar();
         RunInput();
         EXPECT_EQ(g_state.panelCount, 2) << usenum;
-        EXPECT_EQ(Setting("butsys", "usenum"), "2") << usenum;
+        EXPECT_EQ(ReadSetting("butsys", "usenum"), "2") << usenum;
     }
 }
 
@@ -86,14 +86,14 @@ TEST_F(LibraryTest, PanelWithoutSectionShowsDefaultsAndLongLabelsAreCut) {
     PutKeyAtSectionEnd(settings, "user1", "button4", "TwelveChars!");
     WriteSettings(settings);
     WriteFileBytes(WinPath("tl.tl"), TableFileBytes(5));
-    Check([] { EXPECT_EQ(Text("PANBAR", 1543), "TwelveCha"); });
+    Check([] { EXPECT_EQ(ControlText("PANBAR", 1543), "TwelveCha"); });
     Script("scroll PANBAR 176 down");
     Check([] {
-        EXPECT_EQ(Text("PANBAR", 116), "unknown panel");
+        EXPECT_EQ(ControlText("PANBAR", 116), "unknown panel");
         for (int n = 1; n <= 12; ++n) {
-            EXPECT_EQ(Text("PANBAR", 1539 + n), "button" + std::to_string(n));
+            EXPECT_EQ(ControlText("PANBAR", 1539 + n), "button" + std::to_string(n));
         }
-        EXPECT_EQ(Text("PANBAR", 178), "5");
+        EXPECT_EQ(ControlText("PANBAR", 178), "5");
     });
     StartBar();
     RunInput();

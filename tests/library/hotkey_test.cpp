@@ -46,14 +46,14 @@ TEST_F(HotkeyTest, ReleaseWithModifiersHeldPressesTheButtonOfItsPanel) {
         EXPECT_EQ(ExecLog(), "prog3.2 \n");
         EXPECT_EQ(g_state.currentPanel, 3);
         EXPECT_EQ(g_state.matchedButton, 1);
-        EXPECT_EQ(Text("PANBAR", 178), "1") << "the bar is not redrawn";
-        EXPECT_EQ(Text("PANBAR", 116), "Panel 1");
+        EXPECT_EQ(ControlText("PANBAR", 178), "1") << "the bar is not redrawn";
+        EXPECT_EQ(ControlText("PANBAR", 116), "Panel 1");
         EXPECT_EQ(tolvex::HeadlessChanges(GetDlgItem(g_state.barWindow, 116)), changesBefore);
     });
     Script("key up ctrl\nkey press f5"); // F5 alone does not fire
     Check([this] { EXPECT_EQ(ExecLog(), "prog3.2 \n"); });
     Script("scroll PANBAR 176 up"); // an arrow step counts from the new panel
-    Check([] { EXPECT_EQ(Text("PANBAR", 178), "4"); });
+    Check([] { EXPECT_EQ(ControlText("PANBAR", 178), "4"); });
     StartBar();
     RunInput();
     const std::vector<std::pair<WPARAM, bool>> expected = {
@@ -243,11 +243,11 @@ TEST_F(HotkeyTest, FreshPanelClearsItsRowOnlyAndOnlyInRange) {
         g_state.currentPanel = outside;
         WriteFreshPanel();
     }
-    EXPECT_EQ(Setting("user0", "panel"), "<missing>");
-    EXPECT_EQ(Setting("user100", "panel"), "<missing>");
+    EXPECT_EQ(ReadSetting("user0", "panel"), "<missing>");
+    EXPECT_EQ(ReadSetting("user100", "panel"), "<missing>");
     g_state.currentPanel = 5;
     WriteFreshPanel();
-    EXPECT_EQ(Setting("user5", "button12"), "Blank");
+    EXPECT_EQ(ReadSetting("user5", "button12"), "Blank");
     for (int row = 0; row < 100; ++row) {
         for (int b = 0; b < 12; ++b) {
             const HotkeyEntry& e = g_state.HotkeyTable[row][b];

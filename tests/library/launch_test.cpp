@@ -137,7 +137,7 @@ TEST_F(LibraryTest, SourceArgsFromTheHostList) {
         SetHostFiles(c.directory, c.items, c.selected);
         SendMessage(bar, WM_COMMAND, 1540, 0);
         EXPECT_EQ(ExecLog(), c.line + "\n");
-        EXPECT_EQ(BeepCount(), c.beeps);
+        EXPECT_EQ(HeadlessBeepCount(), c.beeps);
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(LibraryTest, SourceArgsNeverOverflowTheCommandLine) {
         expected += "c:\\src\\" + items[i] + " ";
     }
     EXPECT_EQ(line, expected);
-    EXPECT_EQ(BeepCount(), 1u);
+    EXPECT_EQ(HeadlessBeepCount(), 1u);
     EXPECT_EQ(g_state.launchInProgress, 0);
 }
 
@@ -228,9 +228,9 @@ TEST_F(DialogArgsTest, HotkeyDuringTheDialogDoesNotDisturbTheLaunch) {
            "focus CMDLINE 303\nkey down ctrl\nkey press f5\nkey up ctrl");
     Check([this] {
         EXPECT_EQ(ExecLog(), "");
-        EXPECT_EQ(BeepCount(), 1u);
+        EXPECT_EQ(HeadlessBeepCount(), 1u);
         EXPECT_EQ(g_state.currentPanel, 2);
-        EXPECT_EQ(Text("CMDLINE", 303), "abc");
+        EXPECT_EQ(ControlText("CMDLINE", 303), "abc");
         EXPECT_EQ(g_state.launchInProgress, 1);
     });
     Script("expect-open CMDLINE\nclick CMDLINE 1\nexpect-closed CMDLINE");
@@ -312,7 +312,7 @@ click DIRUN 1)");
     StartBar(false);
     RunInput();
     EXPECT_EQ(ExecLog(), "prog c:\\src\\a.c c:\\src\\z.c \n");
-    EXPECT_EQ(BeepCount(), 1u);
+    EXPECT_EQ(HeadlessBeepCount(), 1u);
 }
 
 // A hotkey while the source files dialog is open: refused, the dialog goes on.
@@ -320,7 +320,7 @@ TEST_F(SourceDialogTest, HotkeyWhileTheDialogIsOpenIsRefused) {
     Script("click PANBAR 1540\nselect DIRUN 101 \"[src]\"\nkey press f5");
     Check([this] {
         EXPECT_EQ(ExecLog(), "");
-        EXPECT_EQ(BeepCount(), 1u);
+        EXPECT_EQ(HeadlessBeepCount(), 1u);
         EXPECT_NE(tolvex::FindOpenWindow("DIRUN"), 0);
     });
     Script("select DIRUN 100 \"z.c\"\nclick DIRUN 1\nkey press f5");

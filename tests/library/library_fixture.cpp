@@ -112,25 +112,6 @@ std::string LibraryTest::ExecLog() const {
     return ReadFileBytes(root_ + "/exec.log");
 }
 
-std::string LibraryTest::Setting(const std::string& section, const std::string& key) const {
-    char value[256];
-    GetPrivateProfileString(section.c_str(), key.c_str(), "<missing>", value, sizeof value,
-                            "Tolvex.ini");
-    return value;
-}
-
 void LibraryTest::WriteSettings(const std::string& text) const {
     WriteFileBytes(WinPath("Tolvex.ini"), text);
-}
-
-std::string LibraryTest::Text(const char* templateName, int id) {
-    HWND window = tolvex::FindOpenWindow(templateName);
-    EXPECT_NE(window, 0) << templateName << " is not open";
-    char text[1024] = "";
-    GetDlgItemText(window, id, text, sizeof text);
-    return text;
-}
-
-size_t LibraryTest::BeepCount() {
-    return tolvex::HeadlessBeeps().size();
 }

@@ -8,6 +8,8 @@
 #include "platform/user/display.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_library.h"
+#include "tests/support/open_window.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/settings_text.h"
 #include "tests/support/step_source.h"
 #include "tests/support/table_file_bytes.h"
@@ -44,12 +46,7 @@ class LibraryTest : public ::testing::Test, public ScriptedInput {
     std::string WinPath(const std::string& name) const;
     std::string DiskPath(const std::string& name) const;
     std::string ExecLog() const;
-    std::string Setting(const std::string& section, const std::string& key) const;
     void WriteSettings(const std::string& text) const;
-
-    // What is shown, while the window is open (call inside Check).
-    static std::string Text(const char* templateName, int id);
-    static size_t BeepCount();
 
     std::string root_;
     std::string windir_;
