@@ -60,13 +60,7 @@ TEST_F(HotkeyTest, ReleaseWithModifiersHeldPressesTheButtonOfItsPanel) {
         {VK_CONTROL, true}, {VK_F5, true}, {VK_CONTROL, false}, {VK_F5, true}, {VK_F5, false},
     };
     EXPECT_EQ(g_passedOn, expected) << "only the matching release is discarded";
-    const std::string table = ReadFileBytes(WinPath("tl.tl"));
-    ASSERT_EQ(table.size(), 7202u);
-    EXPECT_EQ(WordAt(table, 0), 4);
-    const size_t entry = 2 + (3 * 12 + 1) * 6;
-    EXPECT_EQ(WordAt(table, entry), 1);
-    EXPECT_EQ(WordAt(table, entry + 2), 116);
-    EXPECT_EQ(WordAt(table, entry + 4), 4);
+    EXPECT_EQ(ReadFileBytes(WinPath("tl.tl")), TableFileBytes(4, {{3, 1, 1, 116, 4}}));
 }
 
 struct MatchCase {
@@ -283,7 +277,7 @@ TEST_F(HotkeyTest, ALongWindowsDirectoryKeepsTheTableFileBesideTheSettings) {
         EXPECT_FALSE(FileExists(DiskPath("tl.tl"))) << windir.size();
         EXPECT_EQ(FileExists(windir + "/tl.tl"), windir == fits) << windir.size();
     }
-    EXPECT_EQ(ReadFileBytes(fits + "/tl.tl").size(), 7202u);
+    EXPECT_EQ(ReadFileBytes(fits + "/tl.tl"), TableFileBytes(2, {{2, 0, 1, 116, 0}}));
 }
 
 // The build covers panels 1 to panelCount, the 99th included; a count of 0 builds
