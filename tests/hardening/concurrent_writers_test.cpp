@@ -107,8 +107,8 @@ class ConcurrentWritersTest : public HardeningTest {
 
 TEST_F(ConcurrentWritersTest, DialogSavingInALoopAndToolWritersLoseNothing) {
     const int kWriters = 4, kKeys = 150, kSaves = 300;
-    WriteBytes(Win("Tolvex.ini"), FullSettingsText(2));
-    WriteBytes(Win("tl.tl"), TableFileBytes(2, {}));
+    WriteFileBytes(Win("Tolvex.ini"), LinuxSettingsTextWithEveryHotkeyKey(2));
+    WriteFileBytes(Win("tl.tl"), TableFileBytes(2, {}));
     std::vector<pid_t> writers;
     for (int w = 1; w <= kWriters; ++w) {
         writers.push_back(
@@ -132,7 +132,7 @@ TEST_F(ConcurrentWritersTest, DialogSavingInALoopAndToolWritersLoseNothing) {
     ASSERT_TRUE(host.exited) << host.output;
     EXPECT_EQ(host.status, 0) << host.output;
 
-    Values values = ParseWellFormed(ReadBytes(Win("Tolvex.ini")));
+    Values values = ParseWellFormed(ReadFileBytes(Win("Tolvex.ini")));
     int lost = 0;
     for (int w = 1; w <= kWriters; ++w) {
         for (int k = 1; k <= kKeys; ++k) {
@@ -156,7 +156,7 @@ TEST_F(ConcurrentWritersTest, DialogSavingInALoopAndToolWritersLoseNothing) {
 // What this process changed is laid over what others wrote meanwhile, in the order it was
 // changed: for a key both wrote, the later flush wins.
 TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins) {
-    WriteBytes(Win("Tolvex.ini"), "[a]\nk=1\nj=1\n[gone]\nx=1\n");
+    WriteFileBytes(Win("Tolvex.ini"), "[a]\nk=1\nj=1\n[gone]\nx=1\n");
     WritePrivateProfileString("a", "k", "ours", "Tolvex.ini");
     WritePrivateProfileString("a", "j", nullptr, "Tolvex.ini");
     WritePrivateProfileString("gone", nullptr, nullptr, "Tolvex.ini");
@@ -168,7 +168,7 @@ TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins)
         ASSERT_EQ(r.status, 0) << r.output;
     }
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), "[a]\nk=ours\nother=theirs\nnew=ours\n");
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=ours\nother=theirs\nnew=ours\n");
 
     WritePrivateProfileString("a", "k", "ours again", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
@@ -177,12 +177,12 @@ TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins)
     char value[32];
     GetPrivateProfileString("a", "k", "", value, sizeof value, "Tolvex.ini");
     EXPECT_STREQ(value, "theirs again");
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), "[a]\nk=theirs again\nother=theirs\nnew=ours\n");
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=theirs again\nother=theirs\nnew=ours\n");
 }
 
 TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
-    std::string original = FullSettingsText(2);
-    WriteBytes(Win("Tolvex.ini"), original);
+    std::string original = LinuxSettingsTextWithEveryHotkeyKey(2);
+    WriteFileBytes(Win("Tolvex.ini"), original);
     std::string flag = root_ + "/locked";
     pid_t holder = StartChildRole("lock-holder", {{"TOLVEX_LOCKED_FLAG", flag}});
     ASSERT_TRUE(WaitUntil([&] { return access(flag.c_str(), F_OK) == 0; }));
@@ -190,19 +190,19 @@ TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
     std::thread writer([&] { tool = Ini({"set", "after", "kill", "yes"}); });
     // The tool waits with the lock file open, and has written nothing.
     bool waiting = WaitUntil([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), original);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), original);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     writer.join();
     EXPECT_TRUE(waiting) << "the tool never waited for the lock";
     EXPECT_EQ(tool.status, 0) << tool.output;
-    std::string after = ReadBytes(Win("Tolvex.ini"));
+    std::string after = ReadFileBytes(Win("Tolvex.ini"));
     EXPECT_EQ(after.rfind(original, 0), 0u) << "the old settings were changed";
     EXPECT_EQ(ParseWellFormed(after)["after"]["kill"], "yes");
 }
 
 TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
-    WriteBytes(Win("Tolvex.ini"), "[a]\nk=1\n");
+    WriteFileBytes(Win("Tolvex.ini"), "[a]\nk=1\n");
     int stuck = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_EQ(flock(stuck, LOCK_EX), 0);
 
@@ -217,7 +217,7 @@ TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
     EXPECT_FALSE(tolvex::FlushProfile("Tolvex.ini", &error));
     EXPECT_NE(error.find("is held by another writer"), std::string::npos) << error;
     EXPECT_FALSE(tolvex::ProfileFlush()) << "still stuck";
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), "[a]\nk=1\n");
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=1\n");
     char value[8];
     GetPrivateProfileString("a", "k", "", value, sizeof value, "Tolvex.ini");
     EXPECT_STREQ(value, "2") << "the change was dropped";
@@ -226,13 +226,13 @@ TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
     close(stuck);
     EXPECT_TRUE(tolvex::ProfileFlush());
     tolvex::SetSettingsLockWaitForTests(tolvex::kSettingsLockWaitMs);
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), "[a]\nk=2\n");
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=2\n");
 }
 
 // Each writer writes its number as the count and as every word of the table, in the two
 // writes of the configuration dialog. Seen under the lock, a table is never a mix.
 TEST_F(ConcurrentWritersTest, TableFileWritesNeverMixUnderTheLock) {
-    WriteBytes(Win("tl.tl"), TableFileBytes(0, {}));
+    WriteFileBytes(Win("tl.tl"), TableFileBytes(0, {}));
     std::vector<pid_t> writers;
     for (int w = 1; w <= 3; ++w) {
         writers.push_back(StartChildRole("table-writer", {{"TOLVEX_WRITER_ID", std::to_string(w)},
@@ -253,7 +253,7 @@ TEST_F(ConcurrentWritersTest, TableFileWritesNeverMixUnderTheLock) {
     while (running() || samples == 0) {
         int lock = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         ASSERT_EQ(flock(lock, LOCK_EX), 0);
-        std::string bytes = ReadBytes(Win("tl.tl"));
+        std::string bytes = ReadFileBytes(Win("tl.tl"));
         close(lock);
         ASSERT_EQ(bytes.size(), 7202u);
         int count = (unsigned char)bytes[0] | (unsigned char)bytes[1] << 8;

@@ -47,7 +47,7 @@ class ProfileConformanceRead : public TempWindowsDirectory,
 
 TEST_P(ProfileConformanceRead, ReadsAsWindowsDoes) {
     const ReadRow& row = GetParam();
-    WriteWhole(windir / "Tolvex.ini", row.file);
+    WriteFileBytes(windir / "Tolvex.ini", row.file);
     char buffer[64];
     int length = GetPrivateProfileString(row.section, row.key, row.fallback, buffer, sizeof buffer,
                                          "Tolvex.ini");
@@ -79,18 +79,18 @@ void PrintTo(const WriteRow& row, std::ostream* out) {
 
 std::string ReadOnlyFolder(const fs::path& root, const fs::path&) {
     fs::create_directories(root / "ro");
-    WriteWhole(root / "ro" / "x.ini", "[a]\nk=1\n");
+    WriteFileBytes(root / "ro" / "x.ini", "[a]\nk=1\n");
     fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     return (root / "ro" / "x.ini").string();
 }
 
 std::string ThroughAPlainFile(const fs::path& root, const fs::path&) {
-    WriteWhole(root / "plain", "[a]\nk=1\n");
+    WriteFileBytes(root / "plain", "[a]\nk=1\n");
     return (root / "plain" / "x.ini").string();
 }
 
 std::string TolvexIni(const fs::path&, const fs::path& windir, const std::string& bytes) {
-    WriteWhole(windir / "Tolvex.ini", bytes);
+    WriteFileBytes(windir / "Tolvex.ini", bytes);
     return (windir / "Tolvex.ini").string();
 }
 
@@ -131,12 +131,12 @@ TEST_P(ProfileConformanceWrite, AnswersAsWindowsDoes) {
         if (row.unprivileged)
             guard.emplace();
         result = WritePrivateProfileString(row.section, row.key, row.value, file.c_str());
-        EXPECT_EQ(file.empty() ? "" : ReadWhole(file), row.after) << "before a flush";
+        EXPECT_EQ(file.empty() ? "" : ReadFileBytes(file), row.after) << "before a flush";
         flushed = tolvex::ProfileFlush();
     }
     EXPECT_EQ(result, row.result);
     EXPECT_TRUE(flushed) << "a refused write was left pending";
-    EXPECT_EQ(file.empty() ? "" : ReadWhole(file), row.flushed) << "after a flush";
+    EXPECT_EQ(file.empty() ? "" : ReadFileBytes(file), row.flushed) << "after a flush";
     if (row.value && row.result) {
         tolvex::ResetProfilesForTests();
         char buffer[64];
