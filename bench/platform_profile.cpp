@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -68,8 +69,9 @@ struct Fixture {
     std::string bytes = GeneratedSettings();
     std::vector<std::string> sections, hotkeyKeys;
     Fixture() {
-        char pattern[] = "/tmp/tolvex-bench-XXXXXX";
-        dir = mkdtemp(pattern);
+        // TMPDIR=/dev/shm takes the disk out of the figures and leaves the code's own cost.
+        std::string pattern = (fs::temp_directory_path() / "tolvex-bench-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
         file = dir / "Tolvex.ini";
         setenv("TOLVEX_WINDIR", dir.c_str(), 1);
         for (int panel = 1; panel <= kPanels; ++panel)
@@ -239,6 +241,36 @@ void BM_FlushOneChangeWithoutTheLock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FlushOneChangeWithoutTheLock)->Unit(benchmark::kMicrosecond);
+
+// The two flushes above, one after the other in each iteration, so that the load of a
+// shared machine falls on both alike; the counter is the ratio of their times.
+void BM_FlushUnderTheLockAgainstWithout(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Fixture& f = fixture();
+    f.Restore();
+    char value[16];
+    GetPrivateProfileString("user50", "cmd1", "", value, sizeof value, "Tolvex.ini");
+    tolvex::ProfileDocument document = tolvex::ParseProfile(f.bytes);
+    std::string bare = (f.dir / "Bare.ini").string();
+    Clock::duration locked{}, bareTime{};
+    int n = 0;
+    for (auto _ : state) {
+        const char* text = ++n % 2 ? "one" : "two";
+        Clock::time_point start = Clock::now();
+        WritePrivateProfileString("user50", "cmd1", text, "Tolvex.ini");
+        bool flushed = tolvex::ProfileFlush();
+        Clock::time_point middle = Clock::now();
+        tolvex::SetProfileValue(document, "user50", "cmd1", text);
+        bool rewritten = tolvex::ReplaceFileAtomically(bare, tolvex::SerializeProfile(document));
+        Clock::time_point end = Clock::now();
+        if (!flushed || !rewritten)
+            state.SkipWithError("flush failed");
+        locked += middle - start;
+        bareTime += end - middle;
+    }
+    state.counters["ratio"] = double(locked.count()) / double(std::max<long>(1, bareTime.count()));
+}
+BENCHMARK(BM_FlushUnderTheLockAgainstWithout)->Unit(benchmark::kMicrosecond);
 
 // What the lock adds on its own: take it, read and count a write, give it back.
 void BM_SettingsLockTakenAndGiven(benchmark::State& state) {
