@@ -147,6 +147,29 @@ void BM_InihParseOfTheFile(benchmark::State& state) {
 }
 BENCHMARK(BM_InihParseOfTheFile)->Unit(benchmark::kMicrosecond);
 
+// The two above in one loop, so that the load of a shared machine falls on both alike; the
+// counter is the ratio of the rebuild with its first load to the libinih parse.
+void BM_RebuildWithFirstLoadAgainstInih(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Fixture& f = fixture();
+    f.Restore();
+    Clock::duration ours{}, inih{};
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        tolvex::ResetProfilesForTests();
+        benchmark::DoNotOptimize(RebuildReads(f));
+        Clock::time_point middle = Clock::now();
+        int entries = 0;
+        ini_parse(f.file.c_str(), CountEntry, &entries);
+        benchmark::DoNotOptimize(entries);
+        Clock::time_point end = Clock::now();
+        ours += middle - start;
+        inih += end - middle;
+    }
+    state.counters["ratio"] = double(ours.count()) / double(std::max<long>(1, inih.count()));
+}
+BENCHMARK(BM_RebuildWithFirstLoadAgainstInih)->Unit(benchmark::kMicrosecond);
+
 void BM_InihParseInMemory(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {

@@ -7,9 +7,10 @@
 
 namespace tolvex {
 
+// Filled to three quarters at most: short probes, and a table small enough to fill fast.
 void NameIndex::Reserve(size_t names) {
     size_t wanted = 16;
-    while (wanted < names * 2)
+    while (wanted * 3 < names * 4)
         wanted *= 2;
     if (wanted <= slots_.size())
         return;
@@ -35,7 +36,7 @@ void NameIndex::Grow() {
 }
 
 void NameIndex::Insert(uint32_t hash, uint32_t section, uint32_t line) {
-    if ((used_ + 1) * 2 > slots_.size())
+    if ((used_ + 1) * 4 > slots_.size() * 3)
         Grow();
     size_t mask = slots_.size() - 1;
     size_t at = hash & mask;
@@ -95,6 +96,21 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
     return Trim(line.substr(0, equals));
 }
 
+// KeyOf(line) == key for a key line, without cutting the line up: the key at the start
+// of the line, blanks, then "=". A key with outer blanks or "=" is the key of no line.
+bool IsKeyOf(std::string_view line, std::string_view key) {
+    size_t at = 0;
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+    if (line.size() - at < key.size() || !EqualsNoCase(line.substr(at, key.size()), key))
+        return false;
+    at += key.size();
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+    return at < line.size() && line[at] == '=' && key.find('=') == key.npos &&
+           (key.empty() || (!IsBlank(key.front()) && !IsBlank(key.back())));
+}
+
 std::string_view ValueOf(std::string_view line) {
     return Trim(line.substr(line.find('=') + 1));
 }
@@ -117,19 +133,24 @@ int FindSection(const ProfileDocument& document, std::string_view name) {
 }
 
 const NameIndex::Entry* FindKey(const ProfileDocument& document, uint32_t section,
-                                std::string_view key) {
+                                std::string_view key, uint32_t hash) {
     const ProfileSection& s = document.sections[section];
-    return document.keyIndex.Find(KeyHash(section, key), [&](const NameIndex::Entry& entry) {
-        return entry.section == section &&
-               EqualsNoCase(KeyOf(LineText(document, s.lines[entry.line])).value_or(""), key);
+    return document.keyIndex.Find(hash, [&](const NameIndex::Entry& entry) {
+        return entry.section == section && IsKeyOf(LineText(document, s.lines[entry.line]), key);
     });
 }
 
+const NameIndex::Entry* FindKey(const ProfileDocument& document, uint32_t section,
+                                std::string_view key) {
+    return FindKey(document, section, key, KeyHash(section, key));
+}
+
 void IndexKey(ProfileDocument& document, uint32_t section, uint32_t line, std::string_view key) {
-    if (FindKey(document, section, key))
+    uint32_t hash = KeyHash(section, key);
+    if (FindKey(document, section, key, hash))
         document.sections[section].repeatsKeys = true;
     else
-        document.keyIndex.Insert(KeyHash(section, key), section, line);
+        document.keyIndex.Insert(hash, section, line);
 }
 
 uint32_t AddSection(ProfileDocument& document, std::string_view name) {
@@ -254,7 +275,7 @@ ProfileDocument ParseProfile(std::string bytes) {
     document.source = std::move(bytes);
     const std::string& source = document.source;
     document.sections.emplace_back();
-    document.keyIndex.Reserve(source.size() / 16);
+    document.keyIndex.Reserve(source.size() / 14); // a key line is rarely shorter
     bool styleSeen = false;
     uint32_t current = 0;
     size_t at = document.bom.size();
