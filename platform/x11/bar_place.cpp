@@ -1,6 +1,6 @@
 #include "platform/x11/bar_place.h"
 
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/widgets.h"
 

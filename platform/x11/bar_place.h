@@ -2,7 +2,7 @@
 // and each new place saved shortly after the bar stops moving.
 #pragma once
 
-#include "platform/desktop_settings.h"
+#include "platform/kernel/desktop_settings.h"
 
 #include <optional>
 
