@@ -56,6 +56,7 @@ class X11Display : public tolvex::Display {
         fl_open_display(display);
         NameWindowClass();
         SetCurrentScale(ScaleOfDisplay(display));
+        Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
         if (!keys_.Start(display))
             return false;
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");

@@ -166,9 +166,12 @@ bool XSession::StartServer(std::string* why) {
         *why = "no pipe";
         return false;
     }
-    server_ = SpawnWith(
-        {FindOnPath("Xvfb"), "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-        work_ + "/xvfb.log", pipeFds[1]);
+    // Without -noreset the server forgets resources and monitors whenever its last client
+    // leaves, as xrdb and xrandr do before the host starts.
+    std::vector<std::string> argv = {FindOnPath("Xvfb"), "-displayfd", "3", "-nolisten", "tcp",
+                                     "-noreset",         "-screen",    "0", screen_};
+    argv.insert(argv.end(), serverOptions_.begin(), serverOptions_.end());
+    server_ = SpawnWith(argv, work_ + "/xvfb.log", pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
     pollfd wait{pipeFds[0], POLLIN, 0};
@@ -251,6 +254,11 @@ void XSession::StartHost(const std::vector<std::string>& arguments) {
     ASSERT_TRUE(ready) << "no bar appeared; the host said:\n" << HostErrors();
 }
 
+void XSession::StopHost() {
+    Stop(host_);
+    host_ = 0;
+}
+
 std::string XSession::Run(const std::string& command) const {
     std::string output;
     if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
@@ -303,6 +311,17 @@ std::string XSession::ControlText(const std::string& window, int id) const {
 bool XSession::WaitForText(const std::string& window, int id, const std::string& text,
                            double seconds) const {
     return WaitUntil([&] { return ControlText(window, id) == text; }, seconds);
+}
+
+std::optional<XSession::Geometry> XSession::WindowGeometry(const std::string& window) const {
+    std::string text = Run("xdotool getwindowgeometry " + window);
+    Geometry geometry;
+    size_t position = text.find("Position: "), size = text.find("Geometry: ");
+    if (position == std::string::npos || size == std::string::npos ||
+        std::sscanf(text.c_str() + position, "Position: %d,%d", &geometry.x, &geometry.y) != 2 ||
+        std::sscanf(text.c_str() + size, "Geometry: %dx%d", &geometry.w, &geometry.h) != 2)
+        return std::nullopt;
+    return geometry;
 }
 
 void XSession::ClickControl(const std::string& window, int id, int dx, int dy) {
