@@ -1,0 +1,242 @@
+// An install into a scratch prefix and the Debian package, each run from where it lies
+// with the build folder hidden: the programs, their libraries and the X11 module found
+// through relative run paths, the desktop entry, the icon and the man pages.
+#include "tests/support/shell_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = TOLVEX_BUILD_DIR;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool HasProgram(const std::string& name) {
+    return RunShellCommand("command -v " + name).status == 0;
+}
+
+// The programs this build installs: tolvex-ctl where it is built.
+std::vector<std::string> Programs() {
+    std::vector<std::string> programs = {"tolvex-host", "tolvex-ini", "tolvex-inspect"};
+    if (fs::exists(kBuild + "/bin/tolvex-ctl"))
+        programs.push_back("tolvex-ctl");
+    return programs;
+}
+
+// Runs a command in a mount namespace where the build folder is an empty directory, so
+// that nothing of it can be loaded. Where namespaces cannot be had (no privilege), the
+// command runs as it is and the run paths checked elsewhere stand for it.
+CommandResult RunWithoutBuildTree(const std::string& command) {
+    static bool canHide = RunShellCommand("unshare --mount sh -c " +
+                                          ShellQuoted("mount -t tmpfs none " + ShellQuoted(kBuild)))
+                              .status == 0;
+    if (!canHide)
+        return RunShellCommand(command);
+    return RunShellCommand("unshare --mount sh -c " +
+                           ShellQuoted("mount -t tmpfs none " + ShellQuoted(kBuild) +
+                                       " && test ! -e " + ShellQuoted(kBuild + "/bin") + " && " +
+                                       command));
+}
+
+class InstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tolvex-install-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work_ = pattern;
+    }
+    void TearDown() override {
+        if (!HasFailure())
+            fs::remove_all(work_);
+    }
+
+    // A first run on the headless display: the notices, then the bar's first panel.
+    void ExpectBarRuns(const fs::path& root, const std::string& display) {
+        fs::path windir = work_ / ("windows-" + display);
+        fs::create_directories(windir);
+        std::ofstream(work_ / "first.tsc")
+            << "expect MSGBOX 65535 \"Tolvex.ini Doesn't Exist, Ready To Create\"\n"
+               "click MSGBOX 1\nclick MSGBOX 1\nexpect PANBAR 116 \"Unprogrammed panel\"\n";
+        CommandResult run = RunWithoutBuildTree(
+            "env -u LD_LIBRARY_PATH " + ShellQuoted((root / "bin/tolvex-host").string()) +
+            " --display " + display + " --windir " + ShellQuoted(windir.string()) + " --script " +
+            ShellQuoted((work_ / "first.tsc").string()));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(ReadFile(windir / "Tolvex.ini").find("usenum=2"), std::string::npos);
+    }
+
+    // The X11 module is found beside the installed platform: without a server it is
+    // loaded and then says that no server can be reached.
+    void ExpectX11ModuleFound(const fs::path& root) {
+        CommandResult run =
+            RunWithoutBuildTree("env -u DISPLAY -u LD_LIBRARY_PATH " +
+                                ShellQuoted((root / "bin/tolvex-host").string()) +
+                                " --display x11 --windir " + ShellQuoted((work_ / "x11").string()));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find("cannot open the X display"), std::string::npos) << run.output;
+    }
+
+    void ExpectProgramsRun(const fs::path& root) {
+        for (const std::string& program : Programs()) {
+            CommandResult help =
+                RunWithoutBuildTree(ShellQuoted((root / "bin" / program).string()) + " --help");
+            EXPECT_NE(help.output.find("usage: " + program), std::string::npos)
+                << program << ": " << help.output;
+        }
+        ExpectBarRuns(root, "headless");
+        ExpectX11ModuleFound(root);
+    }
+
+    fs::path work_;
+};
+
+TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
+    fs::path prefix = work_ / "pre fix";
+    CommandResult install = RunShellCommand("cmake --install " + ShellQuoted(kBuild) +
+                                            " --strip --prefix " + ShellQuoted(prefix.string()));
+    ASSERT_EQ(install.status, 0) << install.output;
+    std::vector<std::string> expected = {"lib/tolvex/libtolvex.so",
+                                         "lib/tolvex/libtolvex-platform.so",
+                                         "lib/tolvex/libtolvex-kernel.so",
+                                         "lib/tolvex/libtolvex-x11.so",
+                                         "share/applications/tolvex.desktop",
+                                         "share/icons/hicolor/scalable/apps/tolvex.svg",
+                                         "share/icons/hicolor/48x48/apps/tolvex.png"};
+    for (const std::string& program : Programs()) {
+        expected.push_back("bin/" + program);
+        expected.push_back("share/man/man1/" + program + ".1");
+    }
+    for (const std::string& file : expected)
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << " is not installed";
+
+    // Nothing refers to the build folder, and every run path is relative to its file.
+    CommandResult mentions =
+        RunShellCommand("grep -rl " + ShellQuoted(kBuild) + " " + ShellQuoted(prefix.string()));
+    EXPECT_EQ(mentions.output, "") << "these installed files name the build folder";
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!entry.is_regular_file() || entry.path().string().find("/share/") != std::string::npos)
+            continue;
+        CommandResult dynamic = RunShellCommand("readelf -d " + ShellQuoted(entry.path().string()));
+        std::smatch path;
+        std::string text = dynamic.output;
+        if (std::regex_search(text, path, std::regex(R"(R(UN)?PATH\).*\[([^\]]*)\])"))) {
+            EXPECT_EQ(path[2].str().rfind("$ORIGIN", 0), 0u) << entry.path() << ": " << path[2];
+        }
+    }
+    ExpectProgramsRun(prefix);
+}
+
+TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
+    if (!HasProgram("desktop-file-validate") || !HasProgram("groff"))
+        GTEST_SKIP() << "desktop-file-validate or groff is missing; see tools/setup-packages.sh";
+    fs::path source = TOLVEX_SOURCE_DIR;
+    CommandResult entry = RunShellCommand(
+        "desktop-file-validate " + ShellQuoted((source / "desktop/tolvex.desktop").string()));
+    EXPECT_EQ(entry.status, 0) << entry.output;
+    EXPECT_EQ(entry.output, "");
+    CommandResult icon = RunShellCommand("identify -format '%w %h' " +
+                                         ShellQuoted((source / "desktop/tolvex-48.png").string()));
+    if (icon.status == 0) {
+        EXPECT_EQ(icon.output, "48 48");
+    }
+    for (const std::string& program : Programs()) {
+        fs::path page = source / "man" / (program + ".1");
+        CommandResult check = RunShellCommand("groff -man -ww -z " + ShellQuoted(page.string()));
+        EXPECT_EQ(check.status, 0) << program;
+        EXPECT_EQ(check.output, "") << program << ": groff warns";
+        // Every option of the help is described on the page.
+        std::string help = RunShellCommand(kBuild + "/bin/" + program + " --help").output;
+        std::string text = std::regex_replace(ReadFile(page), std::regex(R"(\\-)"), "-");
+        std::set<std::string> options;
+        const std::regex option(R"(--[a-z][a-z-]*)");
+        for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
+            options.insert(it->str());
+        EXPECT_FALSE(options.empty()) << program << " --help names no option:\n" << help;
+        for (const std::string& option : options)
+            EXPECT_NE(text.find(option), std::string::npos) << program << ".1 lacks " << option;
+    }
+}
+
+TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
+    fs::path prefix = work_ / "odd $dir \"quoted\" 100%";
+    ASSERT_EQ(RunShellCommand("cmake --install " + ShellQuoted(kBuild) + " --strip --prefix " +
+                              ShellQuoted(prefix.string()))
+                  .status,
+              0);
+    fs::path config = work_ / "config";
+    std::string host = "env XDG_CONFIG_HOME=" + ShellQuoted(config.string()) + " " +
+                       ShellQuoted((prefix / "bin/tolvex-host").string());
+    CommandResult on = RunShellCommand(host + " --autostart on");
+    ASSERT_EQ(on.status, 0) << on.output;
+    fs::path entry = config / "autostart/tolvex.desktop";
+    ASSERT_TRUE(fs::exists(entry)) << on.output;
+    EXPECT_NE(on.output.find(entry.string()), std::string::npos) << on.output;
+    if (HasProgram("desktop-file-validate")) {
+        CommandResult valid =
+            RunShellCommand("desktop-file-validate " + ShellQuoted(entry.string()));
+        EXPECT_EQ(valid.status, 0) << valid.output << ReadFile(entry);
+        EXPECT_EQ(valid.output, "") << ReadFile(entry);
+    }
+    EXPECT_NE(ReadFile(entry).find(R"(Exec="/tmp/tolvex-install-)"), std::string::npos)
+        << ReadFile(entry);
+    EXPECT_NE(ReadFile(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host")"),
+              std::string::npos)
+        << ReadFile(entry);
+
+    EXPECT_EQ(RunShellCommand(host + " --autostart on").status, 0) << "a second on replaces it";
+    CommandResult off = RunShellCommand(host + " --autostart off");
+    EXPECT_EQ(off.status, 0) << off.output;
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(RunShellCommand(host + " --autostart off").status, 0) << "off with no entry";
+    CommandResult bad = RunShellCommand(host + " --autostart yes");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("on or off"), std::string::npos) << bad.output;
+}
+
+TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
+    if (!HasProgram("cpack") || !HasProgram("dpkg-deb") || !HasProgram("dpkg-shlibdeps"))
+        GTEST_SKIP() << "cpack or dpkg-dev is missing; see tools/setup-packages.sh";
+    fs::path out = work_ / "package";
+    CommandResult pack = RunShellCommand("cd " + ShellQuoted(kBuild) + " && cpack -G DEB -B " +
+                                         ShellQuoted(out.string()));
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    fs::path deb;
+    for (const auto& file : fs::directory_iterator(out))
+        if (file.path().extension() == ".deb")
+            deb = file.path();
+    ASSERT_FALSE(deb.empty()) << pack.output;
+
+    std::string fields =
+        RunShellCommand("dpkg-deb -f " + ShellQuoted(deb.string()) + " Package Depends Description")
+            .output;
+    EXPECT_NE(fields.find("Package: tolvex"), std::string::npos) << fields;
+    for (const char* library : {"libfltk1.3", "libx11-6", "libxi6", "libxrandr2", "libstdc++6"})
+        EXPECT_NE(fields.find(library), std::string::npos) << library << " missing from " << fields;
+    // A summary line and a long description under it.
+    EXPECT_NE(fields.find("Description: "), std::string::npos);
+    EXPECT_NE(fields.find("\n Tolvex is a bar"), std::string::npos) << fields;
+
+    fs::path root = work_ / "unpacked";
+    CommandResult unpack = RunShellCommand("dpkg-deb -x " + ShellQuoted(deb.string()) + " " +
+                                           ShellQuoted(root.string()));
+    ASSERT_EQ(unpack.status, 0) << unpack.output;
+    EXPECT_TRUE(fs::exists(root / "usr/share/applications/tolvex.desktop"));
+    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/tolvex-host.1"));
+    ExpectProgramsRun(root / "usr");
+}
+
+} // namespace
