@@ -202,9 +202,17 @@ TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
     EXPECT_EQ(off.status, 0) << off.output;
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_EQ(RunShellCommand(host + " --autostart off").status, 0) << "off with no entry";
-    CommandResult bad = RunShellCommand(host + " --autostart yes");
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.output.find("on or off"), std::string::npos) << bad.output;
+    const std::pair<const char*, const char*> refused[] = {
+        {" --autostart yes", "on or off"},
+        {" --autostart on --no-file-list", "takes no other option"},
+        {" --autostart", "needs a value"},
+    };
+    for (const auto& [arguments, reason] : refused) {
+        CommandResult bad = RunShellCommand(host + arguments);
+        EXPECT_EQ(bad.status, 2) << arguments;
+        EXPECT_NE(bad.output.find(reason), std::string::npos) << arguments << ": " << bad.output;
+    }
+    EXPECT_FALSE(fs::exists(entry)) << "a refused command wrote the entry";
 }
 
 TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
