@@ -35,9 +35,20 @@ class DesktopTest : public XSession {
             << expected << "in\n"
             << ReadSettings();
     }
-    void SetXftDpi(int dpi) {
+    // The bar's size at the first start, and again after Xft.dpi is set to dpi.
+    std::pair<Geometry, Geometry> BarBeforeAndAfterXftDpi(int dpi) {
+        StartHost();
+        Geometry before = BarGeometry();
+        StopHost();
         std::ofstream(TempPath("dpi.xrdb")) << "Xft.dpi: " << dpi << "\n";
         Run("xrdb -merge " + TempPath("dpi.xrdb"));
+        StartHost();
+        return {before, BarGeometry()};
+    }
+    static void ExpectTwiceAsLarge(const Geometry& large, const Geometry& small) {
+        ASSERT_GT(small.w, 0);
+        EXPECT_NEAR(double(large.w) / small.w, 2.0, 0.15) << large.w << " against " << small.w;
+        EXPECT_NEAR(double(large.h) / small.h, 2.0, 0.2) << large.h << " against " << small.h;
     }
     void Restart() {
         StopHost();
@@ -169,15 +180,8 @@ TEST_F(TwoMonitorTest, TheBarComesBackOnTheMonitorWhereItWasLeft) {
 }
 
 TEST_F(DesktopTest, WithXftDpi192TheBarIsTwiceAsLargeAndNoTextIsClipped) {
-    StartHost();
-    Geometry plain = BarGeometry();
-    StopHost();
-    SetXftDpi(192);
-    StartHost();
-    Geometry scaled = BarGeometry();
-    ASSERT_GT(plain.w, 0);
-    EXPECT_NEAR(double(scaled.w) / plain.w, 2.0, 0.15) << scaled.w << " against " << plain.w;
-    EXPECT_NEAR(double(scaled.h) / plain.h, 2.0, 0.2) << scaled.h << " against " << plain.h;
+    auto [plain, scaled] = BarBeforeAndAfterXftDpi(192);
+    ExpectTwiceAsLarge(scaled, plain);
     EXPECT_EQ(HostErrors().find("clipped"), std::string::npos) << HostErrors();
 }
 
@@ -188,14 +192,8 @@ class PhysicalDpiTest : public DesktopTest {
 };
 
 TEST_F(PhysicalDpiTest, WithoutXftDpiTheBarFollowsThePhysicalDpi) {
-    StartHost();
-    Geometry physical = BarGeometry();
-    StopHost();
-    SetXftDpi(96);
-    StartHost();
-    Geometry plain = BarGeometry();
-    ASSERT_GT(plain.w, 0);
-    EXPECT_NEAR(double(physical.w) / plain.w, 2.0, 0.15) << physical.w << " against " << plain.w;
+    auto [physical, plain] = BarBeforeAndAfterXftDpi(96);
+    ExpectTwiceAsLarge(physical, plain);
 }
 
 } // namespace
