@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -27,6 +26,29 @@ std::string ReadFile(const fs::path& path) {
 
 bool HasProgram(const std::string& name) {
     return RunShellCommand("command -v " + name).status == 0;
+}
+
+// The RPATH and RUNPATH entries that readelf -d lists.
+std::vector<std::string> RunPaths(const std::string& dynamic) {
+    std::vector<std::string> paths;
+    std::stringstream lines(dynamic);
+    for (std::string line; std::getline(lines, line);) {
+        size_t open = line.find("path: [");
+        if (line.find("PATH)") != std::string::npos && open != std::string::npos)
+            paths.push_back(line.substr(open + 7, line.rfind(']') - open - 7));
+    }
+    return paths;
+}
+
+// The words of a help text that begin with "--".
+std::set<std::string> LongOptions(const std::string& help) {
+    std::set<std::string> options;
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        if (end > at + 2)
+            options.insert(help.substr(at, end - at));
+    }
+    return options;
 }
 
 // The programs this build installs: tolvex-ctl where it is built.
@@ -130,12 +152,12 @@ TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
     for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
         if (!entry.is_regular_file() || entry.path().string().find("/share/") != std::string::npos)
             continue;
-        CommandResult dynamic = RunShellCommand("readelf -d " + ShellQuoted(entry.path().string()));
-        std::smatch path;
-        std::string text = dynamic.output;
-        if (std::regex_search(text, path, std::regex(R"(R(UN)?PATH\).*\[([^\]]*)\])"))) {
-            EXPECT_EQ(path[2].str().rfind("$ORIGIN", 0), 0u) << entry.path() << ": " << path[2];
-        }
+        std::string dynamic =
+            RunShellCommand("readelf -d " + ShellQuoted(entry.path().string())).output;
+        std::vector<std::string> paths = RunPaths(dynamic);
+        EXPECT_EQ(paths.size(), 1u) << entry.path() << " has no run path of its own";
+        for (const std::string& path : paths)
+            EXPECT_EQ(path.rfind("$ORIGIN", 0), 0u) << entry.path() << ": " << path;
     }
     ExpectProgramsRun(prefix);
 }
@@ -160,11 +182,10 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
         EXPECT_EQ(check.output, "") << program << ": groff warns";
         // Every option of the help is described on the page.
         std::string help = RunShellCommand(kBuild + "/bin/" + program + " --help").output;
-        std::string text = std::regex_replace(ReadFile(page), std::regex(R"(\\-)"), "-");
-        std::set<std::string> options;
-        const std::regex option(R"(--[a-z][a-z-]*)");
-        for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
-            options.insert(it->str());
+        std::string text = ReadFile(page);
+        for (size_t at; (at = text.find("\\-")) != std::string::npos;)
+            text.erase(at, 1);
+        std::set<std::string> options = LongOptions(help);
         EXPECT_FALSE(options.empty()) << program << " --help names no option:\n" << help;
         for (const std::string& option : options)
             EXPECT_NE(text.find(option), std::string::npos) << program << ".1 lacks " << option;
