@@ -1,13 +1,15 @@
 // An install into a scratch prefix and the Debian package, each run from where it lies
 // with the build folder hidden: the programs, their libraries and the X11 module found
 // through relative run paths, the desktop entry, the icon and the man pages.
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/shell_command.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -18,14 +20,11 @@ namespace fs = std::filesystem;
 const std::string kBuild = TOLVEX_BUILD_DIR;
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFileBytes(path.string());
 }
 
 bool HasProgram(const std::string& name) {
-    return RunShellCommand("command -v " + name).status == 0;
+    return !FindOnPath(name).empty();
 }
 
 // The RPATH and RUNPATH entries that readelf -d lists.
@@ -62,7 +61,7 @@ std::vector<std::string> Programs() {
 // Runs a command in a mount namespace where the build folder is an empty directory, so
 // that nothing of it can be loaded. Where namespaces cannot be had (no privilege), the
 // command runs as it is and the run paths checked elsewhere stand for it.
-CommandResult RunWithoutBuildTree(const std::string& command) {
+ChildResult RunWithoutBuildTree(const std::string& command) {
     static bool canHide = RunShellCommand("unshare --mount sh -c " +
                                           ShellQuoted("mount -t tmpfs none " + ShellQuoted(kBuild)))
                               .status == 0;
@@ -76,24 +75,21 @@ CommandResult RunWithoutBuildTree(const std::string& command) {
 
 class InstallTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tolvex-install-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
-    }
+    void SetUp() override { work_ = MakeTemporaryDirectory("tolvex-install"); }
     void TearDown() override {
         if (!HasFailure())
-            fs::remove_all(work_);
+            RemoveDirectoryTree(work_.string());
     }
 
     // A first run on the headless display: the notices, then the bar's first panel.
     void ExpectBarRuns(const fs::path& root, const std::string& display) {
         fs::path windir = work_ / ("windows-" + display);
         fs::create_directories(windir);
-        std::ofstream(work_ / "first.tsc")
-            << "expect MSGBOX 65535 \"Tolvex.ini Doesn't Exist, Ready To Create\"\n"
-               "click MSGBOX 1\nclick MSGBOX 1\nexpect PANBAR 116 \"Unprogrammed panel\"\n";
-        CommandResult run = RunWithoutBuildTree(
+        WriteFileBytes(
+            (work_ / "first.tsc").string(),
+            "expect MSGBOX 65535 \"Tolvex.ini Doesn't Exist, Ready To Create\"\n"
+            "click MSGBOX 1\nclick MSGBOX 1\nexpect PANBAR 116 \"Unprogrammed panel\"\n");
+        ChildResult run = RunWithoutBuildTree(
             "env -u LD_LIBRARY_PATH " + ShellQuoted((root / "bin/tolvex-host").string()) +
             " --display " + display + " --windir " + ShellQuoted(windir.string()) + " --script " +
             ShellQuoted((work_ / "first.tsc").string()));
@@ -104,7 +100,7 @@ class InstallTest : public ::testing::Test {
     // The X11 module is found beside the installed platform: without a server it is
     // loaded and then says that no server can be reached.
     void ExpectX11ModuleFound(const fs::path& root) {
-        CommandResult run =
+        ChildResult run =
             RunWithoutBuildTree("env -u DISPLAY -u LD_LIBRARY_PATH " +
                                 ShellQuoted((root / "bin/tolvex-host").string()) +
                                 " --display x11 --windir " + ShellQuoted((work_ / "x11").string()));
@@ -114,7 +110,7 @@ class InstallTest : public ::testing::Test {
 
     void ExpectProgramsRun(const fs::path& root) {
         for (const std::string& program : Programs()) {
-            CommandResult help =
+            ChildResult help =
                 RunWithoutBuildTree(ShellQuoted((root / "bin" / program).string()) + " --help");
             EXPECT_NE(help.output.find("usage: " + program), std::string::npos)
                 << program << ": " << help.output;
@@ -128,8 +124,8 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
     fs::path prefix = work_ / "pre fix";
-    CommandResult install = RunShellCommand("cmake --install " + ShellQuoted(kBuild) +
-                                            " --strip --prefix " + ShellQuoted(prefix.string()));
+    ChildResult install = RunShellCommand("cmake --install " + ShellQuoted(kBuild) +
+                                          " --strip --prefix " + ShellQuoted(prefix.string()));
     ASSERT_EQ(install.status, 0) << install.output;
     std::vector<std::string> expected = {"lib/tolvex/libtolvex.so",
                                          "lib/tolvex/libtolvex-platform.so",
@@ -145,9 +141,9 @@ TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
     for (const std::string& file : expected)
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << " is not installed";
 
-    // Nothing refers to the build folder, and every run path is relative to its file.
+        // Nothing refers to the build folder, and every run path is relative to its file.
 #ifndef TOLVEX_SANITIZED
-    CommandResult mentions =
+    ChildResult mentions =
         RunShellCommand("grep -rl " + ShellQuoted(kBuild) + " " + ShellQuoted(prefix.string()));
     EXPECT_EQ(mentions.output, "") << "these installed files name the build folder";
 #endif
@@ -168,18 +164,18 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
     if (!HasProgram("desktop-file-validate") || !HasProgram("groff"))
         GTEST_SKIP() << "desktop-file-validate or groff is missing; see tools/setup-packages.sh";
     fs::path source = TOLVEX_SOURCE_DIR;
-    CommandResult entry = RunShellCommand(
-        "desktop-file-validate " + ShellQuoted((source / "desktop/tolvex.desktop").string()));
+    ChildResult entry = RunShellCommand("desktop-file-validate " +
+                                        ShellQuoted((source / "desktop/tolvex.desktop").string()));
     EXPECT_EQ(entry.status, 0) << entry.output;
     EXPECT_EQ(entry.output, "");
-    CommandResult icon = RunShellCommand("identify -format '%w %h' " +
-                                         ShellQuoted((source / "desktop/tolvex-48.png").string()));
+    ChildResult icon = RunShellCommand("identify -format '%w %h' " +
+                                       ShellQuoted((source / "desktop/tolvex-48.png").string()));
     if (icon.status == 0) {
         EXPECT_EQ(icon.output, "48 48");
     }
     for (const std::string& program : Programs()) {
         fs::path page = source / "man" / (program + ".1");
-        CommandResult check = RunShellCommand("groff -man -ww -z " + ShellQuoted(page.string()));
+        ChildResult check = RunShellCommand("groff -man -ww -z " + ShellQuoted(page.string()));
         EXPECT_EQ(check.status, 0) << program;
         EXPECT_EQ(check.output, "") << program << ": groff warns";
         // Every option of the help is described on the page.
@@ -203,25 +199,24 @@ TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
     fs::path config = work_ / "config";
     std::string host = "env XDG_CONFIG_HOME=" + ShellQuoted(config.string()) + " " +
                        ShellQuoted((prefix / "bin/tolvex-host").string());
-    CommandResult on = RunShellCommand(host + " --autostart on");
+    ChildResult on = RunShellCommand(host + " --autostart on");
     ASSERT_EQ(on.status, 0) << on.output;
     fs::path entry = config / "autostart/tolvex.desktop";
     ASSERT_TRUE(fs::exists(entry)) << on.output;
     EXPECT_NE(on.output.find(entry.string()), std::string::npos) << on.output;
     if (HasProgram("desktop-file-validate")) {
-        CommandResult valid =
-            RunShellCommand("desktop-file-validate " + ShellQuoted(entry.string()));
+        ChildResult valid = RunShellCommand("desktop-file-validate " + ShellQuoted(entry.string()));
         EXPECT_EQ(valid.status, 0) << valid.output << ReadFile(entry);
         EXPECT_EQ(valid.output, "") << ReadFile(entry);
     }
-    EXPECT_NE(ReadFile(entry).find(R"(Exec="/tmp/tolvex-install-)"), std::string::npos)
+    EXPECT_NE(ReadFile(entry).find("Exec=\"" + work_.string()), std::string::npos)
         << ReadFile(entry);
     EXPECT_NE(ReadFile(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host")"),
               std::string::npos)
         << ReadFile(entry);
 
     EXPECT_EQ(RunShellCommand(host + " --autostart on").status, 0) << "a second on replaces it";
-    CommandResult off = RunShellCommand(host + " --autostart off");
+    ChildResult off = RunShellCommand(host + " --autostart off");
     EXPECT_EQ(off.status, 0) << off.output;
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_EQ(RunShellCommand(host + " --autostart off").status, 0) << "off with no entry";
@@ -231,7 +226,7 @@ TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
         {" --autostart", "needs a value"},
     };
     for (const auto& [arguments, reason] : refused) {
-        CommandResult bad = RunShellCommand(host + arguments);
+        ChildResult bad = RunShellCommand(host + arguments);
         EXPECT_EQ(bad.status, 2) << arguments;
         EXPECT_NE(bad.output.find(reason), std::string::npos) << arguments << ": " << bad.output;
     }
@@ -242,8 +237,8 @@ TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
     if (!HasProgram("cpack") || !HasProgram("dpkg-deb") || !HasProgram("dpkg-shlibdeps"))
         GTEST_SKIP() << "cpack or dpkg-dev is missing; see tools/setup-packages.sh";
     fs::path out = work_ / "package";
-    CommandResult pack = RunShellCommand("cd " + ShellQuoted(kBuild) + " && cpack -G DEB -B " +
-                                         ShellQuoted(out.string()));
+    ChildResult pack = RunShellCommand("cd " + ShellQuoted(kBuild) + " && cpack -G DEB -B " +
+                                       ShellQuoted(out.string()));
     ASSERT_EQ(pack.status, 0) << pack.output;
     fs::path deb;
     for (const auto& file : fs::directory_iterator(out))
@@ -262,8 +257,8 @@ TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
     EXPECT_NE(fields.find("\n Tolvex is a bar"), std::string::npos) << fields;
 
     fs::path root = work_ / "unpacked";
-    CommandResult unpack = RunShellCommand("dpkg-deb -x " + ShellQuoted(deb.string()) + " " +
-                                           ShellQuoted(root.string()));
+    ChildResult unpack = RunShellCommand("dpkg-deb -x " + ShellQuoted(deb.string()) + " " +
+                                         ShellQuoted(root.string()));
     ASSERT_EQ(unpack.status, 0) << unpack.output;
     EXPECT_TRUE(fs::exists(root / "usr/share/applications/tolvex.desktop"));
     EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/tolvex-host.1"));

@@ -1,14 +1,12 @@
-// Running a shell command from a test: its output and its exit status.
+// Shell command lines run from a test, and words quoted for them.
 #pragma once
+
+#include "tests/support/child_process.h"
 
 #include <string>
 
-struct CommandResult {
-    int status = -1;    // the exit status; -1 when it did not exit normally
-    std::string output; // standard output and standard error together
-};
-
-CommandResult RunShellCommand(const std::string& command);
+// Runs the line with /bin/sh and waits for it; its output is standard output and error.
+ChildResult RunShellCommand(const std::string& command);
 
 // A word that the shell takes literally, whatever it holds.
 std::string ShellQuoted(const std::string& word);

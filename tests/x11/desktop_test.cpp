@@ -2,7 +2,7 @@
 // the bar's place kept across restarts and monitors, and sizes that follow the DPI.
 #include "x_session.h"
 
-#include <fstream>
+#include "tests/support/file_bytes.h"
 
 namespace x11test {
 namespace {
@@ -40,7 +40,7 @@ class DesktopTest : public XSession {
         StartHost();
         Geometry before = BarGeometry();
         StopHost();
-        std::ofstream(TempPath("dpi.xrdb")) << "Xft.dpi: " << dpi << "\n";
+        WriteFileBytes(TempPath("dpi.xrdb"), "Xft.dpi: " + std::to_string(dpi) + "\n");
         Run("xrdb -merge " + TempPath("dpi.xrdb"));
         StartHost();
         return {before, BarGeometry()};

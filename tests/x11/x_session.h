@@ -2,6 +2,8 @@
 // act as the user (xdotool) and look at the screen (xprop, import).
 #pragma once
 
+#include "tests/support/private_xvfb.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,7 +78,6 @@ class XSession : public ::testing::Test {
     std::string ArtifactDirectory() const;
 
     static bool WaitUntil(const std::function<bool()>& done, double seconds);
-    static std::string ReadFile(const std::string& path);
 
     std::string bin_ = TOLVEX_BIN_DIR;
     // Set in a fixture's constructor: the screen of the private server, and more options
@@ -85,11 +86,9 @@ class XSession : public ::testing::Test {
     std::vector<std::string> serverOptions_;
 
   private:
-    bool StartServer(std::string* why);
     std::string work_;
     std::string windir_;
-    std::string display_;
-    int server_ = 0;
+    PrivateXvfb server_;
     int host_ = 0;
     std::vector<int> spawned_;
 };
