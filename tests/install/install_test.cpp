@@ -59,7 +59,8 @@ std::vector<std::string> Programs() {
 }
 
 // Runs a command in a mount namespace where the build folder is an empty directory, so
-// that nothing of it can be loaded. Where namespaces cannot be had (no privilege), the
+// that nothing of it can be loaded; from the root directory, as ctest starts tests inside
+// the build folder. Where namespaces cannot be had (no privilege), the
 // command runs as it is and the run paths checked elsewhere stand for it.
 ChildResult RunWithoutBuildTree(const std::string& command) {
     static bool canHide = RunShellCommand("unshare --mount sh -c " +
@@ -69,8 +70,8 @@ ChildResult RunWithoutBuildTree(const std::string& command) {
         return RunShellCommand(command);
     return RunShellCommand("unshare --mount sh -c " +
                            ShellQuoted("mount -t tmpfs none " + ShellQuoted(kBuild) +
-                                       " && test ! -e " + ShellQuoted(kBuild + "/bin") + " && " +
-                                       command));
+                                       " && test ! -e " + ShellQuoted(kBuild + "/bin") +
+                                       " && cd / && " + command));
 }
 
 class InstallTest : public ::testing::Test {
