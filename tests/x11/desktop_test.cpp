@@ -117,6 +117,27 @@ TEST_F(DesktopTest, AMovedBarComesBackWhereItWasLeft) {
     EXPECT_NE(ReadSettings().find("[user1]"), std::string::npos) << "the library's settings went";
 }
 
+// Exit right after a move, before the place would be saved on its own: it is saved on the way.
+TEST_F(DesktopTest, ExitRightAfterAMoveKeepsThePlace) {
+    StartHost();
+    std::string bar = FindWindow("^Tolvex$");
+    std::string host = FindWindow("^Tolvex Host$");
+    Run("xdotool windowmove " + bar + " 500 350");
+    ClickControl(host, 2); // Exit
+    ASSERT_TRUE(WaitForNoWindow("^Tolvex Host$"));
+    // Ended: gone, or a zombie that the test has not reaped yet.
+    std::string stat = "/proc/" + std::to_string(HostPid()) + "/stat";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::string state = ReadFileBytes(stat);
+            return state.empty() || state.find(") Z") != std::string::npos;
+        },
+        10))
+        << "the host did not end";
+    EXPECT_NE(ReadSettings().find("barmonitor=screen\nbarx=500\nbary=350\n"), std::string::npos)
+        << ReadSettings();
+}
+
 // A place off the screen (a smaller screen than before) is pulled inside it.
 TEST_F(DesktopTest, ABarSavedOutsideTheScreenIsPulledInside) {
     StartHost();
