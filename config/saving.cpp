@@ -20,6 +20,7 @@ void StoreEditedHotkey() {
     entry.enabled = g_state.useHotkey;
     entry.key = g_state.hotkeyKey;
     entry.modifiers = g_state.hotkeyModifiers;
+    IndexHotkeyTable();
 }
 
 void WriteHotkeyKeys() {
@@ -70,6 +71,7 @@ int ToggleUseHotkey(HWND dialog) {
     CheckDlgButton(dialog, ID_USE_HOTKEY, enabled);
     g_state.useHotkey = enabled;
     EditedEntry().enabled = enabled;
+    IndexHotkeyTable();
     return 1;
 }
 
