@@ -1,0 +1,14 @@
+// Ending the process with everything that must reach the disk written.
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/profile.h"
+
+#include <cstdlib>
+
+namespace tolvex {
+
+void PlatformExit(int status) {
+    ProfileFlush();
+    std::exit(status);
+}
+
+} // namespace tolvex
