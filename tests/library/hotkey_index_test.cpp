@@ -3,8 +3,8 @@
 // keeps the index current.
 #include "tests/library/library_fixture.h"
 
-#include "platform/lifecycle.h"
-#include "platform/message_loop.h"
+#include "platform/user/reset.h"
+#include "platform/user/message_loop.h"
 
 #include <random>
 
