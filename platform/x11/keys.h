@@ -1,6 +1,9 @@
 // System-wide keystrokes from XInput2 raw key events on the root window, turned into
-// Windows virtual-key codes, and the keyboard grab that the hotkey capture needs.
+// Windows virtual-key codes by the keyboard's layout, and the keyboard grab that the
+// hotkey capture needs.
 #pragma once
+
+#include "platform/user/keyboard_layout.h"
 
 #include <X11/Xlib.h>
 
@@ -8,10 +11,6 @@
 #include <cstdint>
 
 namespace tolvex::x11 {
-
-// Windows virtual-key code of an X keysym, 0 when it has none. Keypad keys give the
-// digit codes while Num Lock is on and the navigation codes while it is off.
-uint16_t VirtualKeyOf(KeySym keysym, KeySym numLockKeysym, bool numLockOn);
 
 class KeySource {
   public:
@@ -28,9 +27,13 @@ class KeySource {
     bool IsDialogKey(int keycode) const;
     bool CoreEventQueued(int keycode, bool press, unsigned long time);
     bool NumLockOn();
+    void ReadLayout();
+    bool IsLayoutChange(const XEvent& event) const;
 
     ::Display* display_ = nullptr;
     int opcode_ = 0;
+    int xkbEventBase_ = -1;
+    KeyboardLayout layout_;
     bool grabWanted_ = false;
     bool grabbed_ = false;
     bool trace_ = false; // each keystroke on standard error
