@@ -1,5 +1,6 @@
 // The bar: what it shows, how the arrows step, and how it closes.
 #include "tests/library/library_fixture.h"
+#include "tests/support/label_cases.h"
 
 #include "platform/user/display.h"
 
@@ -156,3 +157,21 @@ TEST_F(LibraryTest, BarTakesNoInputWhileTheConfigurationDialogIsOpen) {
 }
 
 } // namespace
+
+TEST_F(LibraryTest, BarShowsNineCharactersOfEachLabelAndThirtyOfThePanelName) {
+    std::string settings = SettingsText(2);
+    for (size_t n = 0; n < std::size(kLabelCases); ++n) {
+        Put(settings, "user1", "button" + std::to_string(n + 1), kLabelCases[n].typed);
+    }
+    Put(settings, "user1", "panel", "Caf\xe9 \x93Panel\x94 d\xe9j\xe0 vu, mit langem Namen");
+    WriteSettings(settings);
+    WriteFile(WinPath("tl.tl"), TableBytes(2));
+    Check([] {
+        for (size_t n = 0; n < std::size(kLabelCases); ++n) {
+            EXPECT_EQ(Text("PANBAR", int(1540 + n)), kLabelCases[n].kept) << kLabelCases[n].typed;
+        }
+        EXPECT_EQ(Text("PANBAR", 116), "Caf\xe9 \x93Panel\x94 d\xe9j\xe0 vu, mit lang");
+    });
+    StartBar();
+    RunInput();
+}
