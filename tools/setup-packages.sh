@@ -3,6 +3,7 @@ TOLVEX_PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libinih-dev
   xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick sxhkd xbindkeys
+  libfontconfig-dev fonts-ipafont-gothic fonts-symbola
   clang libclang-rt-14-dev
 )
 
