@@ -154,11 +154,7 @@ TEST_F(KeyboardLayoutTest, HotkeyCapturedUnderRussianFiresUnderUsOnTheSameKey) {
     settings.replace(settings.find("hotkey1=81"), 10, "hotkey1=120");
     Start(settings);
     SetLayout("-layout ru", "Russian");
-    ClickControl(FindWindow("^Tolvex$"), 1537);
-    std::string config = WaitForWindow("^Config panel");
-    ASSERT_FALSE(config.empty());
-    ClickControl(config, 143);
-    std::string capture = WaitForWindow("Program Hot Keys");
+    auto [config, capture] = OpenCaptureDialog();
     ASSERT_FALSE(capture.empty());
     EXPECT_TRUE(WaitForText(capture, 205, "F9"));
     Run("xdotool keydown ctrl key 24 keyup ctrl"); // the key labelled Й and Q
