@@ -96,6 +96,18 @@ void KeystrokeThroughHook(benchmark::State& state) {
 // 0: entries without modifiers; 4: entries that need Ctrl, which is not held.
 BENCHMARK(KeystrokeThroughHook)->Arg(0)->Arg(MOD_CTRL)->Unit(benchmark::kNanosecond);
 
+// The key of button 1 in all 99 panels, each entry asking for Ctrl, which is not held.
+void KeystrokeOfAKeyInEveryPanel(benchmark::State& state) {
+    World world;
+    FillNonMatchingTable(MOD_CTRL);
+    for (auto _ : state) {
+        tolvex::DeliverKeystroke('A', true, true);
+        tolvex::DeliverKeystroke('A', false, true);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(KeystrokeOfAKeyInEveryPanel)->Unit(benchmark::kNanosecond);
+
 void MatchHotkeyRelease(benchmark::State& state) {
     World world;
     FillNonMatchingTable(static_cast<uint16_t>(state.range(0)));
