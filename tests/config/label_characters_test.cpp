@@ -10,8 +10,8 @@ TEST_F(ConfigTest, SavedLabelKeepsNineCharactersWholeOnTheCaptionAndInTheFile) {
     for (const LabelCase& label : kLabelCases) {
         Script(std::string("type CUSTOMDLG 434 \"") + label.typed + "\"\nclick CUSTOMDLG 437");
         Check([&] {
-            EXPECT_EQ(Text("CUSTOMDLG", 400), label.kept) << label.typed;
-            EXPECT_EQ(Setting("user1", "button1"), label.kept) << label.typed;
+            EXPECT_EQ(ControlText("CUSTOMDLG", 400), label.kept) << label.typed;
+            EXPECT_EQ(ReadSetting("user1", "button1"), label.kept) << label.typed;
         });
     }
     Script("click CUSTOMDLG 2");
@@ -21,24 +21,27 @@ TEST_F(ConfigTest, SavedLabelKeepsNineCharactersWholeOnTheCaptionAndInTheFile) {
 TEST_F(ConfigTest, LabelsAndPanelNamesFromTheFileAreCutByCharacters) {
     std::string settings = SettingsText(2);
     for (size_t n = 0; n < std::size(kLabelCases); ++n)
-        Put(settings, "user1", "button" + std::to_string(n + 1), kLabelCases[n].typed);
+        PutKeyAtSectionEnd(settings, "user1", "button" + std::to_string(n + 1),
+                           kLabelCases[n].typed);
     const std::string longName = "Панель для почты и календаря с длинным именем";
-    Put(settings, "user1", "panel", longName);
+    PutKeyAtSectionEnd(settings, "user1", "panel", longName);
     StartLibrary(settings, 2);
     g_state.currentPanel = 1;
     Check([&] {
         for (size_t n = 0; n < std::size(kLabelCases); ++n) {
-            EXPECT_EQ(Text("CUSTOMDLG", int(400 + n)), kLabelCases[n].kept) << kLabelCases[n].typed;
+            EXPECT_EQ(ControlText("CUSTOMDLG", int(400 + n)), kLabelCases[n].kept)
+                << kLabelCases[n].typed;
         }
-        EXPECT_EQ(Text("CUSTOMDLG", 434), "ABCDEFGHI");
-        EXPECT_EQ(Text("CUSTOMDLG", 140), "Панель для почты и календаря с");
-        EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Панель для почты и календаря с");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 434), "ABCDEFGHI");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 140), "Панель для почты и календаря с");
+        EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Панель для почты и календаря с");
     });
     // A panel name typed in is cut the same way when the edit loses the focus.
     Script("type CUSTOMDLG 140 \"\x93Mail\x94 for the whole family, every day\"\n"
            "focus CUSTOMDLG 434");
-    Check([&] { EXPECT_EQ(Setting("user1", "panel"), "\x93Mail\x94 for the whole family, e"); });
+    Check(
+        [&] { EXPECT_EQ(ReadSetting("user1", "panel"), "\x93Mail\x94 for the whole family, e"); });
     Script("click CUSTOMDLG 2");
     EXPECT_EQ(RunConfigDialog(), 0);
-    EXPECT_EQ(Setting("user1", "button4"), kLabelCases[3].typed) << "showing changes nothing";
+    EXPECT_EQ(ReadSetting("user1", "button4"), kLabelCases[3].typed) << "showing changes nothing";
 }

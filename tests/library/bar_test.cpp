@@ -162,16 +162,19 @@ TEST_F(LibraryTest, BarTakesNoInputWhileTheConfigurationDialogIsOpen) {
 TEST_F(LibraryTest, BarShowsNineCharactersOfEachLabelAndThirtyOfThePanelName) {
     std::string settings = SettingsText(2);
     for (size_t n = 0; n < std::size(kLabelCases); ++n) {
-        Put(settings, "user1", "button" + std::to_string(n + 1), kLabelCases[n].typed);
+        PutKeyAtSectionEnd(settings, "user1", "button" + std::to_string(n + 1),
+                           kLabelCases[n].typed);
     }
-    Put(settings, "user1", "panel", "Caf\xe9 \x93Panel\x94 d\xe9j\xe0 vu, mit langem Namen");
+    PutKeyAtSectionEnd(settings, "user1", "panel",
+                       "Caf\xe9 \x93Panel\x94 d\xe9j\xe0 vu, mit langem Namen");
     WriteSettings(settings);
-    WriteFile(WinPath("tl.tl"), TableBytes(2));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
     Check([] {
         for (size_t n = 0; n < std::size(kLabelCases); ++n) {
-            EXPECT_EQ(Text("PANBAR", int(1540 + n)), kLabelCases[n].kept) << kLabelCases[n].typed;
+            EXPECT_EQ(ControlText("PANBAR", int(1540 + n)), kLabelCases[n].kept)
+                << kLabelCases[n].typed;
         }
-        EXPECT_EQ(Text("PANBAR", 116), "Caf\xe9 \x93Panel\x94 d\xe9j\xe0 vu, mit lang");
+        EXPECT_EQ(ControlText("PANBAR", 116), "Caf\xe9 \x93Panel\x94 d\xe9j\xe0 vu, mit lang");
     });
     StartBar();
     RunInput();

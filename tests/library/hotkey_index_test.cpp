@@ -3,8 +3,8 @@
 // keeps the index current.
 #include "tests/library/library_fixture.h"
 
-#include "platform/user/reset.h"
 #include "platform/user/message_loop.h"
+#include "platform/user/reset.h"
 
 #include <random>
 
@@ -88,8 +88,8 @@ TEST_F(HotkeyIndexTest, IndexedMatchAgreesWithTheRulesOnRandomTables) {
 // Ctrl+F5 on panel 1 hides Ctrl+Shift+F5 on panel 2 until the fresh panel clears panel 1.
 TEST_F(HotkeyIndexTest, FreshPanelLetsTheEntryItHidGoThrough) {
     WriteSettings(SettingsText(2));
-    WriteFile(WinPath("tl.tl"),
-              TableBytes(2, {{1, 0, 1, VK_F5, MOD_CTRL}, {2, 3, 1, VK_F5, MOD_CTRL | MOD_SHIFT}}));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2, {{1, 0, 1, VK_F5, MOD_CTRL},
+                                                        {2, 3, 1, VK_F5, MOD_CTRL | MOD_SHIFT}}));
     StartBar();
     HoldModifiers(true, true);
     EXPECT_EQ(MatchRelease(VK_F5, false), (Winner{1, 0}));

@@ -2,6 +2,8 @@
 // a real X server whose layout setxkbmap changes while the host runs.
 #include "x_session.h"
 
+#include "tests/support/file_bytes.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,8 +76,8 @@ class KeyboardLayoutTest : public XSession {
         // A client of our own holds the focus, so the keys type into nothing of the host.
         std::string keylog = TempPath("keys.txt");
         Spawn({bin_ + "/tolvex-x11-keylog", keylog});
-        ASSERT_TRUE(
-            WaitUntil([&] { return ReadFile(keylog).find("ready") != std::string::npos; }, 10));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }, 10));
     }
     // Changes the layout and waits until the host has read the one named.
     void SetLayout(const std::string& options, const std::string& groupNames) {
@@ -95,10 +97,10 @@ class KeyboardLayoutTest : public XSession {
         std::ofstream(execLog_, std::ios::trunc).flush();
         Run(std::string("xdotool key ") + keycodes + " " + kF12);
         EXPECT_TRUE(WaitUntil(
-            [&] { return ReadFile(execLog_).find("true end\n") != std::string::npos; }, 10))
+            [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10))
             << "the end marker F12 never fired:\n"
             << HostErrors();
-        std::istringstream lines(ReadFile(execLog_));
+        std::istringstream lines(ReadFileBytes(execLog_));
         std::string fired;
         for (std::string line; std::getline(lines, line) && line != "true end";)
             fired += (fired.empty() ? "" : " ") + line.substr(line.find(' ') + 1);
@@ -167,9 +169,9 @@ TEST_F(KeyboardLayoutTest, HotkeyCapturedUnderRussianFiresUnderUsOnTheSameKey) {
     SetLayout("-layout us", "English (US)");
     std::ofstream(execLog_, std::ios::trunc).flush();
     Run("xdotool keydown ctrl key 24 keyup ctrl key 96");
-    EXPECT_TRUE(
-        WaitUntil([&] { return ReadFile(execLog_).find("true end\n") != std::string::npos; }, 10));
-    EXPECT_EQ(ReadFile(execLog_), "true Q\ntrue end\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10));
+    EXPECT_EQ(ReadFileBytes(execLog_), "true Q\ntrue end\n");
 }
 
 } // namespace x11test
