@@ -145,10 +145,14 @@ void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     if (!press && !down_[keycode])
         return;
     down_[keycode] = press;
-    bool numLock = layout_.IsKeypadDigit(keycode) && NumLockOn();
+    // A release keeps the code of its press, even when the layout changed in between (as
+    // tools that lend a key a symbol for one keystroke do).
+    if (press)
+        pressedAs_[keycode] =
+            layout_.VirtualKey(keycode, layout_.IsKeypadDigit(keycode) && NumLockOn());
     InputEvent event;
     event.kind = InputEvent::Kind::Key;
-    event.virtualKey = layout_.VirtualKey(keycode, numLock);
+    event.virtualKey = pressedAs_[keycode];
     event.down = press;
     if (trace_)
         std::fprintf(stderr, "tolvex: key %d %s: virtual key %d%s\n", keycode,

@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 
@@ -38,6 +39,7 @@ class KeySource {
     bool grabbed_ = false;
     bool trace_ = false; // each keystroke on standard error
     std::bitset<256> down_;
+    std::array<uint16_t, 256> pressedAs_{}; // the code each key got when it went down
 };
 
 } // namespace tolvex::x11

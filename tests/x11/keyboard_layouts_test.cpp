@@ -17,7 +17,7 @@ namespace {
 const char kTypingBlock[] = "10 11 12 13 14 15 16 17 18 19 20 21 24 25 26 27 28 29 30 31 32 "
                             "33 34 35 38 39 40 41 42 43 44 45 46 47 48 49 51 52 53 54 55 56 "
                             "57 58 59 60 61 94";
-const char kF12[] = "96";
+const char kF12[] = "96"; // the end marker
 
 struct Hotkey {
     const char* name;
@@ -93,9 +93,9 @@ class KeyboardLayoutTest : public XSession {
                   std::to_string(group) + "\n");
     }
     // The hotkeys that fire, in order, when the keys are pressed and released one by one.
-    std::string Fired(const std::string& keycodes) {
+    std::string Fired(const std::string& xdotoolCommands) {
         std::ofstream(execLog_, std::ios::trunc).flush();
-        Run(std::string("xdotool key ") + keycodes + " " + kF12);
+        Run("xdotool " + xdotoolCommands + " key " + kF12);
         EXPECT_TRUE(WaitUntil(
             [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10))
             << "the end marker F12 never fired:\n"
@@ -146,7 +146,7 @@ TEST_F(KeyboardLayoutTest, EachLayoutFiresEachHotkeyOnItsKeyAndNoOtherWhicheverG
             current = layout.options;
         }
         LockGroup(layout.group);
-        EXPECT_EQ(Fired(kTypingBlock), layout.expected) << HostErrors();
+        EXPECT_EQ(Fired(std::string("key ") + kTypingBlock), layout.expected) << HostErrors();
     }
 }
 
@@ -172,6 +172,17 @@ TEST_F(KeyboardLayoutTest, HotkeyCapturedUnderRussianFiresUnderUsOnTheSameKey) {
     EXPECT_TRUE(WaitUntil(
         [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10));
     EXPECT_EQ(ReadFileBytes(execLog_), "true Q\ntrue end\n");
+}
+
+// The German Z key is the US Y key: pressed under one and released under the other, it
+// stays the key it was pressed as.
+TEST_F(KeyboardLayoutTest, AReleaseKeepsTheCodeOfItsPressWhenTheLayoutChangesBetween) {
+    Start(Settings());
+    SetLayout("-layout de", "German");
+    Run("xdotool keydown 29");
+    SetLayout("-layout us", "English (US)");
+    EXPECT_EQ(Fired("keyup 29"), "Z");
+    EXPECT_EQ(Fired("key 29"), "Y");
 }
 
 } // namespace x11test
