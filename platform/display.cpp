@@ -2,6 +2,7 @@
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "platform/message_loop.h"
+#include "platform/user/input_sources.h"
 #include "platform/window_table.h"
 
 #include <cstdio>
@@ -32,6 +33,7 @@ class SharedScript : public InputSource {
   public:
     explicit SharedScript(std::shared_ptr<InputSource> script) : script_(std::move(script)) {}
     InputEvent Next() override { return script_->Next(); }
+    int Descriptor() const override { return script_->Descriptor(); }
 
   private:
     std::shared_ptr<InputSource> script_;
@@ -69,6 +71,18 @@ std::string ChosenName(const std::string& name, bool* explicitly) {
 }
 
 } // namespace
+
+InputEvent NextScriptInput(InputSource& script) {
+    for (;;) {
+        if (PollDescriptors(-1, 0))
+            return InputOfKind(InputEvent::Kind::Ready);
+        InputEvent next = script.Next();
+        if (next.kind != InputEvent::Kind::Wait)
+            return next;
+        if (PollDescriptors(script.Descriptor(), -1))
+            return InputOfKind(InputEvent::Kind::Ready);
+    }
+}
 
 Display* CurrentDisplay() {
     return Installed().get();

@@ -22,6 +22,8 @@ struct InputEvent {
         Key,    // virtualKey, down
         Close,  // window: Close from its system menu
         End,    // no more input will come
+        Wait,   // a script has no complete line yet: wait on its Descriptor()
+        Ready,  // a watched descriptor has input: the loop runs its callback
     };
     Kind kind = Kind::End;
     HWND window = 0;
@@ -36,6 +38,12 @@ struct InputEvent {
     // key state, but does not hand the keystroke to the focused window.
     bool hookOnly = false;
 };
+
+inline InputEvent InputOfKind(InputEvent::Kind kind) {
+    InputEvent input;
+    input.kind = kind;
+    return input;
+}
 
 // A window as the displays and the script see it.
 struct WindowView {
@@ -80,7 +88,13 @@ class InputSource {
   public:
     virtual ~InputSource() = default;
     virtual InputEvent Next() = 0; // Kind::End at the end of the script
+    // What Next waits on when it returns Kind::Wait; -1 when it never does.
+    virtual int Descriptor() const { return -1; }
 };
+
+// The next input of a script, serving the watched descriptors meanwhile: Kind::Ready
+// when one of them has input first.
+InputEvent NextScriptInput(InputSource& script);
 
 std::unique_ptr<InputSource> OpenScript(const std::string& path); // "-": standard input
 std::unique_ptr<InputSource> ScriptFromText(const std::string& text, const std::string& name);

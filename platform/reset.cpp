@@ -2,6 +2,7 @@
 #include "platform/lifecycle.h"
 #include "platform/message_loop.h"
 #include "platform/profile.h"
+#include "platform/user/input_sources.h"
 #include "platform/window_table.h"
 
 namespace tolvex {
@@ -20,6 +21,7 @@ void ResetPlatformForTests() {
     ResetModulesForTests();
     ResetMemoryForTests();
     ResetProfilesForTests();
+    ResetInputSourcesForTests();
 }
 
 } // namespace tolvex
