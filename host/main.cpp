@@ -1,9 +1,10 @@
 // tolvex-host: loads the library, opens a bar beside a file list, and runs the message
 // loop until Exit or the end of input.
 #include "host/host.h"
-#include "platform/display.h"
-#include "platform/dos_paths.h"
-#include "platform/lifecycle.h"
+#include "platform/headless/headless.h"
+#include "platform/kernel/dos_paths.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/user/display.h"
 
 #include <cctype>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // messages and the host's own commands.
 #include "core/bar_ids.h"
 #include "host/host.h"
-#include "platform/display.h"
+#include "platform/user/display.h"
 #include "platform/headless/headless.h"
 #include "platform/user/input_sources.h"
-#include "platform/windows_directory.h"
+#include "platform/kernel/windows_directory.h"
 
 #include <cstdlib>
 #include <unistd.h>

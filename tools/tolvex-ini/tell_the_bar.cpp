@@ -2,7 +2,7 @@
 #include "tools/tolvex-ini/tell_the_bar.h"
 #include "control/control.h"
 #include "core/tolvex.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -92,12 +92,14 @@ class InputSource {
     virtual int Descriptor() const { return -1; }
 };
 
+// The headless display is built beside this layer and hands itself in when it loads, so
+// that choosing a display needs nothing of the displays above.
+using HeadlessMaker = std::unique_ptr<Display> (*)(std::unique_ptr<InputSource> script);
+void RegisterHeadlessDisplay(HeadlessMaker maker);
+
 // The next input of a script, serving the watched descriptors meanwhile: Kind::Ready
 // when one of them has input first.
 InputEvent NextScriptInput(InputSource& script);
-
-std::unique_ptr<InputSource> OpenScript(const std::string& path); // "-": standard input
-std::unique_ptr<InputSource> ScriptFromText(const std::string& text, const std::string& name);
 
 // Installs the display named "headless" or "x11" (empty: from TOLVEX_DISPLAY, else x11
 // when DISPLAY is set, else headless), fed by script when one is given.

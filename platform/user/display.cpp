@@ -1,9 +1,8 @@
 // Choosing and installing the display.
-#include "platform/display.h"
-#include "platform/headless/headless.h"
-#include "platform/message_loop.h"
+#include "platform/user/display.h"
 #include "platform/user/input_sources.h"
-#include "platform/window_table.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/window_table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,11 @@
 
 namespace tolvex {
 namespace {
+
+HeadlessMaker& Headless() {
+    static HeadlessMaker maker = nullptr;
+    return maker;
+}
 
 std::unique_ptr<Display>& Installed() {
     static std::unique_ptr<Display> display;
@@ -72,6 +76,10 @@ std::string ChosenName(const std::string& name, bool* explicitly) {
 
 } // namespace
 
+void RegisterHeadlessDisplay(HeadlessMaker maker) {
+    Headless() = maker;
+}
+
 InputEvent NextScriptInput(InputSource& script) {
     for (;;) {
         if (PollDescriptors(-1, 0))
@@ -117,8 +125,11 @@ bool StartDisplay(const std::string& name, std::unique_ptr<InputSource> script) 
         if (explicitly)
             return false;
     }
-    SetDisplay(std::make_unique<HeadlessDisplay>(shared ? std::make_unique<SharedScript>(shared)
-                                                        : nullptr));
+    if (!Headless()) {
+        std::fprintf(stderr, "tolvex: the headless display is not built in\n");
+        return false;
+    }
+    SetDisplay(Headless()(shared ? std::make_unique<SharedScript>(shared) : nullptr));
     return true;
 }
 
