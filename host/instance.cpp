@@ -39,7 +39,8 @@ constexpr useconds_t kHandOverPause = 100 * 1000;
 } // namespace
 
 void TakeInstanceOrHandOver(const Options& options) {
-    if (options.script && !options.socket) {
+    const char* socketVariable = std::getenv("TOLVEX_SOCKET");
+    if (options.script && !options.socket && !(socketVariable && *socketVariable)) {
         return;
     }
     std::string error;
