@@ -113,21 +113,22 @@ class Host {
     int script_ = -1;
 };
 
-Host& TheHost() {
+// The one host of both measurements, or null (the benchmark then says why).
+Host* ReadyHost(benchmark::State& state) {
     static Host host;
-    return host;
+    if (!host.Ready()) {
+        state.SkipWithError("the host did not start");
+        return nullptr;
+    }
+    return &host;
 }
 
 void PressFromTolvexCtl(benchmark::State& state) {
-    Host& host = TheHost();
-    if (!host.Ready()) {
-        state.SkipWithError("the host did not start");
-        return;
-    }
+    Host* host = ReadyHost(state);
     for (auto _ : state) {
         double start = Now();
         pid_t client = Spawn({BIN + "/tolvex-ctl", "press", "1", "1"});
-        double stamp = host.NextStamp();
+        double stamp = host->NextStamp();
         state.SetIterationTime(stamp - start);
         waitpid(client, nullptr, 0);
     }
@@ -136,15 +137,11 @@ BENCHMARK(PressFromTolvexCtl)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The click enters the host where a person's click does: as input of its display.
 void ClickOnTheBar(benchmark::State& state) {
-    Host& host = TheHost();
-    if (!host.Ready()) {
-        state.SkipWithError("the host did not start");
-        return;
-    }
+    Host* host = ReadyHost(state);
     for (auto _ : state) {
         double start = Now();
-        host.Click();
-        state.SetIterationTime(host.NextStamp() - start);
+        host->Click();
+        state.SetIterationTime(host->NextStamp() - start);
     }
 }
 BENCHMARK(ClickOnTheBar)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -2,10 +2,10 @@
 // messages and the host's own commands.
 #include "core/bar_ids.h"
 #include "host/host.h"
-#include "platform/user/display.h"
 #include "platform/headless/headless.h"
-#include "platform/user/input_sources.h"
 #include "platform/kernel/windows_directory.h"
+#include "platform/user/display.h"
+#include "platform/user/input_sources.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -46,15 +46,23 @@ std::string NoPanel(long panel, const Panels& panels) {
                       std::to_string(panels.count));
 }
 
+// The open bar that can take a request now, else 0 with the reason for the reply.
+HWND WorkingBar(std::string* refusal) {
+    HWND bar = OpenBarWindow();
+    if (!bar || !IsWindowEnabled(bar)) {
+        *refusal = ErrorReply(bar ? BUSY : CLOSED);
+        return 0;
+    }
+    return bar;
+}
+
 // The launch runs from the message loop once this reply is on its way, so that a launch
 // that opens a dialog holds up neither the client nor the socket.
 std::string Press(const Request& request) {
-    HWND bar = OpenBarWindow();
+    std::string refusal;
+    HWND bar = WorkingBar(&refusal);
     if (!bar) {
-        return ErrorReply(CLOSED);
-    }
-    if (!IsWindowEnabled(bar)) {
-        return ErrorReply(BUSY);
+        return refusal;
     }
     long panel = request.numbers[0];
     if (panel > AskPanels(bar).count) {
@@ -65,12 +73,10 @@ std::string Press(const Request& request) {
 }
 
 std::string ShowPanelNumber(const Request& request) {
-    HWND bar = OpenBarWindow();
+    std::string refusal;
+    HWND bar = WorkingBar(&refusal);
     if (!bar) {
-        return ErrorReply(CLOSED);
-    }
-    if (!IsWindowEnabled(bar)) {
-        return ErrorReply(BUSY);
+        return refusal;
     }
     long panel = request.numbers[0];
     if (!SendMessage(bar, BAR_SHOW_PANEL_MESSAGE, static_cast<WPARAM>(panel), 0)) {
@@ -100,13 +106,12 @@ std::string Toggle(const Request& request) {
     return Shown(OpenBarWindow()) ? Hide(request) : Show(request);
 }
 
+// A closed bar reads the settings anew when it opens again.
 std::string Reload(const Request&) {
-    HWND bar = OpenBarWindow();
+    std::string refusal;
+    HWND bar = WorkingBar(&refusal);
     if (!bar) {
-        return ErrorReply("the bar is closed; it reads the settings when it opens");
-    }
-    if (!IsWindowEnabled(bar)) {
-        return ErrorReply(BUSY);
+        return refusal;
     }
     if (!SendMessage(bar, BAR_RELOAD_MESSAGE, 0, 0)) {
         return ErrorReply("the settings file has no panel count ([butsys] usenum)");
