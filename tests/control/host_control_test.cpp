@@ -97,9 +97,11 @@ class HostControlTest : public ::testing::Test {
         fs::create_directories(root_ + "/run");
     }
     void TearDown() override {
-        if (host_)
-            for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
+        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"}) {
+            if (host_) {
                 EXPECT_EQ(host_->Errors().find(fault), std::string::npos) << host_->Errors();
+            }
+        }
         host_.reset();
         fs::remove_all(root_);
     }
