@@ -1,5 +1,6 @@
 // The desktop bar driven from outside on a real X server: one bar per display, tolvex-ctl
 // acting on it, and quit and SIGTERM ending it cleanly.
+#include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "x_session.h"
 
@@ -42,7 +43,7 @@ class X11ControlTest : public XSession {
         argv.insert(argv.end(), words.begin(), words.end());
         return RunProgram(argv);
     }
-    int Stamps() const { return LineCount(ReadFile(stamps_)); }
+    int Stamps() const { return LineCount(ReadFileBytes(stamps_)); }
     int VisibleBars() const {
         return LineCount(Run("xdotool search --onlyvisible --name '^Tolvex$'"));
     }
