@@ -173,7 +173,7 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
     ProgramRun help = Ctl({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* part :
-         {"Usage: tolvex-ctl", "press PANEL BUTTON", "Exit status:", "Examples:"})
+         {"usage: tolvex-ctl", "press PANEL BUTTON", "Exit status:", "Examples:"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
 }
 
