@@ -6,6 +6,7 @@ TOLVEX_PACKAGES=(
   desktop-file-utils groff dpkg-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-symbola
   clang libclang-rt-14-dev
+  util-linux
 )
 
 ensure_packages() {

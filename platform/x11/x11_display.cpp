@@ -2,6 +2,8 @@
 // the whole X display for the platform's keyboard hooks.
 #include "platform/kernel/desktop_settings.h"
 #include "platform/user/display.h"
+#include "platform/user/input_sources.h"
+#include "platform/x11/descriptor_watch.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
@@ -90,10 +92,14 @@ class X11Display : public tolvex::Display {
         if (script_)
             return NextScripted();
         Settle();
-        while (TheInbox().Empty()) {
+        watch_.Sync();
+        while (TheInbox().Empty() && !DescriptorsReady()) {
             Fl::wait(1e20);
             Settle();
+            watch_.Sync();
         }
+        if (TheInbox().Empty())
+            return InputOfKind(InputEvent::Kind::Ready);
         return TheInbox().Pop();
     }
 
@@ -118,7 +124,7 @@ class X11Display : public tolvex::Display {
         if (stepMs_ > 0)
             WaitProcessing(stepMs_);
         TheInbox().Clear();
-        InputEvent event = script_->Next();
+        InputEvent event = NextScriptInput(*script_);
         if (event.kind == InputEvent::Kind::End)
             scriptEnded_ = true;
         return event;
@@ -151,6 +157,7 @@ class X11Display : public tolvex::Display {
     bool scriptEnded_ = false;
     Mirror mirror_;
     KeySource keys_;
+    DescriptorWatch watch_;
     bool checkLayout_ = false;
     bool above_ = false;
     int stepMs_ = 0;

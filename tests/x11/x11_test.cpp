@@ -225,7 +225,8 @@ TEST_F(X11Test, ScriptDrivesTheX11Display) {
     WriteFileBytes(TempPath("bad.tsc"), "expect PANBAR 178 \"7\"\n");
     std::string host = bin_ + "/tolvex-host --display x11 --windir " + WindowsDirectory();
     EXPECT_EQ(std::system((host + " --script " + TempPath("good.tsc")).c_str()), 0);
-    EXPECT_EQ(LineCount(output_), 1);
+    // The started program may still be on its way when the host has ended.
+    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 1; }, 10)) << LineCount(output_);
     int failed = std::system((host + " --script " + TempPath("bad.tsc") + " 2>/dev/null").c_str());
     EXPECT_TRUE(WIFEXITED(failed) && WEXITSTATUS(failed) == 1) << failed;
 }
