@@ -23,6 +23,12 @@ TOLVEX_EXPORT int ___EXPORTEDSTUB(void);
 int LibraryStartup(HINSTANCE instance); // the start-up routine; reports 1
 void ShowAlert(LPCSTR text);
 int ShowPanel(HWND bar);
+BOOL ReadPanelCountText(void); // "usenum" into valueBuffer; FALSE when it is missing
+void TakePanelCount(void);     // panelCount from valueBuffer; above 99 it is stored as 2
+BOOL PressFromOutside(HWND bar, WPARAM panel, LPARAM button);
+BOOL ShowPanelFromOutside(HWND bar, WPARAM panel);
+BOOL ReloadFromOutside(HWND bar);
+BOOL BarStatus(void); // MAKELONG(currentPanel, panelCount)
 
 // ---- settings/ ----
 void WriteFreshPanel(void);
@@ -30,10 +36,15 @@ int16_t ParsePanelCount(LPCSTR text);
 
 // ---- hotkeys/ ----
 int LoadHotkeyTable(void);
+void SetTableFilePath(void);
+// For a program without a bar (tolvex-ini): the table file rebuilt from the settings file
+// as the configuration dialog's closing rebuilds it. FALSE when there is no panel count.
+BOOL SyncHotkeyTableFile(void);
 void RebuildHotkeyTable(void);
 void BuildHotkeyTable(void);
 uint16_t ParseDecimal(LPCSTR text);
 WORD MatchHotkey(WPARAM key, LPARAM data);
+void IndexHotkeyTable(void); // after every change of the table
 int ShowHotkeyDialog(HWND owner, HINSTANCE instance);
 int InstallCaptureHook(HINSTANCE instance);
 int RemoveCaptureHook(void);

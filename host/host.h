@@ -1,6 +1,7 @@
 // tolvex-host: the application a user starts, a file list window beside the bar.
 #pragma once
 
+#include "control/control.h"
 #include "platform/win16.h"
 
 #include <optional>
@@ -22,7 +23,10 @@ struct Options {
     bool fileList = true;
     std::optional<std::string> directory; // DOS form
     std::string display;                  // empty: the platform chooses
+    std::optional<std::string> socket;    // the control socket, instead of the usual one
     bool help = false;
+    std::optional<bool> autostart; // --autostart on|off: write or remove the login entry
+    size_t count = 0;              // options given
 };
 
 // Parses the command line; on a bad option, error names it in one line.
@@ -30,6 +34,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 // The options that stand for platform settings become their environment variables.
 void ExportPlatformSettings(const std::vector<std::string>& arguments);
 extern const char USAGE[];
+
+// Writes (on) or removes (off) the entry that starts this program at login, in
+// $XDG_CONFIG_HOME/autostart/, and says which file on standard output; the status to exit with.
+int SetAutostart(bool on);
 
 extern const DialogTemplate HOST_TEMPLATE;
 
@@ -41,5 +49,20 @@ std::string CurrentDosDirectory();
 void FillFileList(HWND window);
 
 BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The host window, and the bar while it is open (else 0).
+HWND HostWindow();
+HWND OpenBarWindow();
+
+// The one host of a display: takes the control socket, or hands over to the host that has
+// it (it shows its bar) and ends the process with status 0. Interactive starts and those
+// given --socket take part; other scripted runs stay independent.
+void TakeInstanceOrHandOver(const Options& options);
+void StopInstance();
+
+// Requests from outside: the control socket's and those of signals.
+std::string AnswerRequest(const control::Request& request);
+// SIGHUP reads the settings again; SIGTERM and SIGINT end the host as Exit does.
+void WatchSignals();
 
 } // namespace host

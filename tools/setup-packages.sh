@@ -1,9 +1,12 @@
 # Sourced by test.sh and run.sh: installs the Debian packages the build and tests need.
 TOLVEX_PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libinih-dev
-  xvfb xdotool x11-apps x11-utils imagemagick sxhkd xbindkeys
+  libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libxrandr-dev libinih-dev
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick sxhkd xbindkeys
+  desktop-file-utils groff dpkg-dev
+  libfontconfig-dev fonts-ipafont-gothic fonts-symbola
   clang libclang-rt-14-dev
+  util-linux
 )
 
 ensure_packages() {

@@ -22,6 +22,8 @@ struct InputEvent {
         Key,    // virtualKey, down
         Close,  // window: Close from its system menu
         End,    // no more input will come
+        Wait,   // a script has no complete line yet: wait on its Descriptor()
+        Ready,  // a watched descriptor has input: the loop runs its callback
     };
     Kind kind = Kind::End;
     HWND window = 0;
@@ -36,6 +38,12 @@ struct InputEvent {
     // key state, but does not hand the keystroke to the focused window.
     bool hookOnly = false;
 };
+
+inline InputEvent InputOfKind(InputEvent::Kind kind) {
+    InputEvent input;
+    input.kind = kind;
+    return input;
+}
 
 // A window as the displays and the script see it.
 struct WindowView {
@@ -70,6 +78,8 @@ class Display {
     virtual void WindowChanged(HWND window) = 0; // text, check, items, focus, visibility...
     virtual void WindowDestroyed(HWND window) = 0;
     virtual void Beep(UINT type) = 0;
+    // The settings of our own section of the settings file may have changed.
+    virtual void DesktopSettingsChanged() {}
     // Blocks until the user does something; Kind::End when no input will come.
     virtual InputEvent NextInput() = 0;
 };
@@ -80,6 +90,8 @@ class InputSource {
   public:
     virtual ~InputSource() = default;
     virtual InputEvent Next() = 0; // Kind::End at the end of the script
+    // What Next waits on when it returns Kind::Wait; -1 when it never does.
+    virtual int Descriptor() const { return -1; }
 };
 
 // The headless display is built beside this layer and hands itself in when it loads, so
@@ -87,12 +99,18 @@ class InputSource {
 using HeadlessMaker = std::unique_ptr<Display> (*)(std::unique_ptr<InputSource> script);
 void RegisterHeadlessDisplay(HeadlessMaker maker);
 
+// The next input of a script, serving the watched descriptors meanwhile: Kind::Ready
+// when one of them has input first.
+InputEvent NextScriptInput(InputSource& script);
+
 // Installs the display named "headless" or "x11" (empty: from TOLVEX_DISPLAY, else x11
 // when DISPLAY is set, else headless), fed by script when one is given.
 // Returns false, with a message on standard error, when that display cannot start.
 bool StartDisplay(const std::string& name, std::unique_ptr<InputSource> script);
 Display* CurrentDisplay();
 void SetDisplay(std::unique_ptr<Display> display);
+// Has the display read the desktop settings ("always on top") again; for a reload.
+void ReloadDesktopSettings();
 
 } // namespace tolvex
 

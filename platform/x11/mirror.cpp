@@ -1,6 +1,10 @@
 #include "platform/x11/mirror.h"
 
+#include "platform/kernel/utf8.h"
 #include "platform/x11/inbox.h"
+#include "platform/x11/label_fonts.h"
+#include "platform/x11/scaling.h"
+#include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -15,6 +19,7 @@ namespace tolvex::x11 {
 namespace {
 
 constexpr WORD kMessageTextId = 0xFFFF;
+constexpr char kBarTemplate[] = "PANBAR";
 
 bool IsMarkKind(DWORD style) {
     DWORD kind = style & BS_TYPEMASK;
@@ -68,6 +73,14 @@ void ApplyFont(Fl_Widget* widget, const DialogFont& font) {
     }
 }
 
+std::vector<std::pair<std::string, bool>>
+ShownItems(const std::vector<std::pair<std::string, bool>>& items) {
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const auto& [text, selected] : items)
+        shown.emplace_back(ShownAsUtf8(text), selected);
+    return shown;
+}
+
 std::string Shown(const Fl_Widget* widget) {
     return widget->label() ? widget->label() : "";
 }
@@ -92,13 +105,14 @@ void NeededSize(const Fl_Widget* widget, const WindowView& view, int& w, int& h)
     fl_draw_shortcut = 1;
     w = 0;
     h = 0;
+    const std::string shown = ShownAsUtf8(view.text);
     if (view.cls == CC_STATIC) {
         w = widget->w();
-        fl_measure(view.text.c_str(), w, h, 0);
+        fl_measure(shown.c_str(), w, h, 0);
         if (w <= widget->w())
             w = 0;
     } else {
-        fl_measure(view.text.c_str(), w, h, 0);
+        fl_measure(shown.c_str(), w, h, 0);
         if (IsMarkKind(view.style))
             w += widget->labelsize() + 6;
         else if ((view.style & BS_TYPEMASK) == BS_GROUPBOX)
@@ -117,8 +131,8 @@ DialogFont FontFor(const std::string& name, WORD points) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     font.face = lower.find("courier") != std::string::npos ? FL_COURIER : FL_HELVETICA;
-    // Points as Windows showed them on a 96 to 120 dpi screen.
-    font.size = (points ? points : 8) * 3 / 2;
+    // Points as Windows showed them on a 96 to 120 dpi screen, scaled to this one.
+    font.size = int(std::lround((points ? points : 8) * 3 / 2 * CurrentScale()));
     auto key = std::make_pair(int(font.face), font.size);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
@@ -202,6 +216,8 @@ void Mirror::CreateTop(const WindowView& view) {
                                view.handle);
     if (auto owner = tops_.find(view.owner); owner != tops_.end())
         owner->second.window->owned.push_back(top.window);
+    if (top.templateName == kBarTemplate)
+        top.window->moved = [this](TopWindow& bar) { barPlace_.Moved(bar); };
 }
 
 void Mirror::CreateControl(Top& top, const WindowView& view) {
@@ -226,8 +242,9 @@ void Mirror::CreateControl(Top& top, const WindowView& view) {
 
 void Mirror::SyncTop(Top& top, const WindowView& view) {
     TopWindow* window = top.window;
-    if (Shown(window) != view.text)
-        window->copy_label(view.text.c_str());
+    const std::string title = ShownAsUtf8(view.text);
+    if (Shown(window) != title)
+        window->copy_label(title.c_str());
     window->blocked = !view.enabled;
     window->closable = view.style & WS_SYSMENU;
     std::vector<HWND> gone;
@@ -254,17 +271,20 @@ void Mirror::SyncTop(Top& top, const WindowView& view) {
 void Mirror::SyncControl(Top& top, Control& control, const WindowView& view) {
     Fl_Widget* widget = control.widget;
     TheInbox().quiet = true;
-    std::string text = LabelNeedsEscape(view) ? LiteralLabel(view.text) : view.text;
+    const std::string shown = ShownAsUtf8(view.text);
+    std::string text = LabelNeedsEscape(view) ? LiteralLabel(shown) : shown;
     if (control.cls == CC_EDIT) {
         auto* edit = static_cast<EditField*>(widget);
-        if (!TheInbox().HasPendingFrom(control.dialog, control.id) && view.text != edit->value()) {
-            edit->value(view.text.c_str());
+        if (!TheInbox().HasPendingFrom(control.dialog, control.id) && shown != edit->value()) {
+            edit->textfont(FontForText(top.font.face, shown));
+            edit->value(shown.c_str());
             edit->position(0); // a new text is shown from its start, as Windows shows it
         }
     } else if (control.cls == CC_LISTBOX) {
         if (!TheInbox().HasPendingFrom(control.dialog, control.id))
-            static_cast<ListBox*>(widget)->SetItems(view.items);
+            static_cast<ListBox*>(widget)->SetItems(ShownItems(view.items));
     } else if (control.cls != CC_SCROLLBAR && Shown(widget) != text) {
+        widget->labelfont(FontForText(top.font.face, shown));
         widget->copy_label(text.c_str());
     }
     if (control.cls == CC_BUTTON && IsMarkKind(control.style))
@@ -288,6 +308,8 @@ void Mirror::Place(Top& top, const WindowView& view) {
     top.placed = true;
     if (top.templateName == "MSGBOX")
         LayOutMessageBox(top);
+    if (top.templateName == kBarTemplate && PlaceBar(top))
+        return;
     int x = top.font.X(view.x), y = top.font.Y(view.y);
     auto owner = tops_.find(view.owner);
     bool ownerShown = owner != tops_.end() && owner->second.placed;
@@ -308,6 +330,22 @@ void Mirror::Place(Top& top, const WindowView& view) {
     x = std::max(areaX, std::min(x, areaX + areaW - top.window->w()));
     y = std::max(areaY, std::min(y, areaY + areaH - top.window->h()));
     top.window->position(x, y);
+}
+
+// Where the user left it; on a first start where the template puts it.
+bool Mirror::PlaceBar(Top& top) {
+    int x = 0, y = 0;
+    if (!barPlace_.Restore(top.window->w(), top.window->h(), x, y))
+        return false;
+    top.window->position(x, y);
+    return true;
+}
+
+void Mirror::SetBarAbove(bool above) {
+    barAbove_ = above;
+    for (auto& [handle, top] : tops_)
+        if (top.templateName == kBarTemplate && top.window->shown())
+            KeepAbove(fl_display, fl_xid(top.window), above, false);
 }
 
 // A message box is sized to its text, as the system lays it out.
@@ -369,6 +407,10 @@ void Mirror::ShowPending() {
 
 void Mirror::Show(Top& top) {
     top.window->show();
+    if (top.templateName == kBarTemplate) {
+        MarkUtilityWindow(fl_display, fl_xid(top.window));
+        KeepAbove(fl_display, fl_xid(top.window), barAbove_, true);
+    }
     auto owner = tops_.find(top.owner);
     if (owner != tops_.end() && owner->second.window->shown())
         XSetTransientForHint(fl_display, fl_xid(top.window), fl_xid(owner->second.window));
@@ -383,6 +425,8 @@ void Mirror::ForgetTop(HWND handle) {
         controls_.erase(child);
     for (auto& [other, entry] : tops_)
         std::erase(entry.window->owned, top.window);
+    if (top.templateName == kBarTemplate)
+        barPlace_.Closing(*top.window);
     top.window->hide();
     Fl::delete_widget(top.window);
     tops_.erase(handle);
@@ -411,9 +455,9 @@ std::vector<std::string> Mirror::ClippedTexts() const {
 
 namespace {
 
-std::string Quoted(const std::string& text) {
+std::string Quoted(const std::string& bytes) {
     std::string out = "\"";
-    for (char c : text) {
+    for (char c : ShownAsUtf8(bytes)) {
         if (c == '"' || c == '\\')
             out += '\\';
         if (c == '\n')

@@ -1,9 +1,14 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
+#include "platform/kernel/desktop_settings.h"
 #include "platform/user/display.h"
+#include "platform/user/input_sources.h"
+#include "platform/x11/descriptor_watch.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
+#include "platform/x11/scaling.h"
+#include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -51,6 +56,9 @@ class X11Display : public tolvex::Display {
             return false;
         }
         fl_open_display(display);
+        NameWindowClass();
+        SetCurrentScale(ScaleOfDisplay(display));
+        Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
         if (!keys_.Start(display))
             return false;
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
@@ -75,21 +83,30 @@ class X11Display : public tolvex::Display {
         XBell(fl_display, 0);
         XFlush(fl_display);
     }
+    void DesktopSettingsChanged() override {
+        ApplyDesktopSettings();
+        XFlush(fl_display);
+    }
 
     InputEvent NextInput() override {
         if (script_)
             return NextScripted();
         Settle();
-        while (TheInbox().Empty()) {
+        watch_.Sync();
+        while (TheInbox().Empty() && !DescriptorsReady()) {
             Fl::wait(1e20);
             Settle();
+            watch_.Sync();
         }
+        if (TheInbox().Empty())
+            return InputOfKind(InputEvent::Kind::Ready);
         return TheInbox().Pop();
     }
 
   private:
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
+        ApplyDesktopSettings();
         mirror_.ShowPending();
         mirror_.PublishChanged();
         if (checkLayout_)
@@ -107,7 +124,7 @@ class X11Display : public tolvex::Display {
         if (stepMs_ > 0)
             WaitProcessing(stepMs_);
         TheInbox().Clear();
-        InputEvent event = script_->Next();
+        InputEvent event = NextScriptInput(*script_);
         if (event.kind == InputEvent::Kind::End)
             scriptEnded_ = true;
         return event;
@@ -122,6 +139,14 @@ class X11Display : public tolvex::Display {
         }
     }
 
+    // Read again before each wait, so that a change made with tolvex-ini is taken at the
+    // next input, as the library's own settings are.
+    void ApplyDesktopSettings() {
+        bool above = ReadAlwaysOnTop();
+        if (above != above_)
+            mirror_.SetBarAbove(above_ = above);
+    }
+
     void ReportClippedTexts() {
         for (const std::string& line : mirror_.ClippedTexts())
             if (reported_.insert(line).second)
@@ -132,7 +157,9 @@ class X11Display : public tolvex::Display {
     bool scriptEnded_ = false;
     Mirror mirror_;
     KeySource keys_;
+    DescriptorWatch watch_;
     bool checkLayout_ = false;
+    bool above_ = false;
     int stepMs_ = 0;
     std::set<std::string> reported_;
 };
