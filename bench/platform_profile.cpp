@@ -1,11 +1,15 @@
 // Profile reads and writes on a 99-panel settings file, against one parse by libinih and
 // one atomic rewrite of the same file.
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/profile_document.h"
+#include "platform/kernel/settings_lock.h"
 #include "platform/win16.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -65,8 +69,9 @@ struct Fixture {
     std::string bytes = GeneratedSettings();
     std::vector<std::string> sections, hotkeyKeys;
     Fixture() {
-        char pattern[] = "/tmp/tolvex-bench-XXXXXX";
-        dir = mkdtemp(pattern);
+        // TMPDIR=/dev/shm takes the disk out of the figures and leaves the code's own cost.
+        std::string pattern = (fs::temp_directory_path() / "tolvex-bench-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
         file = dir / "Tolvex.ini";
         setenv("TOLVEX_WINDIR", dir.c_str(), 1);
         for (int panel = 1; panel <= kPanels; ++panel)
@@ -142,6 +147,29 @@ void BM_InihParseOfTheFile(benchmark::State& state) {
 }
 BENCHMARK(BM_InihParseOfTheFile)->Unit(benchmark::kMicrosecond);
 
+// The two above in one loop, so that the load of a shared machine falls on both alike; the
+// counter is the ratio of the rebuild with its first load to the libinih parse.
+void BM_RebuildWithFirstLoadAgainstInih(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Fixture& f = fixture();
+    f.Restore();
+    Clock::duration ours{}, inih{};
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        tolvex::ResetProfilesForTests();
+        benchmark::DoNotOptimize(RebuildReads(f));
+        Clock::time_point middle = Clock::now();
+        int entries = 0;
+        ini_parse(f.file.c_str(), CountEntry, &entries);
+        benchmark::DoNotOptimize(entries);
+        Clock::time_point end = Clock::now();
+        ours += middle - start;
+        inih += end - middle;
+    }
+    state.counters["ratio"] = double(ours.count()) / double(std::max<long>(1, inih.count()));
+}
+BENCHMARK(BM_RebuildWithFirstLoadAgainstInih)->Unit(benchmark::kMicrosecond);
+
 void BM_InihParseInMemory(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
@@ -206,6 +234,76 @@ void BM_OneAtomicRewrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneAtomicRewrite)->Unit(benchmark::kMicrosecond);
+
+// One changed key flushed as the platform does it: the settings lock, the identity check of
+// the file and the lock's count of writes, then the rewrite.
+void BM_FlushOneChangeUnderTheLock(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.Restore();
+    char value[16];
+    GetPrivateProfileString("user50", "cmd1", "", value, sizeof value, "Tolvex.ini");
+    int n = 0;
+    for (auto _ : state) {
+        WritePrivateProfileString("user50", "cmd1", ++n % 2 ? "one" : "two", "Tolvex.ini");
+        if (!tolvex::ProfileFlush())
+            state.SkipWithError("flush failed");
+    }
+}
+BENCHMARK(BM_FlushOneChangeUnderTheLock)->Unit(benchmark::kMicrosecond);
+
+// The same change and rewrite of the same file, without the lock and the checks.
+void BM_FlushOneChangeWithoutTheLock(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.Restore();
+    tolvex::ProfileDocument document = tolvex::ParseProfile(f.bytes);
+    int n = 0;
+    for (auto _ : state) {
+        tolvex::SetProfileValue(document, "user50", "cmd1", ++n % 2 ? "one" : "two");
+        if (!tolvex::ReplaceFileAtomically(f.file.string(), tolvex::SerializeProfile(document)))
+            state.SkipWithError("rewrite failed");
+    }
+}
+BENCHMARK(BM_FlushOneChangeWithoutTheLock)->Unit(benchmark::kMicrosecond);
+
+// The two flushes above, one after the other in each iteration, so that the load of a
+// shared machine falls on both alike; the counter is the ratio of their times.
+void BM_FlushUnderTheLockAgainstWithout(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Fixture& f = fixture();
+    f.Restore();
+    char value[16];
+    GetPrivateProfileString("user50", "cmd1", "", value, sizeof value, "Tolvex.ini");
+    tolvex::ProfileDocument document = tolvex::ParseProfile(f.bytes);
+    std::string bare = (f.dir / "Bare.ini").string();
+    Clock::duration locked{}, bareTime{};
+    int n = 0;
+    for (auto _ : state) {
+        const char* text = ++n % 2 ? "one" : "two";
+        Clock::time_point start = Clock::now();
+        WritePrivateProfileString("user50", "cmd1", text, "Tolvex.ini");
+        bool flushed = tolvex::ProfileFlush();
+        Clock::time_point middle = Clock::now();
+        tolvex::SetProfileValue(document, "user50", "cmd1", text);
+        bool rewritten = tolvex::ReplaceFileAtomically(bare, tolvex::SerializeProfile(document));
+        Clock::time_point end = Clock::now();
+        if (!flushed || !rewritten)
+            state.SkipWithError("flush failed");
+        locked += middle - start;
+        bareTime += end - middle;
+    }
+    state.counters["ratio"] = double(locked.count()) / double(std::max<long>(1, bareTime.count()));
+}
+BENCHMARK(BM_FlushUnderTheLockAgainstWithout)->Unit(benchmark::kMicrosecond);
+
+// What the lock adds on its own: take it, read and count a write, give it back.
+void BM_SettingsLockTakenAndGiven(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        tolvex::SettingsLock lock(f.dir.string());
+        benchmark::DoNotOptimize(lock.CountWrite());
+    }
+}
+BENCHMARK(BM_SettingsLockTakenAndGiven)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -26,7 +26,8 @@ void Check(bool ok) {
     }
 }
 
-// A written value ends at its first line break; a read trims blanks around it.
+// A written value ends at its first line break; a read trims blanks around it (and a value
+// quoted by the caller keeps its quotes).
 std::string ExpectedValue(std::string value) {
     value = value.substr(0, value.find_first_of("\r\n"));
     size_t first = value.find_first_not_of(" \t");
@@ -44,13 +45,18 @@ std::string PickName(FuzzedDataProvider& data, const std::vector<std::string>& e
     return data.ConsumeRandomLengthString(12);
 }
 
-// Lines with their line ends; a byte-order mark is not part of the first line.
+// Lines with their line ends (LF, CR LF or a lone CR); a byte-order mark is not part of
+// the first line.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        } else {
+            end += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+        }
         lines.push_back(text.substr(start, end - start));
         start = end;
     }
@@ -63,7 +69,7 @@ bool SameLine(const std::string& before, const std::string& after, bool last) {
     }
     // The last line may gain a line end when a line is added after it.
     return last && before.find('\n') == std::string::npos &&
-           (after == before + "\n" || after == before + "\r\n");
+           (after == before + "\n" || after == before + "\r\n" || after == before + "\r");
 }
 
 // Every line of before is still in after, in order, except at most one that was replaced;

@@ -34,21 +34,6 @@ class Descriptor {
     int fd_;
 };
 
-std::string ResolvedTarget(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -71,7 +56,7 @@ std::string TemporaryPrefix(const std::string& target) {
 
 std::string TemporaryName(const std::string& target) {
     static std::atomic<unsigned> counter{0};
-    return DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(getpid()) + "-" +
+    return FolderOf(target) + "/" + TemporaryPrefix(target) + std::to_string(getpid()) + "-" +
            std::to_string(counter++);
 }
 
@@ -85,7 +70,7 @@ bool WriterIsGone(const std::string& name, size_t prefixLength) {
 // A writer killed between creating its temporary file and the rename leaves the file
 // behind; once its process is gone nobody will finish it.
 void RemoveAbandonedTemporaries(const std::string& target) {
-    std::string directory = DirectoryOf(target);
+    std::string directory = FolderOf(target);
     std::string prefix = TemporaryPrefix(target);
     DIR* dir = opendir(directory.c_str());
     if (!dir)
@@ -100,8 +85,23 @@ void RemoveAbandonedTemporaries(const std::string& target) {
 
 } // namespace
 
+std::string ReplacedPath(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, struct stat* written) {
-    std::string target = ResolvedTarget(path);
+    std::string target = ReplacedPath(path);
     std::string temporary = TemporaryName(target);
     Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0)
@@ -117,7 +117,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, stru
         errno = error;
         return false;
     }
-    Descriptor directory(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor directory(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0)
         fsync(directory.get());
     RemoveAbandonedTemporaries(target);

@@ -14,4 +14,8 @@ namespace tolvex {
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            struct stat* written = nullptr);
 
+// The file that a replacement of path writes: the target of a symbolic link, else path.
+std::string ReplacedPath(const std::string& path);
+std::string FolderOf(const std::string& path);
+
 } // namespace tolvex

@@ -1,5 +1,8 @@
 // OpenFile and the _l file calls over POSIX descriptors.
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/settings_lock.h"
+#include "platform/kernel/windows_directory.h"
 #include "platform/win16.h"
 
 #include <algorithm>
@@ -8,7 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -19,9 +22,10 @@ constexpr WORD kTooManyOpenFiles = 4;
 constexpr WORD kAccessDenied = 5;
 constexpr UINT kTransferError = 0xFFFF;
 
-// Only descriptors that OpenFile handed out may be used or closed through an HFILE.
-std::unordered_set<int>& openFiles() {
-    static std::unordered_set<int> files;
+// Only descriptors that OpenFile handed out may be used or closed through an HFILE. Each
+// maps to the folder whose settings lock its writes take, empty for other files.
+std::unordered_map<int, std::string>& openFiles() {
+    static std::unordered_map<int, std::string> files;
     return files;
 }
 
@@ -40,9 +44,13 @@ WORD DosError(int error) {
     }
 }
 
+bool Writes(UINT mode) {
+    return (mode & OF_CREATE) || (mode & 3) == OF_WRITE || (mode & 3) == OF_READWRITE;
+}
+
 int OpenFlags(UINT mode) {
     if (mode & OF_CREATE)
-        return O_RDWR | O_CREAT | O_TRUNC;
+        return O_RDWR | O_CREAT;
     switch (mode & 3) {
     case OF_WRITE: return O_WRONLY;
     case OF_READWRITE: return O_RDWR;
@@ -60,6 +68,21 @@ void Describe(OFSTRUCT* info, const std::string& hostPath, WORD error) {
     std::string shown = tolvex::HostToDosPath(hostPath).value_or(hostPath);
     size_t length = std::min(shown.size(), sizeof info->szPathName - 1);
     std::memcpy(info->szPathName, shown.data(), length);
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat one, other;
+    return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Files of the Windows directory (the hotkey table beside the settings) are settings too:
+// their writes take the folder's settings lock.
+std::string LockFolderFor(const std::string& hostPath, UINT mode) {
+    if (!Writes(mode))
+        return {};
+    std::string folder = tolvex::FolderOf(tolvex::ReplacedPath(hostPath));
+    return SameFolder(folder, tolvex::WindowsDirectoryHostPath()) ? folder : std::string();
 }
 
 HFILE Fail(OFSTRUCT* info, const std::string& hostPath, WORD error) {
@@ -84,7 +107,17 @@ HFILE OpenFile(LPCSTR fileName, OFSTRUCT* info, UINT mode) {
         close(fd);
         return Fail(info, *host, kAccessDenied);
     }
-    openFiles().insert(fd);
+    std::string lockFolder = LockFolderFor(*host, mode);
+    bool empties = (mode & OF_CREATE) && S_ISREG(status.st_mode);
+    if (empties && !lockFolder.empty())
+        tolvex::HoldSettingsLockForHandle(fd, lockFolder);
+    // Emptied only now, under the lock, so that no other writer's table is cut short.
+    if (empties && ftruncate(fd, 0) != 0) {
+        tolvex::EndSettingsLockForHandle(fd);
+        close(fd);
+        return Fail(info, *host, kAccessDenied);
+    }
+    openFiles().emplace(fd, std::move(lockFolder));
     Describe(info, *host, 0);
     return HFILE(fd);
 }
@@ -109,6 +142,8 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
 UINT _lwrite(HFILE file, const void* buffer, UINT count) {
     if (!Ours(file))
         return kTransferError;
+    if (const std::string& folder = openFiles()[file]; !folder.empty())
+        tolvex::HoldSettingsLockForHandle(file, folder);
     if (count == 0) {
         // As the DOS write call does: nothing to write cuts the file at the position.
         off_t here = lseek(file, 0, SEEK_CUR);
@@ -140,7 +175,9 @@ HFILE _lclose(HFILE file) {
     if (!Ours(file))
         return HFILE_ERROR;
     openFiles().erase(file);
-    return close(file) == 0 ? 0 : HFILE_ERROR;
+    bool closed = close(file) == 0;
+    tolvex::EndSettingsLockForHandle(file);
+    return closed ? 0 : HFILE_ERROR;
 }
 
 } // extern "C"

@@ -7,7 +7,7 @@
 namespace tolvex {
 
 void PlatformExit(int status) {
-    ProfileFlush();
+    ProfileFlushBeforeExit();
     std::exit(status);
 }
 

@@ -12,10 +12,13 @@ namespace tolvex {
 void ProfileRevalidate();
 
 // Writes every changed profile to disk as a complete new file (temporary file, fsync,
-// rename). The message loop calls it before it waits for input; exit calls it too.
-// Returns false when a file could not be written; its values stay in memory and the
-// next flush tries again.
+// rename), under the settings lock of its folder, merged with what other writers put in
+// the file since it was read. The message loop calls it before it waits for input, and it
+// ends the lock of table files written since. Returns false when a file could not be
+// written; its changes stay in memory and the next flush tries again.
 bool ProfileFlush();
+// The same, waiting the whole time for a lock that a stuck writer holds.
+bool ProfileFlushBeforeExit();
 
 // Host path of a profile named the way GetPrivateProfileString names it (a bare name
 // lives in the Windows directory).

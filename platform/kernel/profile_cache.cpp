@@ -4,14 +4,17 @@
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/settings_lock.h"
 #include "platform/kernel/windows_directory.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -45,8 +48,11 @@ struct CachedProfile {
     std::string path;
     ProfileDocument document;
     Identity identity;
-    int readError = 0; // errno of a file that exists but cannot be read
-    std::vector<PendingEdit> pending;
+    int readError = 0;   // errno of a file that exists but cannot be read
+    uint64_t writes = 0; // the settings lock's count of writes that the document has seen
+    std::vector<PendingEdit> pending;        // in the order they were made
+    std::optional<std::string> writeProblem; // checked once per input
+    bool memoryOnly = false; // holds writes refused for the file, for this session only
 };
 
 namespace {
@@ -58,7 +64,7 @@ struct Cache {
 };
 
 void FlushAtExit() {
-    ProfileFlush();
+    ProfileFlushBeforeExit();
 }
 
 Cache& cache() {
@@ -79,6 +85,26 @@ bool IsBareName(const std::string& name) {
     return name.find_first_of("/\\:") == name.npos;
 }
 
+// Straight into the string; one byte to spare tells the end without another allocation.
+int ReadAll(int fd, size_t expected, std::string* bytes) {
+    bytes->resize(expected + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes->size())
+            bytes->resize(have * 2); // the file grew while we read it
+        ssize_t got = read(fd, bytes->data() + have, bytes->size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        have += size_t(got);
+    }
+    bytes->resize(have);
+    return 0;
+}
+
 // Reads a file whole; the identity is that of the bytes read.
 int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
     *identity = {};
@@ -95,17 +121,7 @@ int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
         error = kNotAPlainFile;
     else {
         *identity = IdentityOf(info);
-        char chunk[65536];
-        bytes->reserve(size_t(info.st_size));
-        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) != 0;) {
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                error = errno;
-                break;
-            }
-            bytes->append(chunk, size_t(got));
-        }
+        error = ReadAll(fd, size_t(info.st_size), bytes);
     }
     close(fd);
     return error;
@@ -119,11 +135,19 @@ void Apply(ProfileDocument& document, const PendingEdit& e) {
     }
 }
 
-// Reads the file anew and lays the writes that have not reached it yet over it.
-void Reload(CachedProfile& profile) {
+std::string LockFolder(const std::string& path) {
+    return FolderOf(ReplacedPath(path));
+}
+
+// Reads the file anew and lays the writes that have not reached it yet over it. The count
+// of writes is read first: a writer counts its write before its rename, so a count read
+// without the lock is never newer than the bytes read after it.
+void Reload(CachedProfile& profile, std::optional<uint64_t> writes = std::nullopt) {
+    profile.writes = writes ? *writes : SettingsWritesUnlocked(LockFolder(profile.path));
     std::string bytes;
     profile.readError = ReadFile(profile.path, &bytes, &profile.identity);
-    profile.document = ParseProfile(profile.readError ? std::string_view() : bytes);
+    profile.document = ParseProfile(profile.readError ? std::string() : std::move(bytes));
+    profile.memoryOnly = false;
     for (const PendingEdit& e : profile.pending)
         Apply(profile.document, e);
 }
@@ -138,24 +162,59 @@ void Revalidate(CachedProfile& profile) {
         Reload(profile);
 }
 
-bool Flush(CachedProfile& profile, std::string* error) {
+struct FlushFailure {
+    std::string why;
+    bool lockTimedOut = false;
+};
+
+// Under the settings lock: the file as it is now, this process's changes over it, the
+// replacement. Another writer's flush in between is read back first, so neither is lost.
+bool Flush(CachedProfile& profile, bool patient, FlushFailure* failure) {
     if (profile.pending.empty())
         return true;
-    Revalidate(profile); // someone may have written the file since the last input
-    if (profile.readError) {
-        if (error)
-            *error = "cannot read " + profile.path + ": " + ReadErrorText(profile.readError);
+    SettingsLock lock(LockFolder(profile.path), patient);
+    if (!lock.held()) {
+        *failure = {lock.problem(), lock.timedOut()};
         return false;
     }
+    uint64_t writes = lock.Writes();
+    if (CurrentIdentity(profile.path) != profile.identity || writes != profile.writes ||
+        profile.readError || profile.memoryOnly)
+        Reload(profile, writes);
+    if (profile.readError) {
+        failure->why = "cannot read " + profile.path + ": " + ReadErrorText(profile.readError);
+        return false;
+    }
+    profile.writes = lock.CountWrite();
     struct stat written;
     if (!ReplaceFileAtomically(profile.path, SerializeProfile(profile.document), &written)) {
-        if (error)
-            *error = "cannot write " + profile.path + ": " + std::strerror(errno);
+        failure->why = "cannot write " + profile.path + ": " + std::strerror(errno);
         return false;
     }
     profile.identity = IdentityOf(written);
     profile.pending.clear();
     return true;
+}
+
+// Whether a replacement of the file could be made, without making one: a folder we may
+// write, and no directory, device or plain file standing where a folder or the file must be.
+std::string WriteProblemOf(const std::string& path) {
+    if (path.empty())
+        return "no drive holds the file";
+    std::string target = ReplacedPath(path);
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return "cannot write " + path + ": " + std::strerror(EISDIR);
+        if (!S_ISREG(info.st_mode))
+            return "cannot write " + path + ": " + ReadErrorText(kNotAPlainFile);
+    } else if (errno != ENOENT) {
+        return "cannot write " + path + ": " + std::strerror(errno);
+    }
+    std::string folder = FolderOf(target);
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "cannot write " + path + ": " + std::strerror(errno);
+    return {};
 }
 
 CachedProfile* Find(const std::string& hostPath) {
@@ -209,7 +268,7 @@ const std::string& ProfilePath(CachedProfile& profile) {
 }
 
 void EditProfile(CachedProfile& profile, ProfileEdit edit, std::string_view section,
-                 std::string_view key, std::string_view value) {
+                 std::string_view key, std::string_view value, bool lasting) {
     PendingEdit e{edit, std::string(section), std::string(key), std::string(value)};
     bool changed = false;
     switch (edit) {
@@ -219,8 +278,9 @@ void EditProfile(CachedProfile& profile, ProfileEdit edit, std::string_view sect
         changed = RemoveProfileSection(profile.document, section);
         break;
     }
-    if (changed)
+    if (changed && lasting)
         profile.pending.push_back(std::move(e));
+    profile.memoryOnly = profile.memoryOnly || (changed && !lasting);
 }
 
 std::string ProfileReadProblem(const std::string& fileName) {
@@ -233,21 +293,54 @@ std::string ProfileReadProblem(const std::string& fileName) {
 }
 
 bool FlushProfile(const std::string& fileName, std::string* error) {
-    return Flush(CachedProfileFor(fileName.c_str()), error);
+    FlushFailure failure;
+    bool flushed = Flush(CachedProfileFor(fileName.c_str()), true, &failure);
+    if (error)
+        *error = failure.why;
+    return flushed;
+}
+
+std::string ProfileWriteProblem(CachedProfile& profile) {
+    if (!profile.writeProblem)
+        profile.writeProblem = WriteProblemOf(profile.path);
+    return *profile.writeProblem;
 }
 
 void ProfileRevalidate() {
     Cache& c = cache();
     c.lastBare = nullptr;
-    for (auto& [path, profile] : c.profiles)
+    for (auto& [path, profile] : c.profiles) {
+        profile->writeProblem.reset();
         Revalidate(*profile);
+    }
 }
 
-bool ProfileFlush() {
+namespace {
+
+bool FlushAll(bool patient) {
     bool all = true;
-    for (auto& [path, profile] : cache().profiles)
-        all = Flush(*profile, nullptr) && all;
+    for (auto& [path, profile] : cache().profiles) {
+        FlushFailure failure;
+        if (Flush(*profile, patient, &failure))
+            continue;
+        all = false;
+        // The bar has no place to show it; a stuck lock is said once, not at every input.
+        if (failure.lockTimedOut)
+            std::fprintf(stderr, "tolvex: %s; the changes are kept until it is free\n",
+                         failure.why.c_str());
+    }
+    EndSettingsLocksOfHandles();
     return all;
+}
+
+} // namespace
+
+bool ProfileFlush() {
+    return FlushAll(false);
+}
+
+bool ProfileFlushBeforeExit() {
+    return FlushAll(true);
 }
 
 std::vector<std::string> ProfileSections(const std::string& fileName) {

@@ -16,14 +16,21 @@ const ProfileDocument& ProfileContent(CachedProfile& profile);
 const std::string& ProfilePath(CachedProfile& profile); // empty when no drive holds it
 
 enum class ProfileEdit { Set, RemoveKey, RemoveSection };
+// A lasting edit is flushed; another (one the file refused) is seen by reads of this
+// process until the file is next read.
 void EditProfile(CachedProfile& profile, ProfileEdit edit, std::string_view section,
-                 std::string_view key, std::string_view value);
+                 std::string_view key, std::string_view value, bool lasting = true);
 
 // For tools that must report trouble: empty when the file could be read (or is missing),
 // else why not.
 std::string ProfileReadProblem(const std::string& fileName);
 
-// Flushes one profile; on failure error says why.
+// Empty when a write to the profile could reach its file (checked once per input, without
+// writing it), else why not.
+std::string ProfileWriteProblem(CachedProfile& profile);
+
+// Flushes one profile, waiting for the settings lock as long as it takes; on failure error
+// says why and the changes stay pending.
 bool FlushProfile(const std::string& fileName, std::string* error);
 
 } // namespace tolvex

@@ -34,6 +34,14 @@ int CopyList(const std::vector<std::string>& names, LPSTR buffer, int size) {
     return size - 2;
 }
 
+// As Windows reads it: "default  " gives "default".
+std::string_view DefaultText(LPCSTR defaultText) {
+    std::string_view text = defaultText ? defaultText : "";
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
 
 extern "C" {
@@ -43,7 +51,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPST
     if (!buffer || size <= 0)
         return 0;
     if (!fileName)
-        return CopyCut(defaultText ? defaultText : "", buffer, size);
+        return CopyCut(DefaultText(defaultText), buffer, size);
     const tolvex::ProfileDocument& document =
         tolvex::ProfileContent(tolvex::CachedProfileFor(fileName));
     if (!section)
@@ -51,12 +59,16 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPST
     if (!key)
         return CopyList(tolvex::ProfileKeyNames(document, section), buffer, size);
     std::optional<std::string_view> value = tolvex::ProfileValue(document, section, key);
-    return CopyCut(value ? *value : std::string_view(defaultText ? defaultText : ""), buffer, size);
+    return CopyCut(value ? *value : DefaultText(defaultText), buffer, size);
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     using tolvex::ProfileEdit;
-    if (!section || !fileName || !tolvex::IsWritableSectionName(section))
+    if (!fileName || !*fileName)
+        return FALSE;
+    if (!section && !key && !value) // how programs ask for their changes on disk now
+        return tolvex::FlushProfile(fileName, nullptr);
+    if (!section || !tolvex::IsWritableSectionName(section))
         return FALSE;
     if (key && !tolvex::IsWritableKeyName(key))
         return FALSE;
@@ -66,8 +78,11 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     ProfileEdit edit = !key     ? ProfileEdit::RemoveSection
                        : !value ? ProfileEdit::RemoveKey
                                 : ProfileEdit::Set;
-    tolvex::EditProfile(profile, edit, section, key ? key : "", value ? value : "");
-    return TRUE;
+    // A file that cannot be written refuses the write now, not at a flush that would keep
+    // failing; the bar still sees its own writes for the rest of the session.
+    bool writable = tolvex::ProfileWriteProblem(profile).empty();
+    tolvex::EditProfile(profile, edit, section, key ? key : "", value ? value : "", writable);
+    return writable ? TRUE : FALSE;
 }
 
 } // extern "C"

@@ -45,14 +45,19 @@ std::string FromStartDirectory(const std::string& path) {
     return (std::filesystem::path(g_startDirectory) / path).string();
 }
 
-std::string WindowsDirectoryHostPath() {
+std::string ConfiguredWindowsDirectory() {
     namespace fs = std::filesystem;
-    std::error_code error;
     fs::path path = fs::path(FromStartDirectory(ConfiguredDirectory())).lexically_normal();
     std::string text = path.string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
-    fs::create_directories(text, error);
+    return text;
+}
+
+std::string WindowsDirectoryHostPath() {
+    std::string text = ConfiguredWindowsDirectory();
+    std::error_code error;
+    std::filesystem::create_directories(text, error);
     return text;
 }
 

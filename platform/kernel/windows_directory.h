@@ -7,6 +7,8 @@ namespace tolvex {
 
 // Absolute host path, created if missing.
 std::string WindowsDirectoryHostPath();
+// The same path, left as it is: for tools that only read.
+std::string ConfiguredWindowsDirectory();
 
 // A relative setting (TOLVEX_WINDIR, TOLVEX_EXEC_LOG) names a place from the directory the
 // program started in, so that a launch that changes the current directory does not move it.

@@ -16,11 +16,11 @@ namespace {
 
 const uint16_t F5 = 116;
 
-// Files left by the platform's own temporary writes.
+// Files left by the platform's own temporary writes (the settings lock file stays).
 std::vector<std::string> Leftovers(const std::string& windir) {
     std::vector<std::string> found;
     for (const std::string& name : DirectoryEntries(windir)) {
-        if (name != "Tolvex.ini" && name != "tl.tl") {
+        if (name != "Tolvex.ini" && name != "tl.tl" && name != ".tolvex.lock") {
             found.push_back(name);
         }
     }

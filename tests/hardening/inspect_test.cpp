@@ -2,6 +2,8 @@
 // unreadable input; it never writes.
 #include "tests/hardening/hardening_support.h"
 
+#include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -155,6 +157,55 @@ TEST_F(InspectTest, NeverWritesEitherFile) {
     stat(Win("Tolvex.ini").c_str(), &after);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
     EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+// As tolvex-ini: without files, the Windows directory that TOLVEX_WINDIR names, else the
+// XDG folder; a folder that is missing stays missing.
+TEST_F(InspectTest, WithoutFilesReadsTheWindowsDirectory) {
+    WriteBoth(SettingsText(2), TableFileBytes(2, {}));
+    ChildOptions windir;
+    windir.env["TOLVEX_WINDIR"] = windir_;
+    ChildResult r = RunChild({BinPath("tolvex-inspect")}, windir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Settings file: " + Win("Tolvex.ini") + "\n"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("Table file: " + Win("tl.tl") + ","), std::string::npos) << r.output;
+
+    ChildOptions xdg;
+    xdg.env = {{"TOLVEX_WINDIR", ""}, {"XDG_CONFIG_HOME", root_ + "/config"}};
+    r = RunChild({BinPath("tolvex-inspect"), "--wide"}, xdg);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(root_ + "/config/tolvex/Tolvex.ini"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/config")) << "inspecting created a folder";
+}
+
+// Where the arguments column of each button line of a panel starts.
+std::set<size_t> ArgumentColumns(const std::string& output) {
+    std::set<size_t> columns;
+    for (const std::string& line : SplitLines(output)) {
+        size_t at = line.find("No Args");
+        if (at != std::string::npos) {
+            columns.insert(at);
+        }
+    }
+    return columns;
+}
+
+TEST_F(InspectTest, LongProgramPathsKeepTheColumns) {
+    std::string settings = SettingsText(2);
+    std::string longPath = "c:\\programs\\" + std::string(100, 'p') + "\\tool.exe";
+    settings.replace(settings.find("cmd2=prog1.2"), 12, "cmd2=" + longPath);
+    WriteBoth(settings, TableFileBytes(2, {}));
+    ChildResult r = InspectWindir();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ArgumentColumns(r.output).size(), 1u) << r.output;
+    EXPECT_NE(r.output.find(longPath.substr(0, 27) + "... "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(longPath), std::string::npos) << "not cut";
+
+    r = Inspect({"--wide", "--windir", windir_});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ArgumentColumns(r.output).size(), 1u) << r.output;
+    EXPECT_NE(r.output.find(longPath + " "), std::string::npos) << r.output;
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // The test program, or, when TOLVEX_HARDENING_ROLE names one, a child role that a test
 // starts and watches from outside.
+#include "hotkeys/table_file.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/settings_lock.h"
 #include "tests/hardening/hardening_support.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +61,68 @@ int FlushOnAFullDisk() {
     return std::strcmp(value, "Written") == 0 ? 0 : 14;
 }
 
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// One writer of the concurrency tests: TOLVEX_WRITER_KEYS runs of tolvex-ini, each setting a
+// key of its own in section "writer<id>"; every tenth run also sets the key shared by all
+// writers to "w<id>-<run>".
+int SetKeysWithTolvexIni() {
+    std::string ini = Env("TOLVEX_INI"), id = Env("TOLVEX_WRITER_ID");
+    int keys = std::atoi(Env("TOLVEX_WRITER_KEYS").c_str());
+    auto set = [&](const std::string& section, const std::string& key, const std::string& value) {
+        const char* argv[] = {ini.c_str(), "set",         section.c_str(),
+                              key.c_str(), value.c_str(), nullptr};
+        pid_t pid;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return false;
+        int status = 0;
+        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    for (int run = 1; run <= keys; ++run) {
+        std::string n = std::to_string(run);
+        if (!set("writer" + id, "key" + n, "value" + n))
+            return 3;
+        if (run % 10 == 0 && !set("shared", "last", "w" + id + "-" + n))
+            return 4;
+    }
+    return 0;
+}
+
+// Takes the settings lock of the Windows directory, says so in the file named by
+// TOLVEX_LOCKED_FLAG and holds it until it is killed.
+int HoldTheSettingsLock() {
+    tolvex::SettingsLock lock(Env("TOLVEX_WINDIR"));
+    if (!lock.held())
+        return 3;
+    WriteFileBytes(Env("TOLVEX_LOCKED_FLAG"), "locked");
+    for (;;)
+        pause();
+}
+
+// Writes the table file as the configuration dialog does, TOLVEX_TABLE_WRITES times: the
+// count and every word of the table all carry this writer's number.
+int WriteTableFiles() {
+    uint16_t id = uint16_t(std::atoi(Env("TOLVEX_WRITER_ID").c_str()));
+    int writes = std::atoi(Env("TOLVEX_TABLE_WRITES").c_str());
+    std::string path = Env("TOLVEX_WINDIR") + "/tl.tl";
+    g_state.panelCount = id;
+    for (auto& row : g_state.HotkeyTable)
+        for (HotkeyEntry& entry : row)
+            entry = {id, id, id};
+    for (int n = 0; n < writes; ++n) {
+        OFSTRUCT info;
+        HFILE file = OpenFile(path.c_str(), &info, OF_READWRITE);
+        if (file == HFILE_ERROR)
+            return 3;
+        WriteHotkeyTableFile(file);
+        _lclose(file);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +132,15 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(role, "flush-on-full-disk") == 0) {
             return FlushOnAFullDisk();
+        }
+        if (std::strcmp(role, "ini-writer") == 0) {
+            return SetKeysWithTolvexIni();
+        }
+        if (std::strcmp(role, "lock-holder") == 0) {
+            return HoldTheSettingsLock();
+        }
+        if (std::strcmp(role, "table-writer") == 0) {
+            return WriteTableFiles();
         }
         return 64;
     }

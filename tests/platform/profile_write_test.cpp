@@ -1,10 +1,9 @@
 #include "platform/win16.h"
 #include "test_support.h"
+#include "tests/support/without_permission_override.h"
 
 #include <csignal>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -147,7 +146,10 @@ TEST_F(ProfileWrite, FlushReplacesTheFileWholeAndKeepsItsMode) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     int entries = 0;
     for (auto& entry : fs::directory_iterator(windir))
-        entries += entry.path().filename() != "Tolvex.ini" ? 1 : 0;
+        entries +=
+            entry.path().filename() != "Tolvex.ini" && entry.path().filename() != ".tolvex.lock"
+                ? 1
+                : 0;
     EXPECT_EQ(entries, 0) << "a temporary file was left behind";
 }
 
@@ -189,26 +191,6 @@ TEST_F(ProfileWrite, FileDeletedByHandReadsAsMissing) {
     tolvex::ProfileRevalidate();
     EXPECT_EQ(Read("butsys", "usenum"), "(default)");
 }
-
-// Root passes every permission check; drop that power while a test needs a read-only
-// directory to mean something.
-class WithoutPermissionOverride {
-  public:
-    WithoutPermissionOverride() { Set(false); }
-    ~WithoutPermissionOverride() { Set(true); }
-
-  private:
-    static void Set(bool on) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        if (syscall(SYS_capget, &header, data) != 0)
-            return;
-        unsigned bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-        data[0].effective =
-            on ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
-        syscall(SYS_capset, &header, data);
-    }
-};
 
 TEST_F(ProfileWrite, FailedFlushKeepsOldFileAndValuesAndTriesAgain) {
     const std::string original = "; keep me\r\n[butsys]\r\nusenum=2\r\n";

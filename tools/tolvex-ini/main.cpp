@@ -103,11 +103,13 @@ int Set(const Request& r) {
     if (r.args[2].find_first_of("\r\n") != std::string::npos)
         Fail("VALUE holds a line break; a setting is one line");
     MustRead(r);
+    std::string problem = tolvex::ProfileWriteProblem(tolvex::CachedProfileFor(r.file.c_str()));
+    if (!problem.empty())
+        Fail(problem);
     if (!WritePrivateProfileString(r.args[0].c_str(), r.args[1].c_str(), r.args[2].c_str(),
                                    r.file.c_str()))
         Fail("cannot write [" + r.args[0] + "] " + r.args[1] +
-             ": the name holds a line break, \"=\", \"]\" or outer blanks, or no drive holds " +
-             r.file);
+             ": the name holds a line break, \"=\", \"]\" or outer blanks");
     std::string error;
     if (!tolvex::FlushProfile(r.file, &error))
         Fail(error);

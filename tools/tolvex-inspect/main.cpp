@@ -2,7 +2,9 @@
 // hotkey table file and names the hotkeys that can never fire. It never writes.
 // Exit status: 0 the files agree, 1 they differ, 2 unreadable input or bad usage.
 #include "inspect.h"
+#include "platform/kernel/windows_directory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,14 +19,21 @@ enum { AGREE = 0, DIFFER = 1, UNREADABLE = 2 };
 struct Options {
     std::string ini;
     std::string table;
+    bool wide = false; // program paths in full instead of cut to the column
 };
 
-const char USAGE[] = "usage: tolvex-inspect --windir DIR\n"
-                     "       tolvex-inspect --ini FILE --table FILE\n";
+const char USAGE[] =
+    "usage: tolvex-inspect [--wide] [--windir DIR | --ini FILE --table FILE]\n"
+    "  without files: Tolvex.ini and tl.tl of the Windows directory (TOLVEX_WINDIR, else\n"
+    "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--wide") {
+            options.wide = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return false;
         }
@@ -39,6 +48,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else {
             return false;
         }
+    }
+    if (options.ini.empty() && options.table.empty()) {
+        std::string windir = tolvex::ConfiguredWindowsDirectory();
+        options.ini = windir + "/Tolvex.ini";
+        options.table = windir + "/tl.tl";
     }
     if (options.ini.empty() || options.table.empty()) {
         return false;
@@ -67,17 +81,41 @@ std::string ButtonHotkeyText(const Entry& e) {
     return e.enabled == 0 && e.key == 0 && e.modifiers == 0 ? "-" : EntryText(e);
 }
 
-void PrintPanel(const Settings& s, int p) {
+constexpr size_t PROGRAM_COLUMN = 30;
+const char CUT_MARKER[] = "...";
+
+// A program too long for its column ends in the marker, so the columns after it stay put.
+std::string ProgramCell(const std::string& program, size_t width) {
+    if (program.size() <= width) {
+        return program;
+    }
+    return program.substr(0, width - (sizeof CUT_MARKER - 1)) + CUT_MARKER;
+}
+
+// --wide makes the column as wide as the longest program shown.
+size_t ProgramWidth(const Settings& s, bool wide) {
+    size_t width = PROGRAM_COLUMN;
+    for (int p = 1; wide && p <= s.panelCount; ++p) {
+        for (const Button& button : s.panels[p].buttons) {
+            width = std::max(width, button.program.size());
+        }
+    }
+    return width;
+}
+
+void PrintPanel(const Settings& s, int p, size_t programWidth) {
     const Panel& panel = s.panels[p];
+    const int width = int(programWidth);
     std::printf("\nPanel %d \"%s\"%s\n", p, panel.name.c_str(),
                 panel.hasSection ? "" : " (no section)");
-    std::printf("  %-3s %-10s %-30s %-13s %s\n", "#", "label", "program", "arguments", "hotkey");
+    std::printf("  %-3s %-10s %-*s %-13s %s\n", "#", "label", width, "program", "arguments",
+                "hotkey");
     for (int b = 0; b < BUTTONS; ++b) {
         const Button& button = panel.buttons[b];
         const char* mode = ArgModeName(button.argMode);
         std::string modeText = mode ? mode : "\"" + button.argMode + "\" (unset)";
-        std::printf("  %-3d %-10s %-30s %-13s %s\n", b + 1, button.label.c_str(),
-                    button.program.c_str(), modeText.c_str(),
+        std::printf("  %-3d %-10s %-*s %-13s %s\n", b + 1, button.label.c_str(), width,
+                    ProgramCell(button.program, programWidth).c_str(), modeText.c_str(),
                     ButtonHotkeyText(button.hotkey).c_str());
     }
 }
@@ -161,8 +199,9 @@ int main(int argc, char** argv) {
     }
     LoadKeyNames();
     PrintHeader(*settings, *table);
+    size_t programWidth = ProgramWidth(*settings, options.wide);
     for (int p = 1; p <= settings->panelCount; ++p) {
-        PrintPanel(*settings, p);
+        PrintPanel(*settings, p, programWidth);
     }
     int problems = PrintComparison(*settings, *table);
     PrintDeadHotkeys(*settings, *table);

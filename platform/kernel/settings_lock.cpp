@@ -1,0 +1,197 @@
+// flock on ".tolvex.lock", counted per process so that nested holders share one descriptor
+// (a flock taken twice by one process through two descriptors would wait for itself).
+#include "platform/kernel/settings_lock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tolvex {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct FolderLock {
+    int fd = -1;
+    int holders = 0;
+    bool stuck = false; // the last wait for it timed out
+};
+
+// Never destroyed: the flush at exit runs after static objects are gone.
+std::map<std::string, FolderLock>& folderLocks() {
+    static auto* locks = new std::map<std::string, FolderLock>;
+    return *locks;
+}
+
+int& waitMs() {
+    static int ms = kSettingsLockWaitMs;
+    return ms;
+}
+
+constexpr size_t kCountBytes = 21; // twenty digits and a line end
+
+uint64_t ReadCount(int fd) {
+    char text[kCountBytes + 1] = {};
+    ssize_t got = pread(fd, text, kCountBytes, 0);
+    return got > 0 ? std::strtoull(text, nullptr, 10) : 0;
+}
+
+// A lock file opened for writing when we may, else for reading: flock works on either.
+int OpenLockFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return fd >= 0 ? fd : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Takes the lock on an open lock file, or tells why not. A lock file removed or replaced
+// while we waited is not the lock any more: it is opened anew.
+enum class Attempt { Locked, Busy, Failed };
+
+Attempt TryLock(const std::string& path, int& fd) {
+    for (;;) {
+        if (fd < 0 && (fd = OpenLockFile(path)) < 0)
+            return Attempt::Failed;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return errno == EWOULDBLOCK || errno == EINTR ? Attempt::Busy : Attempt::Failed;
+        if (SameFile(fd, path))
+            return Attempt::Locked;
+        close(fd);
+        fd = -1;
+    }
+}
+
+std::string Seconds(int ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", ms / 1000.0);
+    return text;
+}
+
+} // namespace
+
+std::string SettingsLockPath(const std::string& folder) {
+    return folder + "/.tolvex.lock";
+}
+
+SettingsLock::SettingsLock(const std::string& folder, bool patient) : folder_(folder) {
+    FolderLock& lock = folderLocks()[folder];
+    if (lock.holders > 0) {
+        ++lock.holders;
+        held_ = true;
+        return;
+    }
+    std::string path = SettingsLockPath(folder);
+    int wait = lock.stuck && !patient ? 0 : waitMs();
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(wait);
+    auto pause = std::chrono::microseconds(200);
+    // The lock file stays open while we wait, which is how a watcher can tell a waiting
+    // writer from one that has not come yet.
+    int fd = -1;
+    for (;;) {
+        Attempt attempt = TryLock(path, fd);
+        if (attempt == Attempt::Locked)
+            break;
+        if (attempt == Attempt::Failed || Clock::now() >= deadline) {
+            if (attempt == Attempt::Failed)
+                problem_ = "cannot lock " + path + ": " + std::strerror(errno);
+            else
+                problem_ = "the settings lock " + path + " is held by another writer" +
+                           (wait ? " (waited " + Seconds(wait) + ")" : " (still)");
+            timedOut_ = attempt == Attempt::Busy && wait > 0;
+            lock.stuck = lock.stuck || attempt == Attempt::Busy;
+            if (fd >= 0)
+                close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+    lock.fd = fd;
+    lock.holders = 1;
+    lock.stuck = false;
+    held_ = true;
+}
+
+SettingsLock::~SettingsLock() {
+    if (!held_)
+        return;
+    FolderLock& lock = folderLocks()[folder_];
+    if (--lock.holders > 0)
+        return;
+    flock(lock.fd, LOCK_UN);
+    close(lock.fd);
+    lock.fd = -1;
+}
+
+uint64_t SettingsLock::Writes() const {
+    return held_ ? ReadCount(folderLocks()[folder_].fd) : 0;
+}
+
+uint64_t SettingsLock::CountWrite() {
+    uint64_t count = Writes() + 1;
+    char text[kCountBytes + 1];
+    std::snprintf(text, sizeof text, "%020llu\n", static_cast<unsigned long long>(count));
+    // A lock file we may only read keeps its count; the identity check still holds then.
+    if (held_ && pwrite(folderLocks()[folder_].fd, text, kCountBytes, 0) != ssize_t(kCountBytes))
+        return Writes();
+    return count;
+}
+
+uint64_t SettingsWritesUnlocked(const std::string& folder) {
+    int fd = open(SettingsLockPath(folder).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    uint64_t count = ReadCount(fd);
+    close(fd);
+    return count;
+}
+
+namespace {
+
+std::map<int, std::unique_ptr<SettingsLock>>& handleLocks() {
+    static auto* locks = new std::map<int, std::unique_ptr<SettingsLock>>;
+    return *locks;
+}
+
+} // namespace
+
+void HoldSettingsLockForHandle(int handle, const std::string& folder) {
+    auto& locks = handleLocks();
+    if (locks.count(handle))
+        return; // held, or already given up on for this write
+    auto lock = std::make_unique<SettingsLock>(folder);
+    // A table file is a copy of the settings file's hotkeys: better written unlocked than
+    // not at all. The next rebuild writes it again.
+    if (lock->timedOut())
+        std::fprintf(stderr, "tolvex: %s; writing the table file without it\n",
+                     lock->problem().c_str());
+    locks.emplace(handle, std::move(lock));
+}
+
+void EndSettingsLockForHandle(int handle) {
+    handleLocks().erase(handle);
+}
+
+void EndSettingsLocksOfHandles() {
+    handleLocks().clear();
+}
+
+void SetSettingsLockWaitForTests(int milliseconds) {
+    waitMs() = milliseconds;
+}
+
+} // namespace tolvex

@@ -1,0 +1,274 @@
+// Several writers of one settings file at once: the bar's configuration dialog saving in a
+// loop beside tolvex-ini processes, a writer killed while it holds the settings lock, a lock
+// that stays taken, and table files written under the lock. No writer loses another's change.
+#include "platform/kernel/profile.h"
+#include "platform/kernel/profile_cache.h"
+#include "platform/kernel/settings_lock.h"
+#include "tests/hardening/hardening_support.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <set>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Values = std::map<std::string, std::map<std::string, std::string>>;
+
+// Every line a header, a key=value line, a comment or blank, and no section or key twice.
+Values ParseWellFormed(const std::string& text) {
+    Values values;
+    std::string section;
+    std::set<std::string> sections;
+    for (const std::string& line : SplitLines(text)) {
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[') {
+            EXPECT_EQ(line.back(), ']') << line;
+            section = line.substr(1, line.size() - 2);
+            EXPECT_TRUE(sections.insert(section).second) << "section twice: " << line;
+            continue;
+        }
+        size_t equals = line.find('=');
+        EXPECT_NE(equals, std::string::npos) << "not a key: " << line;
+        if (equals != std::string::npos) {
+            EXPECT_TRUE(
+                values[section].emplace(line.substr(0, equals), line.substr(equals + 1)).second)
+                << "key twice in [" << section << "]: " << line;
+        }
+    }
+    return values;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int seconds = 30) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Names in a folder, none when it cannot be read (a process that ended meanwhile).
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            names.push_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// Processes other than ours and except that have path open.
+int OthersWithFileOpen(const std::string& path, pid_t except) {
+    int found = 0;
+    for (const std::string& name : NamesIn("/proc")) {
+        pid_t pid = std::atoi(name.c_str());
+        if (pid <= 0 || pid == except || pid == getpid()) {
+            continue;
+        }
+        std::string fds = "/proc/" + name + "/fd";
+        for (const std::string& fd : NamesIn(fds)) {
+            char target[4096];
+            ssize_t length = readlink((fds + "/" + fd).c_str(), target, sizeof target);
+            found += length > 0 && std::string(target, size_t(length)) == path;
+        }
+    }
+    return found;
+}
+
+bool EndedWell(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class ConcurrentWritersTest : public HardeningTest {
+  protected:
+    std::string LockPath() const { return tolvex::SettingsLockPath(windir_); }
+    ChildResult Ini(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {BinPath("tolvex-ini")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunChild(argv, {});
+    }
+};
+
+TEST_F(ConcurrentWritersTest, DialogSavingInALoopAndToolWritersLoseNothing) {
+    const int kWriters = 4, kKeys = 150, kSaves = 300;
+    WriteFileBytes(Win("Tolvex.ini"), LinuxSettingsTextWithEveryHotkeyKey(2));
+    WriteFileBytes(Win("tl.tl"), TableFileBytes(2, {}));
+    std::vector<pid_t> writers;
+    for (int w = 1; w <= kWriters; ++w) {
+        writers.push_back(
+            StartChildRole("ini-writer", {{"TOLVEX_INI", BinPath("tolvex-ini")},
+                                          {"TOLVEX_WRITER_ID", std::to_string(w)},
+                                          {"TOLVEX_WRITER_KEYS", std::to_string(kKeys)}}));
+    }
+    std::string script = "click PANBAR 1537\n";
+    for (int n = 1; n <= kSaves; ++n) {
+        script += "type CUSTOMDLG 434 \"Save" + std::to_string(n) + "\"\n" +
+                  "type CUSTOMDLG 435 \"prog" + std::to_string(n) + "\"\n" +
+                  "click CUSTOMDLG 437\n";
+    }
+    script += "click CUSTOMDLG 1\nexpect-closed CUSTOMDLG\n";
+    ChildResult host;
+    std::thread bar([&] { host = RunHost(script); });
+    for (pid_t pid : writers) {
+        EXPECT_TRUE(EndedWell(pid)) << "a tolvex-ini run failed";
+    }
+    bar.join();
+    ASSERT_TRUE(host.exited) << host.output;
+    EXPECT_EQ(host.status, 0) << host.output;
+
+    Values values = ParseWellFormed(ReadFileBytes(Win("Tolvex.ini")));
+    int lost = 0;
+    for (int w = 1; w <= kWriters; ++w) {
+        for (int k = 1; k <= kKeys; ++k) {
+            lost += values["writer" + std::to_string(w)]["key" + std::to_string(k)] !=
+                    "value" + std::to_string(k);
+        }
+    }
+    EXPECT_EQ(lost, 0) << "of " << kWriters * kKeys << " keys";
+    std::set<std::string> lastValues;
+    for (int w = 1; w <= kWriters; ++w) {
+        lastValues.insert("w" + std::to_string(w) + "-" + std::to_string(kKeys));
+    }
+    EXPECT_TRUE(lastValues.count(values["shared"]["last"]))
+        << "the shared key holds " << values["shared"]["last"] << ", no writer's last value";
+    EXPECT_EQ(values["user1"]["button1"], "Save" + std::to_string(kSaves));
+    EXPECT_EQ(values["user1"]["cmd1"], "prog" + std::to_string(kSaves));
+    EXPECT_EQ(values["butsys"]["usenum"], "2");
+    EXPECT_EQ(values["user2"]["button12"], "L2.12");
+}
+
+// What this process changed is laid over what others wrote meanwhile, in the order it was
+// changed: for a key both wrote, the later flush wins.
+TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins) {
+    WriteFileBytes(Win("Tolvex.ini"), "[a]\nk=1\nj=1\n[gone]\nx=1\n");
+    WritePrivateProfileString("a", "k", "ours", "Tolvex.ini");
+    WritePrivateProfileString("a", "j", nullptr, "Tolvex.ini");
+    WritePrivateProfileString("gone", nullptr, nullptr, "Tolvex.ini");
+    WritePrivateProfileString("a", "new", "ours", "Tolvex.ini");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"set", "a", "k", "theirs"},
+                                                                  {"set", "a", "other", "theirs"},
+                                                                  {"set", "gone", "y", "theirs"}}) {
+        ChildResult r = Ini(args);
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=ours\nother=theirs\nnew=ours\n");
+
+    WritePrivateProfileString("a", "k", "ours again", "Tolvex.ini");
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    ASSERT_EQ(Ini({"set", "a", "k", "theirs again"}).status, 0);
+    tolvex::ProfileRevalidate();
+    char value[32];
+    GetPrivateProfileString("a", "k", "", value, sizeof value, "Tolvex.ini");
+    EXPECT_STREQ(value, "theirs again");
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=theirs again\nother=theirs\nnew=ours\n");
+}
+
+TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
+    std::string original = LinuxSettingsTextWithEveryHotkeyKey(2);
+    WriteFileBytes(Win("Tolvex.ini"), original);
+    std::string flag = root_ + "/locked";
+    pid_t holder = StartChildRole("lock-holder", {{"TOLVEX_LOCKED_FLAG", flag}});
+    ASSERT_TRUE(WaitUntil([&] { return access(flag.c_str(), F_OK) == 0; }));
+    ChildResult tool;
+    std::thread writer([&] { tool = Ini({"set", "after", "kill", "yes"}); });
+    // The tool waits with the lock file open, and has written nothing.
+    bool waiting = WaitUntil([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), original);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    writer.join();
+    EXPECT_TRUE(waiting) << "the tool never waited for the lock";
+    EXPECT_EQ(tool.status, 0) << tool.output;
+    std::string after = ReadFileBytes(Win("Tolvex.ini"));
+    EXPECT_EQ(after.rfind(original, 0), 0u) << "the old settings were changed";
+    EXPECT_EQ(ParseWellFormed(after)["after"]["kill"], "yes");
+}
+
+TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
+    WriteFileBytes(Win("Tolvex.ini"), "[a]\nk=1\n");
+    int stuck = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_EQ(flock(stuck, LOCK_EX), 0);
+
+    ChildResult tool = Ini({"set", "a", "k", "tool"});
+    EXPECT_EQ(tool.status, 2);
+    EXPECT_EQ(tool.output, "tolvex-ini: the settings lock " + LockPath() +
+                               " is held by another writer (waited 5 s)\n");
+
+    tolvex::SetSettingsLockWaitForTests(200);
+    ASSERT_TRUE(WritePrivateProfileString("a", "k", "2", "Tolvex.ini"));
+    std::string error;
+    EXPECT_FALSE(tolvex::FlushProfile("Tolvex.ini", &error));
+    EXPECT_NE(error.find("is held by another writer"), std::string::npos) << error;
+    EXPECT_FALSE(tolvex::ProfileFlush()) << "still stuck";
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=1\n");
+    char value[8];
+    GetPrivateProfileString("a", "k", "", value, sizeof value, "Tolvex.ini");
+    EXPECT_STREQ(value, "2") << "the change was dropped";
+
+    flock(stuck, LOCK_UN);
+    close(stuck);
+    EXPECT_TRUE(tolvex::ProfileFlush());
+    tolvex::SetSettingsLockWaitForTests(tolvex::kSettingsLockWaitMs);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=2\n");
+}
+
+// Each writer writes its number as the count and as every word of the table, in the two
+// writes of the configuration dialog. Seen under the lock, a table is never a mix.
+TEST_F(ConcurrentWritersTest, TableFileWritesNeverMixUnderTheLock) {
+    WriteFileBytes(Win("tl.tl"), TableFileBytes(0, {}));
+    std::vector<pid_t> writers;
+    for (int w = 1; w <= 3; ++w) {
+        writers.push_back(StartChildRole("table-writer", {{"TOLVEX_WRITER_ID", std::to_string(w)},
+                                                          {"TOLVEX_TABLE_WRITES", "400"}}));
+    }
+    int samples = 0, mixed = 0;
+    std::set<int> counts;
+    auto running = [&] {
+        for (pid_t& pid : writers) {
+            int status = 0;
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                pid = 0;
+            }
+        }
+        return std::any_of(writers.begin(), writers.end(), [](pid_t pid) { return pid > 0; });
+    };
+    while (running() || samples == 0) {
+        int lock = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        std::string bytes = ReadFileBytes(Win("tl.tl"));
+        close(lock);
+        ASSERT_EQ(bytes.size(), 7202u);
+        int count = (unsigned char)bytes[0] | (unsigned char)bytes[1] << 8;
+        for (size_t at = 2; at < bytes.size(); at += 2) {
+            if (((unsigned char)bytes[at] | (unsigned char)bytes[at + 1] << 8) != count) {
+                ++mixed;
+                break;
+            }
+        }
+        counts.insert(count);
+        ++samples;
+    }
+    EXPECT_EQ(mixed, 0) << "of " << samples << " tables seen";
+    RecordProperty("tables_seen", samples);
+    RecordProperty("writers_seen", int(counts.size()));
+}
+
+} // namespace
