@@ -1,6 +1,7 @@
 // tolvex-host: loads the library, opens a bar beside a file list, and runs the message
 // loop until Exit or the end of input.
 #include "host/host.h"
+#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/display.h"
 #include "platform/dos_paths.h"
 #include "platform/lifecycle.h"
@@ -156,6 +157,10 @@ int Run(const std::vector<std::string>& arguments) {
     LoadTolvex();
     g_host.butin(g_host.window, 0);
     OpenBar();
+    // A script run is a test or a demonstration: it must not take the desktop's keys.
+    if (!options->script) {
+        tolvex::StartCompositorHotkeys();
+    }
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);

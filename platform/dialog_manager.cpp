@@ -221,7 +221,8 @@ void DeliverInput(const InputEvent& input) {
     case Kind::Select: Select(input); break;
     case Kind::Key: DeliverKeystroke(input.virtualKey, input.down, input.hookOnly); break;
     case Kind::Close: Close(input); break;
-    case Kind::End: break;
+    case Kind::End:
+    case Kind::Ready: break;
     }
 }
 

@@ -22,6 +22,7 @@ struct InputEvent {
         Key,    // virtualKey, down
         Close,  // window: Close from its system menu
         End,    // no more input will come
+        Ready,  // a watched descriptor has input: the loop runs its callback
     };
     Kind kind = Kind::End;
     HWND window = 0;

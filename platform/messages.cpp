@@ -2,6 +2,7 @@
 #include "platform/lifecycle.h"
 #include "platform/message_loop.h"
 #include "platform/profile.h"
+#include "platform/user/input_sources.h"
 #include "platform/window_table.h"
 
 #include <cstdio>
@@ -45,7 +46,10 @@ bool DeliverNextInput() {
         return false;
     }
     ProfileRevalidate();
-    DeliverInput(input);
+    if (input.kind == InputEvent::Kind::Ready)
+        RunReadyDescriptors();
+    else
+        DeliverInput(input);
     return true;
 }
 

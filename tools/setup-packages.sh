@@ -4,6 +4,7 @@ TOLVEX_PACKAGES=(
   libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libinih-dev
   xvfb xdotool x11-apps x11-utils imagemagick sxhkd xbindkeys
   clang libclang-rt-14-dev
+  nlohmann-json3-dev sway xwayland wtype foot x11-xserver-utils
 )
 
 ensure_packages() {

@@ -1,6 +1,7 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
 #include "platform/display.h"
+#include "platform/user/input_sources.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
@@ -80,14 +81,37 @@ class X11Display : public tolvex::Display {
         if (script_)
             return NextScripted();
         Settle();
-        while (TheInbox().Empty()) {
+        FollowWatchedDescriptors();
+        while (TheInbox().Empty() && !DescriptorsReady()) {
             Fl::wait(1e20);
             Settle();
+        }
+        if (DescriptorsReady()) {
+            InputEvent ready;
+            ready.kind = InputEvent::Kind::Ready;
+            return ready;
         }
         return TheInbox().Pop();
     }
 
   private:
+    // FLTK waits on the platform's watched descriptors beside the X connection; one with
+    // input is only marked here, its callback runs from the message loop.
+    void FollowWatchedDescriptors() {
+        std::set<int> wanted;
+        for (int descriptor : WatchedDescriptors())
+            wanted.insert(descriptor);
+        for (int descriptor : watched_)
+            if (!wanted.count(descriptor))
+                Fl::remove_fd(descriptor);
+        for (int descriptor : wanted)
+            if (!watched_.count(descriptor))
+                Fl::add_fd(descriptor, FL_READ, OnDescriptor, nullptr);
+        watched_ = std::move(wanted);
+    }
+
+    static void OnDescriptor(int descriptor, void*) { MarkDescriptorReady(descriptor); }
+
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
         mirror_.ShowPending();
@@ -135,6 +159,7 @@ class X11Display : public tolvex::Display {
     bool checkLayout_ = false;
     int stepMs_ = 0;
     std::set<std::string> reported_;
+    std::set<int> watched_;
 };
 
 } // namespace

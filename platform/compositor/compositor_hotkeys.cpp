@@ -1,0 +1,261 @@
+// The keystroke source over sway's IPC: one binding for each distinct combination of the
+// enabled hotkeys, a nop command that names it, and its binding events turned into
+// keystrokes through the hook chain.
+#include "platform/compositor/compositor_hotkeys.h"
+#include "platform/compositor/enabled_hotkeys.h"
+#include "platform/compositor/sway_bindings.h"
+#include "platform/compositor/sway_ipc.h"
+#include "platform/message_loop.h"
+#include "platform/user/input_sources.h"
+#include "platform/user/window_watchers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace tolvex {
+namespace {
+
+using namespace compositor;
+
+constexpr WORD kVkShift = 0x10;
+constexpr WORD kVkControl = 0x11;
+constexpr WORD kVkMenu = 0x12;
+
+struct ModifierKey {
+    uint16_t bit;
+    WORD virtualKey;
+};
+constexpr ModifierKey kModifierKeys[] = {{kCtrl, kVkControl}, {kAlt, kVkMenu}, {kShift, kVkShift}};
+
+// A binding event names a combination of the table: the compositor has taken the key, so
+// the hook is given what the keyboard did, with the modifiers held around the key. Only
+// modifiers not already down (an X client had the focus) are pressed and let go here.
+void PressThroughHook(Combo combo) {
+    std::vector<WORD> pressed;
+    for (const ModifierKey& modifier : kModifierKeys) {
+        if ((combo.modifiers & modifier.bit) && GetKeyState(modifier.virtualKey) >= 0) {
+            DeliverKeystroke(modifier.virtualKey, true, true);
+            pressed.push_back(modifier.virtualKey);
+        }
+    }
+    DeliverKeystroke(combo.key, true, true);
+    DeliverKeystroke(combo.key, false, true);
+    for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
+        DeliverKeystroke(*key, false, true);
+}
+
+class SwayHotkeys {
+  public:
+    explicit SwayHotkeys(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+    ~SwayHotkeys() { Stop(); }
+
+    bool Start() {
+        std::string error;
+        if (!ipc_.Connect(socketPath_, &error)) {
+            std::fprintf(stderr, "tolvex: cannot reach the compositor (SWAYSOCK): %s\n",
+                         error.c_str());
+            return false;
+        }
+        std::optional<nlohmann::json> subscribed =
+            ipc_.Request(IpcType::Subscribe, R"(["binding","shutdown"])");
+        if (!subscribed || !subscribed->is_object() || !subscribed->value("success", false)) {
+            std::fprintf(stderr, "tolvex: the compositor at %s takes no binding subscription\n",
+                         socketPath_.c_str());
+            ipc_.Close();
+            return false;
+        }
+        userCombos_ = ReadUserCombos();
+        WatchDescriptor(ipc_.Descriptor(), OnReadable, this);
+        WatchTopLevelWindows(OnWindow, this);
+        Bind();
+        return true;
+    }
+
+    void Stop() {
+        UnwatchTopLevelWindows(OnWindow, this);
+        if (!ipc_.Connected())
+            return;
+        UnwatchDescriptor(ipc_.Descriptor());
+        Unbind();
+        ipc_.Close();
+    }
+
+    // Binds what the table file holds now, in place of what was bound before.
+    void Bind() {
+        Unbind();
+        if (lifted_ || !ipc_.Connected())
+            return;
+        std::string error;
+        std::optional<std::vector<EnabledHotkey>> hotkeys =
+            ReadEnabledHotkeys(HotkeyTableFilePath(), &error);
+        if (!hotkeys) {
+            std::fprintf(stderr, "tolvex: no hotkeys for the compositor: %s\n", error.c_str());
+            return;
+        }
+        std::set<Combo> done;
+        for (const EnabledHotkey& hotkey : *hotkeys)
+            if (done.insert(hotkey.combo).second)
+                BindHotkey(hotkey);
+    }
+
+    void Lift(bool lifted) {
+        lifted_ = lifted;
+        if (lifted)
+            Unbind();
+        else
+            Bind();
+    }
+
+  private:
+    void BindHotkey(const EnabledHotkey& hotkey) {
+        const std::vector<std::string>& names = KeysymNames(hotkey.combo.key);
+        if (names.empty()) {
+            Refused(hotkey, std::to_string(hotkey.combo.key), "the key has no name there");
+            return;
+        }
+        for (const std::string& name : names) {
+            std::string combo = SwayCombo(hotkey.combo.modifiers, name);
+            if (userCombos_.count(NormalCombo(combo))) {
+                Refused(hotkey, combo, "the configuration binds it already");
+                continue;
+            }
+            std::string why;
+            if (Command("bindsym " + combo + " " + NopCommand(hotkey.combo), &why))
+                bound_.push_back(combo);
+            else
+                Refused(hotkey, combo, why);
+        }
+    }
+
+    void Unbind() {
+        for (const std::string& combo : bound_)
+            Command("unbindsym " + combo, nullptr);
+        bound_.clear();
+    }
+
+    static void Refused(const EnabledHotkey& hotkey, const std::string& combo,
+                        const std::string& why) {
+        std::fprintf(stderr,
+                     "tolvex: the compositor cannot take the hotkey %s (panel %d, button %d): "
+                     "%s\n",
+                     combo.c_str(), hotkey.panel, hotkey.button, why.c_str());
+    }
+
+    // One command; false with the compositor's reason when it fails.
+    bool Command(const std::string& command, std::string* why) {
+        std::optional<nlohmann::json> reply = ipc_.Request(IpcType::RunCommand, command);
+        if (!reply) {
+            if (why)
+                *why = "no reply";
+            return false;
+        }
+        if (reply->is_array() && !reply->empty() && (*reply)[0].is_object() &&
+            (*reply)[0].value("success", false))
+            return true;
+        if (why) {
+            *why = "refused";
+            if (reply->is_array() && !reply->empty() && (*reply)[0].is_object())
+                *why = (*reply)[0].value("error", std::string("refused"));
+        }
+        return false;
+    }
+
+    // Sway lets a later bindsym replace the user's own binding of the same keys without a
+    // word; such a combination is left to the user.
+    std::set<std::string> ReadUserCombos() {
+        std::optional<nlohmann::json> reply = ipc_.Request(IpcType::GetConfig, "");
+        if (!reply || !reply->is_object() || !(*reply)["config"].is_string())
+            return {};
+        return ConfiguredCombos((*reply)["config"].get<std::string>());
+    }
+
+    static void OnReadable(int, void* context) {
+        auto* self = static_cast<SwayHotkeys*>(context);
+        bool alive = self->ipc_.ReadAvailable();
+        while (std::optional<IpcMessage> event = self->ipc_.NextEvent()) {
+            if (event->type == uint32_t(IpcType::ShutdownEvent))
+                alive = false;
+            else if (event->type == uint32_t(IpcType::BindingEvent))
+                self->OnBinding(event->body);
+        }
+        if (!alive)
+            self->ConnectionLost();
+    }
+
+    void OnBinding(const nlohmann::json& event) {
+        if (!event.is_object() || !event.contains("binding") || !event["binding"].is_object())
+            return;
+        const nlohmann::json& binding = event["binding"];
+        if (!binding.contains("command") || !binding["command"].is_string())
+            return;
+        if (std::optional<Combo> combo = ComboOfNop(binding["command"].get<std::string>()))
+            PressThroughHook(*combo);
+    }
+
+    // The compositor may live on (only this connection broke): a fresh one removes the
+    // bindings, so that nobody's keys are taken for a host that no longer hears them.
+    void ConnectionLost() {
+        std::fprintf(stderr, "tolvex: lost the compositor connection; hotkeys now come from "
+                             "X11 only\n");
+        UnwatchDescriptor(ipc_.Descriptor());
+        UnwatchTopLevelWindows(OnWindow, this);
+        std::string error;
+        ipc_.Close();
+        if (!bound_.empty() && ipc_.Connect(socketPath_, &error))
+            Unbind();
+        bound_.clear();
+        ipc_.Close();
+    }
+
+    static void OnWindow(const std::string& templateName, bool opened, void* context) {
+        auto* self = static_cast<SwayHotkeys*>(context);
+        if (templateName == "PROGHOT")
+            self->Lift(opened);
+        else if (templateName == "CUSTOMDLG" && !opened)
+            self->Bind();
+    }
+
+    std::string socketPath_;
+    SwayIpc ipc_;
+    std::vector<std::string> bound_;
+    std::set<std::string> userCombos_;
+    bool lifted_ = false;
+};
+
+std::unique_ptr<SwayHotkeys>& Source() {
+    static std::unique_ptr<SwayHotkeys> source;
+    return source;
+}
+
+bool Disabled() {
+    const char* setting = std::getenv("TOLVEX_COMPOSITOR");
+    return setting && std::string(setting) == "off";
+}
+
+} // namespace
+
+bool StartCompositorHotkeys() {
+    const char* socket = std::getenv("SWAYSOCK");
+    if (!socket || !*socket || Disabled() || Source())
+        return false;
+    auto source = std::make_unique<SwayHotkeys>(socket);
+    if (!source->Start())
+        return false;
+    Source() = std::move(source);
+    std::atexit(StopCompositorHotkeys);
+    return true;
+}
+
+void CompositorHotkeysChanged() {
+    if (Source())
+        Source()->Bind();
+}
+
+void StopCompositorHotkeys() {
+    Source().reset();
+}
+
+} // namespace tolvex
