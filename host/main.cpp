@@ -157,10 +157,8 @@ int Run(const std::vector<std::string>& arguments) {
     LoadTolvex();
     g_host.butin(g_host.window, 0);
     OpenBar();
-    // A script run is a test or a demonstration: it must not take the desktop's keys.
-    if (!options->script) {
-        tolvex::StartCompositorHotkeys();
-    }
+    // A script run is a test or a demonstration: it takes the desktop's keys only when asked.
+    tolvex::StartCompositorHotkeys(options->script.has_value());
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);

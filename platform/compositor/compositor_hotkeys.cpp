@@ -49,7 +49,8 @@ void PressThroughHook(Combo combo) {
 
 class SwayHotkeys {
   public:
-    explicit SwayHotkeys(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+    explicit SwayHotkeys(std::string socketPath)
+        : socketPath_(std::move(socketPath)), trace_(std::getenv("TOLVEX_COMPOSITOR_TRACE")) {}
     ~SwayHotkeys() { Stop(); }
 
     bool Start() {
@@ -99,6 +100,7 @@ class SwayHotkeys {
         for (const EnabledHotkey& hotkey : *hotkeys)
             if (done.insert(hotkey.combo).second)
                 BindHotkey(hotkey);
+        Trace("bound " + std::to_string(bound_.size()));
     }
 
     void Lift(bool lifted) {
@@ -131,9 +133,17 @@ class SwayHotkeys {
     }
 
     void Unbind() {
+        if (bound_.empty())
+            return;
         for (const std::string& combo : bound_)
             Command("unbindsym " + combo, nullptr);
+        Trace("unbound " + std::to_string(bound_.size()));
         bound_.clear();
+    }
+
+    void Trace(const std::string& what) const {
+        if (trace_)
+            std::fprintf(stderr, "tolvex: compositor: %s\n", what.c_str());
     }
 
     static void Refused(const EnabledHotkey& hotkey, const std::string& combo,
@@ -191,8 +201,10 @@ class SwayHotkeys {
         const nlohmann::json& binding = event["binding"];
         if (!binding.contains("command") || !binding["command"].is_string())
             return;
-        if (std::optional<Combo> combo = ComboOfNop(binding["command"].get<std::string>()))
+        if (std::optional<Combo> combo = ComboOfNop(binding["command"].get<std::string>())) {
+            Trace("event " + ComboText(*combo));
             PressThroughHook(*combo);
+        }
     }
 
     // The compositor may live on (only this connection broke): a fresh one removes the
@@ -223,6 +235,7 @@ class SwayHotkeys {
     std::vector<std::string> bound_;
     std::set<std::string> userCombos_;
     bool lifted_ = false;
+    bool trace_ = false;
 };
 
 std::unique_ptr<SwayHotkeys>& Source() {
@@ -230,16 +243,17 @@ std::unique_ptr<SwayHotkeys>& Source() {
     return source;
 }
 
-bool Disabled() {
+bool Wanted(bool scripted) {
     const char* setting = std::getenv("TOLVEX_COMPOSITOR");
-    return setting && std::string(setting) == "off";
+    std::string wanted = setting ? setting : "";
+    return wanted == "on" || (wanted != "off" && !scripted);
 }
 
 } // namespace
 
-bool StartCompositorHotkeys() {
+bool StartCompositorHotkeys(bool scripted) {
     const char* socket = std::getenv("SWAYSOCK");
-    if (!socket || !*socket || Disabled() || Source())
+    if (!socket || !*socket || !Wanted(scripted) || Source())
         return false;
     auto source = std::make_unique<SwayHotkeys>(socket);
     if (!source->Start())

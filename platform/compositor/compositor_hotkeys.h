@@ -7,9 +7,10 @@
 namespace tolvex {
 
 // Binds the hotkeys of the table file and serves the compositor from the message loop.
-// False, saying nothing, when no compositor is named; false with one line on standard
-// error when the one named cannot be reached. The bindings are removed at exit.
-bool StartCompositorHotkeys();
+// False, saying nothing, when no compositor is named, when TOLVEX_COMPOSITOR is "off",
+// or for a scripted run unless it is "on"; false with one line on standard error when the
+// compositor named cannot be reached. The bindings are removed at exit.
+bool StartCompositorHotkeys(bool scripted);
 
 // The table file was rewritten outside the configuration dialog (a reload): bind anew.
 void CompositorHotkeysChanged();

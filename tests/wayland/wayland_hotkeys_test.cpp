@@ -1,0 +1,262 @@
+// Hotkeys under a real headless sway with XWayland: while a Wayland client (foot) has the
+// focus, the compositor's bindings bring the keys to the bar; when the host ends, they
+// go back to foot. Keys are sent with wtype, through the compositor.
+#include "tests/support/sway_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kF9 = "\x1b[20~"; // what foot writes for F9
+const std::string kF8 = "\x1b[19~";
+
+struct Hotkey {
+    int key;
+    int modifiers;
+    std::string output; // file the button's program appends a line to
+};
+
+bool WaitUntil(const std::function<bool()>& done, double seconds = 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Lines(const std::string& path) {
+    std::string text = ReadFile(path);
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class WaylandHotkeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string missing = SwaySession::MissingPrograms();
+        if (!missing.empty())
+            GTEST_SKIP() << "not found: " << missing << " (tools/setup-packages.sh installs them)";
+        char pattern[] = "/tmp/tolvex-wayland-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work_ = pattern;
+        windir_ = work_ + "/windows";
+        fs::create_directories(windir_);
+    }
+
+    void TearDown() override {
+        if (host_ > 0) {
+            kill(host_, SIGKILL);
+            waitpid(host_, nullptr, 0);
+        }
+        if (foot_ > 0) {
+            kill(foot_, SIGTERM);
+            waitpid(foot_, nullptr, 0);
+        }
+        if (HasFailure())
+            std::printf("host said:\n%s\n", HostLog().c_str());
+        sway_.Stop();
+        if (!HasFailure())
+            fs::remove_all(work_);
+    }
+
+    void StartSway(const std::string& config = "") {
+        std::string why;
+        ASSERT_TRUE(sway_.Start(config, &why)) << why;
+    }
+
+    // Panel 1, button n + 1 carries hotkeys[n] and starts tolvex-stamp on its output. The
+    // table file is made by a first run that answers the notice of its absence.
+    void WriteSettings(const std::vector<Hotkey>& hotkeys) {
+        std::string text = "[butsys]\nusenum=1\n[user1]\npanel=Wayland\n";
+        for (size_t n = 0; n < hotkeys.size(); ++n) {
+            std::string k = std::to_string(n + 1);
+            text += "button" + k + "=Key" + k + "\ncmd" + k + "=" + bin_ + "/tolvex-stamp\narg" +
+                    k + "=" + hotkeys[n].output + "\nsarg" + k + "=3\nbhotkey" + k + "=1\nhotkey" +
+                    k + "=" + std::to_string(hotkeys[n].key) + "\nmodkey" + k + "=" +
+                    std::to_string(hotkeys[n].modifiers) + "\n";
+        }
+        std::ofstream(windir_ + "/Tolvex.ini") << text;
+        int status = -1;
+        RunWith({"sh", "-c",
+                 "echo 'click MSGBOX 1' | '" + bin_ +
+                     "/tolvex-host' --display headless --windir '" + windir_ + "' --script -"},
+                {{"SWAYSOCK", ""}}, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(fs::exists(windir_ + "/tl.tl"));
+    }
+
+    // foot with the focus, writing what it receives to a file.
+    void StartFoot() {
+        footOutput_ = work_ + "/foot.txt";
+        foot_ = StartWith({"foot", "-e", "sh", "-c", "stty raw -echo; exec cat > " + footOutput_},
+                          sway_.Environment(), work_ + "/foot.log");
+        ASSERT_GT(foot_, 0);
+        ASSERT_TRUE(WaitUntil([&] { return sway_.HasWindow("foot") && fs::exists(footOutput_); }))
+            << ReadFile(work_ + "/foot.log");
+        FocusFoot();
+    }
+
+    void FocusFoot() {
+        ASSERT_NE(sway_.Message({"[app_id=\"foot\"]", "focus"}).find("\"success\": true"),
+                  std::string::npos);
+    }
+
+    // The host on XWayland, taking its hotkeys from sway; ready once it has bound them.
+    void StartHost(const std::vector<std::string>& extra = {}, int input = -1) {
+        std::map<std::string, std::string> environment = sway_.Environment();
+        environment["TOLVEX_COMPOSITOR_TRACE"] = "1";
+        environment["TOLVEX_COMPOSITOR"] = "on"; // scripted runs too
+        std::vector<std::string> argv = {bin_ + "/tolvex-host", "--windir", windir_};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        host_ = StartWith(argv, environment, work_ + "/host.log", input);
+        ASSERT_GT(host_, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound") == 1; }))
+            << "the host bound nothing";
+    }
+
+    // The host ends as Exit does: its window is closed through the compositor.
+    int CloseHost() {
+        sway_.Message({"[title=\"^Tolvex Host$\"]", "kill"});
+        return WaitForHost();
+    }
+
+    int WaitForHost() {
+        int status = -1;
+        bool ended = WaitUntil([&] { return waitpid(host_, &status, WNOHANG) == host_; });
+        host_ = 0;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string HostLog() const { return ReadFile(work_ + "/host.log"); }
+    std::string Output(const std::string& name) const { return work_ + "/" + name; }
+    bool FootGot(const std::string& keys, int times = 1) const {
+        return WaitUntil([&] { return Count(ReadFile(footOutput_), keys) == times; });
+    }
+
+    SwaySession sway_;
+    std::string bin_ = TOLVEX_BIN_DIR;
+    std::string work_;
+    std::string windir_;
+    std::string footOutput_;
+    int host_ = 0;
+    int foot_ = 0;
+};
+
+TEST_F(WaylandHotkeys, WithFootFocusedHotkeysLaunchOnceAndTheKeysReturnWhenTheHostEnds) {
+    StartSway();
+    WriteSettings({{120, 0, Output("f9.txt")}, {'Q', 5, Output("ctrl-alt-q.txt")}});
+    StartFoot();
+    StartHost();
+    FocusFoot();
+
+    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    EXPECT_TRUE(WaitUntil([&] { return Lines(Output("f9.txt")) == 1; })) << "F9 started nothing";
+    ASSERT_TRUE(sway_.Type({"-M", "ctrl", "-M", "alt", "-k", "q", "-m", "alt", "-m", "ctrl"}));
+    EXPECT_TRUE(WaitUntil([&] { return Lines(Output("ctrl-alt-q.txt")) == 1; }))
+        << "Ctrl+Alt+Q started nothing";
+    // The second launch came after the first key was done with: F9 started its program once.
+    EXPECT_EQ(Lines(Output("f9.txt")), 1);
+    EXPECT_EQ(Count(HostLog(), "compositor: event"), 2) << HostLog();
+
+    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_NE(HostLog().find("compositor: unbound 2"), std::string::npos) << HostLog();
+    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    EXPECT_TRUE(FootGot(kF9)) << "F9 did not reach foot after the host ended";
+    // foot saw nothing of the keys the bar took.
+    EXPECT_EQ(ReadFile(footOutput_), kF9);
+    EXPECT_EQ(Lines(Output("f9.txt")), 1);
+}
+
+TEST_F(WaylandHotkeys, ACombinationTheUserBoundIsNamedOnceAndLeftToTheUser) {
+    StartSway("bindsym F10 exec touch $XDG_RUNTIME_DIR/user-f10");
+    WriteSettings({{121, 0, Output("f10.txt")}, {120, 0, Output("f9.txt")}});
+    StartFoot();
+    StartHost();
+    FocusFoot();
+    std::string log = HostLog();
+    EXPECT_EQ(Count(log, "cannot take the hotkey"), 1) << log;
+    EXPECT_NE(log.find("cannot take the hotkey F10 (panel 1, button 1)"), std::string::npos) << log;
+
+    ASSERT_TRUE(sway_.Type({"-k", "F10"}));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(sway_.RuntimeDirectory() + "/user-f10"); }))
+        << "the user's own F10 binding no longer works";
+    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    EXPECT_TRUE(WaitUntil([&] { return Lines(Output("f9.txt")) == 1; })) << "F9 started nothing";
+    EXPECT_EQ(Lines(Output("f10.txt")), 0);
+    EXPECT_EQ(CloseHost(), 0);
+}
+
+TEST_F(WaylandHotkeys, TheCaptureDialogLiftsTheBindingsAndTheTableIsBoundAgainAfterTheDialogs) {
+    StartSway();
+    WriteSettings({{120, 0, Output("f9.txt")}});
+    StartFoot();
+    int script[2];
+    ASSERT_EQ(pipe2(script, O_CLOEXEC), 0);
+    StartHost({"--display", "headless", "--script", "-"}, script[0]);
+    close(script[0]);
+    auto send = [&](const std::string& lines) {
+        ASSERT_EQ(write(script[1], lines.data(), lines.size()), ssize_t(lines.size()));
+    };
+    FocusFoot();
+
+    send("click PANBAR 1537\nclick CUSTOMDLG 143\nexpect-open PROGHOT\n");
+    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: unbound 1") == 1; }));
+    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    EXPECT_TRUE(FootGot(kF9)) << "F9 was still taken while the capture dialog was open";
+
+    send("click PROGHOT 2\nexpect-closed PROGHOT\n");
+    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 2; }));
+    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    ASSERT_TRUE(sway_.Type({"-k", "F8"}));
+    EXPECT_TRUE(FootGot(kF8));
+    EXPECT_EQ(Count(ReadFile(footOutput_), kF9), 1) << "F9 was not taken again";
+
+    // The table is rebuilt from the settings when the configuration dialog closes: the
+    // hotkey moved to F8 meanwhile.
+    std::string settings = ReadFile(windir_ + "/Tolvex.ini");
+    settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
+    std::ofstream(windir_ + "/Tolvex.ini") << settings;
+    send("click CUSTOMDLG 2\nexpect-closed CUSTOMDLG\n");
+    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 3; }))
+        << HostLog();
+    ASSERT_TRUE(sway_.Type({"-k", "F8"}));
+    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    EXPECT_TRUE(FootGot(kF9, 2));
+    EXPECT_EQ(Count(ReadFile(footOutput_), kF8), 1) << "F8 did not become the hotkey";
+
+    close(script[1]);
+    EXPECT_EQ(WaitForHost(), 0);
+    EXPECT_NE(HostLog().find("compositor: unbound 1"), std::string::npos);
+}
+
+} // namespace
