@@ -1,9 +1,9 @@
 // The costs a user feels: opening the bar, a keystroke through the hotkey hook, and a
 // launch from the click to WinExec.
 #include "core/tolvex.h"
-#include "platform/display.h"
-#include "platform/lifecycle.h"
-#include "platform/message_loop.h"
+#include "platform/user/display.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/reset.h"
 
 #include <benchmark/benchmark.h>
 

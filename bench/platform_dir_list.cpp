@@ -1,7 +1,7 @@
 // The cost of listing a directory into a sorted list box with DlgDirList: plain files and
 // the drives-and-directories form, for directories of a few hundred to many thousand names.
-#include "platform/display.h"
-#include "platform/lifecycle.h"
+#include "platform/user/display.h"
+#include "platform/user/reset.h"
 #include "platform/win16.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // The cost of a keystroke through two keyboard hooks to a focused edit, and of one
 // SendMessage round trip.
-#include "platform/display.h"
-#include "platform/lifecycle.h"
-#include "platform/message_loop.h"
+#include "platform/user/display.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/reset.h"
 #include "platform/win16.h"
 
 #include <benchmark/benchmark.h>

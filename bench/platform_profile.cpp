@@ -1,6 +1,6 @@
 // Profile reads and writes on a 99-panel settings file, against one parse by libinih and
 // one atomic rewrite of the same file.
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "platform/win16.h"
 
 #include <benchmark/benchmark.h>

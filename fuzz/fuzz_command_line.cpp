@@ -1,8 +1,8 @@
 // WinExec's command-line splitter and the DOS path translation of its words. The words of
 // any line, each written back in quotes, split into the same words; a drive-qualified path
 // never leaves its drive's root, and a translated path names itself back.
-#include "platform/dos_paths.h"
-#include "platform/winexec.h"
+#include "platform/kernel/dos_paths.h"
+#include "platform/kernel/winexec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,8 +4,8 @@
 // Ctrl from the key state). Any table, any count, any keystrokes.
 #include "core/tolvex.h"
 #include "fuzz/support.h"
-#include "platform/display.h"
-#include "platform/lifecycle.h"
+#include "platform/user/display.h"
+#include "platform/user/reset.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

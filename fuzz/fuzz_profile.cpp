@@ -3,8 +3,8 @@
 // line and every other value as it was, and reaches the disk exactly as the parsed file
 // says; reads never overrun a buffer of any size.
 #include "fuzz/support.h"
-#include "platform/profile.h"
-#include "platform/profile_document.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/profile_document.h"
 #include "platform/win16.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

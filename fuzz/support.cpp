@@ -1,6 +1,6 @@
 #include "fuzz/support.h"
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 #include <cstdio>
 #include <cstdlib>

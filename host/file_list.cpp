@@ -1,7 +1,7 @@
 // The host's file list: the plain files of the directory in edit 101, listed here with
 // POSIX calls. Names beginning with a dot are hidden files and stay out.
 #include "host/host.h"
-#include "platform/dos_paths.h"
+#include "platform/kernel/dos_paths.h"
 
 #include <algorithm>
 #include <dirent.h>

@@ -2,9 +2,10 @@
 // loop until Exit or the end of input.
 #include "host/host.h"
 #include "platform/compositor/compositor_hotkeys.h"
-#include "platform/display.h"
-#include "platform/dos_paths.h"
-#include "platform/lifecycle.h"
+#include "platform/headless/headless.h"
+#include "platform/kernel/dos_paths.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/user/display.h"
 
 #include <cctype>
 #include <cstdio>

@@ -31,6 +31,7 @@ typedef int32_t LRESULT;
 
 typedef void (*FARPROC)(void);
 typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT (*HOOKPROC)(int code, WPARAM, LPARAM);
 
 #define TRUE 1

@@ -5,7 +5,7 @@
 #include "platform/compositor/enabled_hotkeys.h"
 #include "platform/compositor/sway_bindings.h"
 #include "platform/compositor/sway_ipc.h"
-#include "platform/message_loop.h"
+#include "platform/user/message_loop.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/window_watchers.h"
 

@@ -1,7 +1,7 @@
 // The table file: a little-endian 16-bit panel count, then 100 rows of 12 entries of
 // three little-endian 16-bit words (enabled, key, modifiers). Row 0 is never used.
 #include "platform/compositor/enabled_hotkeys.h"
-#include "platform/windows_directory.h"
+#include "platform/kernel/windows_directory.h"
 
 #include <algorithm>
 #include <cerrno>

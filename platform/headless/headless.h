@@ -1,7 +1,7 @@
 // The headless display: no screen, input from a script. Tests read what it recorded.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 #include <map>
 #include <memory>
@@ -26,6 +26,10 @@ class HeadlessDisplay : public Display {
     std::vector<UINT> beeps_;
     std::map<HWND, int> changes_;
 };
+
+// The automation script as display input.
+std::unique_ptr<InputSource> OpenScript(const std::string& path); // "-": standard input
+std::unique_ptr<InputSource> ScriptFromText(const std::string& text, const std::string& name);
 
 // The current display when it is the headless one, else null.
 HeadlessDisplay* CurrentHeadlessDisplay();

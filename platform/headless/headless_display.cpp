@@ -3,6 +3,15 @@
 #include "platform/headless/headless.h"
 
 namespace tolvex {
+namespace {
+
+std::unique_ptr<Display> MakeHeadless(std::unique_ptr<InputSource> script) {
+    return std::make_unique<HeadlessDisplay>(std::move(script));
+}
+
+const bool registered = (RegisterHeadlessDisplay(&MakeHeadless), true);
+
+} // namespace
 
 HeadlessDisplay::HeadlessDisplay(std::unique_ptr<InputSource> script)
     : script_(std::move(script)) {}

@@ -3,8 +3,8 @@
 // action caused has been delivered.
 #include "platform/headless/script.h"
 
-#include "platform/display.h"
-#include "platform/lifecycle.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/user/display.h"
 
 #include <cerrno>
 #include <cstdio>

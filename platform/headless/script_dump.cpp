@@ -8,8 +8,8 @@
 // scrollbar. Check boxes and radio buttons always show their mark. A list box shows its
 // item count and each item with + when it is selected, - when not. Texts are quoted and
 // escaped the way the script writes them (\" \\ \n \r \t).
-#include "platform/display.h"
 #include "platform/headless/script.h"
+#include "platform/user/display.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Input gathered from FLTK callbacks and X events, waiting for the platform to ask.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
 // FLTK windows and widgets that mirror the platform's window table.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 #include "platform/x11/widgets.h"
 
 #include <FL/Enumerations.H>

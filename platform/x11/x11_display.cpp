@@ -1,6 +1,6 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
-#include "platform/display.h"
+#include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/tolvex.h"
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 #include <gtest/gtest.h>
 

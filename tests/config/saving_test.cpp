@@ -1,7 +1,7 @@
 // "&Set INI", "&Load INI", "Use Hot Key" and "Program Hot Keys".
 #include "tests/config/config_fixture.h"
 
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 
 #include <filesystem>
 

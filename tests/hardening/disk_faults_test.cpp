@@ -1,7 +1,7 @@
 // Faults of the disk under a running bar: a read-only Windows directory, a full disk when
 // the settings are flushed, and a writer killed at random moments. Nothing already on
 // disk may be lost, and the bar goes on as the library describes.
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "tests/hardening/hardening_support.h"
 
 #include <csignal>

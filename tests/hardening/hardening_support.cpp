@@ -1,6 +1,6 @@
 #include "tests/hardening/hardening_support.h"
 
-#include "platform/lifecycle.h"
+#include "platform/user/reset.h"
 
 #include <algorithm>
 #include <cerrno>

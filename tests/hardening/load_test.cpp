@@ -1,6 +1,7 @@
 // Load: 10,000 launches in a row and 1,000,000 keystrokes through the hotkey hook on the
 // headless display. Memory, descriptors and child processes must not grow.
-#include "platform/display.h"
+#include "platform/headless/headless.h"
+#include "platform/user/display.h"
 #include "tests/hardening/hardening_support.h"
 
 #include <chrono>

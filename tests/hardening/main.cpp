@@ -1,6 +1,6 @@
 // The test program, or, when TOLVEX_HARDENING_ROLE names one, a child role that a test
 // starts and watches from outside.
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "tests/hardening/hardening_support.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Settings files that no editor of the bar would write: 10 MB, binary garbage, lines of
 // 100,000 characters, and a hand edit while the bar runs. The bar reads what it needs,
 // cuts what is too long, and its own writes leave every other byte where it was.
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "tests/hardening/hardening_support.h"
 
 #include <cstdio>

@@ -1,8 +1,9 @@
 // The hotkey table file when it is shorter than 7202 bytes, longer, or garbage: the table
 // takes what a fitting file holds, a longer file keeps its tail, and anything else brings
 // the notice and a file written anew from the settings file.
-#include "platform/display.h"
-#include "platform/profile.h"
+#include "platform/headless/headless.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/display.h"
 #include "tests/hardening/hardening_support.h"
 
 #include <random>

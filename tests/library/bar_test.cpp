@@ -1,7 +1,7 @@
 // The bar: what it shows, how the arrows step, and how it closes.
 #include "tests/library/library_fixture.h"
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 namespace {
 

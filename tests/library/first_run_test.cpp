@@ -2,7 +2,7 @@
 // bar showing a fresh panel 1.
 #include "tests/library/library_fixture.h"
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "tests/library/library_fixture.h"
 
 #include "platform/headless/headless.h"
-#include "platform/lifecycle.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/reset.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Loading, BUTIN, BUTOUT and the host contract, kept and broken.
 #include "tests/library/library_fixture.h"
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/dos_paths.h"
+#include "platform/kernel/dos_paths.h"
 #include "platform/win16.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "platform/lifecycle.h"
+#include "platform/kernel/lifecycle.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/lifecycle.h"
-#include "platform/modules.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/modules.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/profile_document.h"
+#include "platform/kernel/profile_document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A fresh Windows directory in a temporary folder for each test, and small file helpers.
 #pragma once
 
-#include "platform/lifecycle.h"
-#include "platform/profile.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/profile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // directories, marking files, All and None, OK and Cancel, and directories too long to enter.
 #include "tests/source/source_fixture.h"
 
-#include "platform/lifecycle.h"
+#include "platform/user/reset.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tests/source/source_fixture.h"
 
-#include "platform/lifecycle.h"
+#include "platform/user/reset.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/tolvex.h"
-#include "platform/display.h"
+#include "platform/user/display.h"
 #include "tests/support/step_source.h"
 
 #include <gtest/gtest.h>

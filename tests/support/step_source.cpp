@@ -1,5 +1,7 @@
 #include "tests/support/step_source.h"
 
+#include "platform/headless/headless.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>

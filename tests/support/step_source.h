@@ -2,7 +2,7 @@
 // run between them, once every message of the lines before has been delivered.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,5 @@
 // Choosing the display.
+#include "platform/headless/headless.h"
 #include "windows_fixture.h"
 
 #include <cstdlib>

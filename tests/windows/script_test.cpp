@@ -1,4 +1,5 @@
 // The automation script: its words, its commands, dump, and every way it fails.
+#include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 #include "windows_fixture.h"
 

@@ -2,9 +2,9 @@
 // the headless display fed by a script.
 #pragma once
 
-#include "platform/display.h"
 #include "platform/headless/headless.h"
-#include "platform/lifecycle.h"
+#include "platform/user/display.h"
+#include "platform/user/reset.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>

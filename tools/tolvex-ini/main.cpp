@@ -1,7 +1,7 @@
 // tolvex-ini: reads and changes a Tolvex settings file through the platform's own profile
 // code, so that a change made while the bar runs is safe and seen at its next input.
-#include "platform/profile.h"
-#include "platform/profile_cache.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Reads Tolvex.ini through the platform's profile calls, with the library's defaults
 // and buffer sizes, so that every value is what the bar and the hook would see.
 #include "inspect.h"
-#include "platform/profile.h"
+#include "platform/kernel/profile.h"
 #include "platform/win16.h"
 
 #include <cerrno>

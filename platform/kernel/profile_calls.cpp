@@ -1,5 +1,5 @@
 // GetPrivateProfileString and WritePrivateProfileString over the profile cache.
-#include "platform/profile_cache.h"
+#include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
 
 #include <algorithm>

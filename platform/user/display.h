@@ -83,8 +83,10 @@ class InputSource {
     virtual InputEvent Next() = 0; // Kind::End at the end of the script
 };
 
-std::unique_ptr<InputSource> OpenScript(const std::string& path); // "-": standard input
-std::unique_ptr<InputSource> ScriptFromText(const std::string& text, const std::string& name);
+// The headless display is built beside this layer and hands itself in when it loads, so
+// that choosing a display needs nothing of the displays above.
+using HeadlessMaker = std::unique_ptr<Display> (*)(std::unique_ptr<InputSource> script);
+void RegisterHeadlessDisplay(HeadlessMaker maker);
 
 // Installs the display named "headless" or "x11" (empty: from TOLVEX_DISPLAY, else x11
 // when DISPLAY is set, else headless), fed by script when one is given.

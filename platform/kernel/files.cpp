@@ -1,5 +1,5 @@
 // OpenFile and the _l file calls over POSIX descriptors.
-#include "platform/dos_paths.h"
+#include "platform/kernel/dos_paths.h"
 #include "platform/win16.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // Putting the platform back as a new process has it, for tests.
-#include "platform/lifecycle.h"
-#include "platform/message_loop.h"
-#include "platform/profile.h"
-#include "platform/window_table.h"
+#include "platform/user/reset.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/window_table.h"
 
 namespace tolvex {
 

@@ -3,7 +3,7 @@
 // procedure, which may destroy windows; look a window up again after such a call.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 #include "platform/win16.h"
 
 #include <string>
@@ -39,6 +39,9 @@ struct Window {
     int result = 0;
     HINSTANCE instance = 0;
     DLGPROC proc = nullptr;
+    // What a top-level window does with a message its procedure leaves alone; set by
+    // whoever makes the window, so sending needs to know no kind of window.
+    WNDPROC defaultProc = nullptr;
     HWND lastFocus = 0; // control of this dialog that had the focus last
     std::vector<ListItem> items;
     std::vector<HWND> children;

@@ -1,6 +1,6 @@
 // MessageBox: a modal dialog named MSGBOX with the text (id 65535) and an OK button (id 1).
-#include "platform/message_loop.h"
-#include "platform/window_table.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/window_table.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // The window table: 16-bit handles, creation order, views for displays and the script.
-#include "platform/window_table.h"
+#include "platform/user/window_table.h"
 
-#include "platform/lifecycle.h"
+#include "platform/kernel/lifecycle.h"
 #include "platform/user/window_watchers.h"
 
 #include <algorithm>

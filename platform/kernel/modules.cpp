@@ -1,8 +1,8 @@
 // Modules: descriptors that libraries register, LoadLibrary over dlopen, exports,
 // string and dialog resources.
-#include "platform/modules.h"
+#include "platform/kernel/modules.h"
 #include "platform/ascii.h"
-#include "platform/lifecycle.h"
+#include "platform/kernel/lifecycle.h"
 #include "platform/win16.h"
 
 #include <algorithm>

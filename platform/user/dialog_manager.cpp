@@ -1,7 +1,7 @@
 // The dialog manager: what a click, a scroll, typing, a selection, Close, Enter, Escape and
 // Tab do in a dialog, as a Windows 3.x user knows it.
-#include "platform/message_loop.h"
-#include "platform/window_table.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/window_table.h"
 
 namespace tolvex {
 namespace {

@@ -1,7 +1,7 @@
 // How input and messages flow inside the platform.
 #pragma once
 
-#include "platform/display.h"
+#include "platform/user/display.h"
 #include "platform/win16.h"
 
 namespace tolvex {

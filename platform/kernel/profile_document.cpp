@@ -1,5 +1,5 @@
 // Parsing and editing of profile files, keeping every byte that a write does not touch.
-#include "platform/profile_document.h"
+#include "platform/kernel/profile_document.h"
 
 namespace tolvex {
 namespace {

@@ -1,7 +1,7 @@
 // The cache of parsed profile files behind the profile calls.
 #pragma once
 
-#include "platform/profile_document.h"
+#include "platform/kernel/profile_document.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The keyboard focus. An edit that loses it tells its dialog with EN_KILLFOCUS, whichever
 // window the focus goes to.
-#include "platform/window_table.h"
+#include "platform/user/window_table.h"
 
 namespace tolvex {
 namespace {

@@ -1,8 +1,7 @@
 // Choosing and installing the display.
-#include "platform/display.h"
-#include "platform/headless/headless.h"
-#include "platform/message_loop.h"
-#include "platform/window_table.h"
+#include "platform/user/display.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/window_table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,11 @@
 
 namespace tolvex {
 namespace {
+
+HeadlessMaker& Headless() {
+    static HeadlessMaker maker = nullptr;
+    return maker;
+}
 
 std::unique_ptr<Display>& Installed() {
     static std::unique_ptr<Display> display;
@@ -70,6 +74,10 @@ std::string ChosenName(const std::string& name, bool* explicitly) {
 
 } // namespace
 
+void RegisterHeadlessDisplay(HeadlessMaker maker) {
+    Headless() = maker;
+}
+
 Display* CurrentDisplay() {
     return Installed().get();
 }
@@ -103,8 +111,11 @@ bool StartDisplay(const std::string& name, std::unique_ptr<InputSource> script) 
         if (explicitly)
             return false;
     }
-    SetDisplay(std::make_unique<HeadlessDisplay>(shared ? std::make_unique<SharedScript>(shared)
-                                                        : nullptr));
+    if (!Headless()) {
+        std::fprintf(stderr, "tolvex: the headless display is not built in\n");
+        return false;
+    }
+    SetDisplay(Headless()(shared ? std::make_unique<SharedScript>(shared) : nullptr));
     return true;
 }
 

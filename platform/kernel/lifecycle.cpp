@@ -1,6 +1,6 @@
 // Ending the process with everything that must reach the disk written.
-#include "platform/lifecycle.h"
-#include "platform/profile.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/profile.h"
 
 #include <cstdlib>
 

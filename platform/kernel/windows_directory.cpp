@@ -1,6 +1,6 @@
 // GetWindowsDirectory over TOLVEX_WINDIR, XDG_CONFIG_HOME or ~/.config.
-#include "platform/windows_directory.h"
-#include "platform/dos_paths.h"
+#include "platform/kernel/windows_directory.h"
+#include "platform/kernel/dos_paths.h"
 #include "platform/win16.h"
 
 #include <cstdlib>

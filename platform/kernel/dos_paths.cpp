@@ -1,5 +1,5 @@
 // DOS paths over the host's file system through the drive map (TOLVEX_DRIVES).
-#include "platform/dos_paths.h"
+#include "platform/kernel/dos_paths.h"
 #include "platform/ascii.h"
 #include "platform/win16.h"
 

@@ -1,7 +1,7 @@
 // The keyboard: key state, the WH_KEYBOARD hook chain and delivery of keystrokes.
-#include "platform/lifecycle.h"
-#include "platform/message_loop.h"
-#include "platform/window_table.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/reset.h"
+#include "platform/user/window_table.h"
 
 #include <algorithm>
 #include <array>

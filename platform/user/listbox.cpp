@@ -1,5 +1,5 @@
 // List box messages: single and multiple selection, sorted insertion without regard to case.
-#include "platform/window_table.h"
+#include "platform/user/window_table.h"
 
 #include <algorithm>
 #include <strings.h>

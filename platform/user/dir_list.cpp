@@ -1,7 +1,7 @@
 // DlgDirList and DlgDirSelect: directory listings in list boxes, in the classic entry
 // forms ([name], [..], [-c-]), over the host's file system through the drive map.
 #include "platform/ascii.h"
-#include "platform/dos_paths.h"
+#include "platform/kernel/dos_paths.h"
 #include "platform/win16.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // WinExec: starts a program straight from its command line, never through a shell.
-#include "platform/winexec.h"
-#include "platform/child_reaper.h"
-#include "platform/dos_paths.h"
+#include "platform/kernel/winexec.h"
+#include "platform/kernel/child_reaper.h"
+#include "platform/kernel/dos_paths.h"
+#include "platform/kernel/windows_directory.h"
 #include "platform/win16.h"
-#include "platform/windows_directory.h"
 
 #include <cerrno>
 #include <csignal>

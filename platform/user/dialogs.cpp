@@ -1,7 +1,7 @@
 // Dialogs from templates: modeless and modal, their end and destruction.
-#include "platform/message_loop.h"
-#include "platform/modules.h"
-#include "platform/window_table.h"
+#include "platform/kernel/modules.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/window_table.h"
 
 #include <cctype>
 #include <vector>
@@ -32,6 +32,7 @@ Window DialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC proc, bool
     window.enabled = !(dialog.style & WS_DISABLED);
     window.modal = modal;
     window.proc = proc;
+    window.defaultProc = DefaultDialogMessage;
     return window;
 }
 

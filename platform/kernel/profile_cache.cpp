@@ -1,10 +1,10 @@
 // Parsed profiles kept in memory, checked against their files once per input and written
 // back whole before the platform waits for input.
-#include "platform/profile_cache.h"
-#include "platform/atomic_file.h"
-#include "platform/dos_paths.h"
-#include "platform/profile.h"
-#include "platform/windows_directory.h"
+#include "platform/kernel/profile_cache.h"
+#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/dos_paths.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/windows_directory.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // SendMessage, the posted message queue and the message loop.
-#include "platform/lifecycle.h"
-#include "platform/message_loop.h"
-#include "platform/profile.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/profile.h"
 #include "platform/user/input_sources.h"
-#include "platform/window_table.h"
+#include "platform/user/message_loop.h"
+#include "platform/user/window_table.h"
 
 #include <cstdio>
 #include <deque>
@@ -90,12 +90,14 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     if (!window->topLevel)
         return ControlMessage(handle, message, wParam, lParam);
+    // The procedure may destroy windows: nothing of the record is read after it runs.
+    WNDPROC fallback = window->defaultProc;
     if (DLGPROC proc = window->proc) {
         BOOL handled = proc(handle, message, wParam, lParam);
         if (handled)
             return handled;
     }
-    return DefaultDialogMessage(handle, message, wParam, lParam);
+    return fallback ? fallback(handle, message, wParam, lParam) : 0;
 }
 
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {

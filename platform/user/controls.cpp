@@ -1,5 +1,5 @@
 // Controls: their window procedure and the dialog-item calls on texts and check marks.
-#include "platform/window_table.h"
+#include "platform/user/window_table.h"
 
 #include <cstring>
 

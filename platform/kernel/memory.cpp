@@ -1,5 +1,5 @@
 // Global memory blocks behind 16-bit handles.
-#include "platform/lifecycle.h"
+#include "platform/kernel/lifecycle.h"
 #include "platform/win16.h"
 
 #include <memory>

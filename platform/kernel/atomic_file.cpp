@@ -1,5 +1,5 @@
 // Temporary file, fsync, rename, fsync of the directory.
-#include "platform/atomic_file.h"
+#include "platform/kernel/atomic_file.h"
 
 #include <atomic>
 #include <cerrno>

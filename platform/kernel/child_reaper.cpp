@@ -1,6 +1,6 @@
 // Our children live in a fixed table that a SIGCHLD handler sweeps with waitpid on each
 // of their ids only, so code that waits for its own children keeps their status.
-#include "platform/child_reaper.h"
+#include "platform/kernel/child_reaper.h"
 
 #include <atomic>
 #include <cerrno>
