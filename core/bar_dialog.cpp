@@ -27,16 +27,10 @@ void CreateSettingsFile() {
 }
 
 void FillNewBar(HWND bar) {
-    GetPrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "ERROR", g_state.valueBuffer,
-                            PANEL_COUNT_SIZE, SETTINGS_FILE);
-    if (lstrcmpi(g_state.valueBuffer, "ERROR") == 0) {
+    if (!ReadPanelCountText()) {
         CreateSettingsFile();
     }
-    g_state.panelCount = static_cast<uint16_t>(ParsePanelCount(g_state.valueBuffer));
-    if (g_state.panelCount > MAX_PANELS) {
-        WritePanelCountTwo();
-        g_state.panelCount = 2;
-    }
+    TakePanelCount();
     LoadHotkeyTable();
     ShowPanel(bar);
 }
@@ -133,7 +127,21 @@ bool CanWork(UINT message) {
 
 } // namespace
 
-BOOL BUTDLGPROC(HWND bar, UINT message, WPARAM wParam, LPARAM) {
+BOOL ReadPanelCountText(void) {
+    GetPrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "ERROR", g_state.valueBuffer,
+                            PANEL_COUNT_SIZE, SETTINGS_FILE);
+    return lstrcmpi(g_state.valueBuffer, "ERROR") != 0;
+}
+
+void TakePanelCount(void) {
+    g_state.panelCount = static_cast<uint16_t>(ParsePanelCount(g_state.valueBuffer));
+    if (g_state.panelCount > MAX_PANELS) {
+        WritePanelCountTwo();
+        g_state.panelCount = 2;
+    }
+}
+
+BOOL BUTDLGPROC(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!CanWork(message)) {
         return message == WM_VSCROLL || message == BAR_QUIET_MESSAGE;
     }
@@ -144,6 +152,10 @@ BOOL BUTDLGPROC(HWND bar, UINT message, WPARAM wParam, LPARAM) {
     case WM_CLOSE: return CloseBar(bar);
     case WM_DESTROY: ForgetBar(bar); return FALSE;
     case BAR_QUIET_MESSAGE: return TRUE;
+    case BAR_PRESS_MESSAGE: return PressFromOutside(bar, wParam, lParam);
+    case BAR_SHOW_PANEL_MESSAGE: return ShowPanelFromOutside(bar, wParam);
+    case BAR_RELOAD_MESSAGE: return ReloadFromOutside(bar);
+    case BAR_STATUS_MESSAGE: return BarStatus();
     default: return FALSE;
     }
 }

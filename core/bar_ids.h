@@ -1,4 +1,5 @@
-// Control ids of the bar PANBAR and the command it posts to the host when it closes.
+// Control ids of the bar PANBAR, the command it posts to the host when it closes, and the
+// private messages through which the host hands the bar requests from outside.
 #pragma once
 
 enum {
@@ -12,4 +13,12 @@ enum {
     ID_PANEL_NAME = 116,
     BAR_CLOSED_COMMAND = 200,
     BAR_QUIET_MESSAGE = 1025,
+    // wParam panel, lParam button 1 to 12: started as a click on it would be; result 1,
+    // 0 when refused (no such panel, or the bar is busy with one of its dialogs).
+    BAR_PRESS_MESSAGE = 1026,
+    BAR_SHOW_PANEL_MESSAGE = 1027, // wParam panel; result 1, 0 when refused
+    // The settings read again and the hotkey table rebuilt, as the configuration dialog's
+    // closing does; result 1, 0 when refused (busy, or no panel count in the file).
+    BAR_RELOAD_MESSAGE = 1028,
+    BAR_STATUS_MESSAGE = 1029, // result MAKELONG(currentPanel, panelCount)
 };

@@ -23,6 +23,12 @@ TOLVEX_EXPORT int ___EXPORTEDSTUB(void);
 int LibraryStartup(HINSTANCE instance); // the start-up routine; reports 1
 void ShowAlert(LPCSTR text);
 int ShowPanel(HWND bar);
+BOOL ReadPanelCountText(void); // "usenum" into valueBuffer; FALSE when it is missing
+void TakePanelCount(void);     // panelCount from valueBuffer; above 99 it is stored as 2
+BOOL PressFromOutside(HWND bar, WPARAM panel, LPARAM button);
+BOOL ShowPanelFromOutside(HWND bar, WPARAM panel);
+BOOL ReloadFromOutside(HWND bar);
+BOOL BarStatus(void); // MAKELONG(currentPanel, panelCount)
 
 // ---- settings/ ----
 void WriteFreshPanel(void);

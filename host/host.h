@@ -1,6 +1,7 @@
 // tolvex-host: the application a user starts, a file list window beside the bar.
 #pragma once
 
+#include "control/control.h"
 #include "platform/win16.h"
 
 #include <optional>
@@ -22,6 +23,7 @@ struct Options {
     bool fileList = true;
     std::optional<std::string> directory; // DOS form
     std::string display;                  // empty: the platform chooses
+    std::optional<std::string> socket;    // the control socket, instead of the usual one
     bool help = false;
 };
 
@@ -41,5 +43,20 @@ std::string CurrentDosDirectory();
 void FillFileList(HWND window);
 
 BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The host window, and the bar while it is open (else 0).
+HWND HostWindow();
+HWND OpenBarWindow();
+
+// The one host of a display: takes the control socket, or hands over to the host that has
+// it (it shows its bar) and ends the process with status 0. Interactive starts and those
+// given --socket take part; other scripted runs stay independent.
+void TakeInstanceOrHandOver(const Options& options);
+void StopInstance();
+
+// Requests from outside: the control socket's and those of signals.
+std::string AnswerRequest(const control::Request& request);
+// SIGHUP reads the settings again; SIGTERM and SIGINT end the host as Exit does.
+void WatchSignals();
 
 } // namespace host

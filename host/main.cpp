@@ -26,6 +26,7 @@ struct Host {
     ButoutProc butout = nullptr;
     bool fileList = true;
     HWND bar = 0;
+    bool openingBar = false; // the notices of a first run wait inside DOBUT
 };
 
 Host g_host;
@@ -35,11 +36,13 @@ bool BarOpen() {
 }
 
 void OpenBar() {
-    if (BarOpen()) {
+    if (BarOpen() || g_host.openingBar) {
         return;
     }
+    g_host.openingBar = true;
     g_host.bar = g_host.fileList ? g_host.dobut(g_host.window, ID_DIRECTORY, ID_FILES)
                                  : g_host.dobut(g_host.window, 0, 0);
+    g_host.openingBar = false;
 }
 
 // Also reached from inside a dialog's loop (Exit while a launch waits in its dialog):
@@ -49,6 +52,7 @@ void OpenBar() {
         SendMessage(g_host.bar, WM_CLOSE, 0, 0);
     }
     g_host.bar = 0;
+    StopInstance();
     g_host.butout();
     FreeLibrary(g_host.library);
     tolvex::PlatformExit(0);
@@ -131,6 +135,14 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+HWND HostWindow() {
+    return g_host.window;
+}
+
+HWND OpenBarWindow() {
+    return BarOpen() ? g_host.bar : 0;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     std::string error;
     std::optional<Options> options = ParseOptions(arguments, error);
@@ -147,6 +159,8 @@ int Run(const std::vector<std::string>& arguments) {
     if (!IsDirectory(directory)) {
         Fail("--dir " + options->directory.value_or(directory) + " names no directory", 2);
     }
+    TakeInstanceOrHandOver(*options);
+    WatchSignals();
     // Status 1 belongs to a failed expect; every set-up failure is 2.
     if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
         return 2;

@@ -19,8 +19,8 @@ const SettingOption SETTING_OPTIONS[] = {
     {"--display", "TOLVEX_DISPLAY"},
 };
 
-const char* const VALUE_OPTIONS[] = {"--script", "--dir",      "--windir",
-                                     "--drives", "--exec-log", "--display"};
+const char* const VALUE_OPTIONS[] = {"--script",   "--dir",     "--windir", "--drives",
+                                     "--exec-log", "--display", "--socket"};
 
 bool TakesValue(const std::string& name) {
     for (const char* option : VALUE_OPTIONS) {
@@ -68,6 +68,8 @@ std::optional<Argument> NextArgument(const std::vector<std::string>& arguments, 
 bool Apply(const Argument& argument, Options& options, std::string& error) {
     if (argument.name == "--script") {
         options.script = argument.value;
+    } else if (argument.name == "--socket") {
+        options.socket = argument.value;
     } else if (argument.name == "--dir") {
         options.directory = argument.value;
     } else if (argument.name == "--display") {
@@ -94,7 +96,7 @@ bool Apply(const Argument& argument, Options& options, std::string& error) {
 
 const char USAGE[] = "usage: tolvex-host [--script FILE|-] [--no-file-list] [--dir DOSDIR]\n"
                      "                   [--windir DIR] [--drives MAP] [--exec-log FILE]\n"
-                     "                   [--display headless|x11]\n";
+                     "                   [--display headless|x11] [--socket PATH]\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;

@@ -32,7 +32,7 @@ void HeadlessDisplay::Beep(UINT type) {
 }
 
 InputEvent HeadlessDisplay::NextInput() {
-    return script_ ? script_->Next() : InputEvent{};
+    return script_ ? NextScriptInput(*script_) : InputEvent{};
 }
 
 int HeadlessDisplay::Changes(HWND window) const {

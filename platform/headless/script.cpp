@@ -10,13 +10,90 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
+#include <fcntl.h>
 #include <iostream>
 #include <optional>
+#include <poll.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace tolvex {
 namespace {
+
+enum class Take { Line, Blocked, End };
+
+// Where the lines of a script come from.
+class ScriptLines {
+  public:
+    virtual ~ScriptLines() = default;
+    virtual Take Next(std::string* line) = 0;
+    virtual int Descriptor() const { return -1; }
+};
+
+class StreamLines : public ScriptLines {
+  public:
+    explicit StreamLines(std::unique_ptr<std::istream> owned) : owned_(std::move(owned)) {}
+    explicit StreamLines(std::istream* in) : in_(in) {}
+    Take Next(std::string* line) override {
+        return std::getline(*in_, *line) ? Take::Line : Take::End;
+    }
+
+  private:
+    std::unique_ptr<std::istream> owned_;
+    std::istream* in_ = owned_.get();
+};
+
+// A program that hands std::cin a buffer of its own feeds the script through it.
+std::streambuf* const g_standardInputBuffer = std::cin.rdbuf();
+
+// A file or a pipe, read only as far as it has input, so that a script on standard input
+// that stays open leaves the program free to serve its other descriptors.
+class DescriptorLines : public ScriptLines {
+  public:
+    DescriptorLines(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {}
+    ~DescriptorLines() override {
+        if (owned_)
+            close(descriptor_);
+    }
+    Take Next(std::string* line) override {
+        for (;;) {
+            if (size_t end = buffer_.find('\n'); end != std::string::npos) {
+                line->assign(buffer_, 0, end);
+                buffer_.erase(0, end + 1);
+                return Take::Line;
+            }
+            if (ended_) {
+                if (buffer_.empty())
+                    return Take::End;
+                line->swap(buffer_);
+                buffer_.clear();
+                return Take::Line;
+            }
+            if (!Readable())
+                return Take::Blocked;
+            char chunk[4096];
+            ssize_t count = read(descriptor_, chunk, sizeof chunk);
+            if (count < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (count <= 0)
+                ended_ = true;
+            else
+                buffer_.append(chunk, static_cast<size_t>(count));
+        }
+    }
+    int Descriptor() const override { return descriptor_; }
+
+  private:
+    bool Readable() const {
+        pollfd entry{descriptor_, POLLIN, 0};
+        return poll(&entry, 1, 0) != 0;
+    }
+
+    int descriptor_;
+    bool owned_;
+    std::string buffer_;
+    bool ended_ = false;
+};
 
 using Kind = InputEvent::Kind;
 using Words = std::vector<ScriptWord>;
@@ -42,8 +119,10 @@ bool Decimal(const ScriptWord& word, long* value) {
 
 class Script : public InputSource {
   public:
-    Script(std::unique_ptr<std::istream> owned, std::istream* in, std::string name)
-        : owned_(std::move(owned)), in_(in), name_(std::move(name)) {}
+    Script(std::unique_ptr<ScriptLines> lines, std::string name)
+        : lines_(std::move(lines)), name_(std::move(name)) {}
+
+    int Descriptor() const override { return lines_->Descriptor(); }
 
     InputEvent Next() override {
         while (pending_.empty() && !ended_) {
@@ -54,7 +133,10 @@ class Script : public InputSource {
                 continue;
             }
             std::string line;
-            if (!std::getline(*in_, line)) {
+            Take taken = lines_->Next(&line);
+            if (taken == Take::Blocked)
+                return InputOfKind(Kind::Wait);
+            if (taken == Take::End) {
                 EndOfScript();
                 break;
             }
@@ -300,8 +382,7 @@ class Script : public InputSource {
         std::fflush(stdout);
     }
 
-    std::unique_ptr<std::istream> owned_;
-    std::istream* in_;
+    std::unique_ptr<ScriptLines> lines_;
     std::string name_;
     int lineNumber_ = 0;
     bool ended_ = false;
@@ -326,22 +407,24 @@ const Script::Command Script::kCommands[11] = {
 } // namespace
 
 std::unique_ptr<InputSource> OpenScript(const std::string& path) {
+    if (path == "-" && std::cin.rdbuf() != g_standardInputBuffer)
+        return std::make_unique<Script>(std::make_unique<StreamLines>(&std::cin),
+                                        "(standard input)");
     if (path == "-")
-        return std::make_unique<Script>(nullptr, &std::cin, "(standard input)");
-    auto file = std::make_unique<std::ifstream>(path);
-    if (!*file) {
+        return std::make_unique<Script>(std::make_unique<DescriptorLines>(0, false),
+                                        "(standard input)");
+    int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
         std::fprintf(stderr, "tolvex: cannot open the script %s: %s\n", path.c_str(),
                      std::strerror(errno));
         PlatformExit(2);
     }
-    std::istream* in = file.get();
-    return std::make_unique<Script>(std::move(file), in, path);
+    return std::make_unique<Script>(std::make_unique<DescriptorLines>(file, true), path);
 }
 
 std::unique_ptr<InputSource> ScriptFromText(const std::string& text, const std::string& name) {
-    auto stream = std::make_unique<std::istringstream>(text);
-    std::istream* in = stream.get();
-    return std::make_unique<Script>(std::move(stream), in, name);
+    return std::make_unique<Script>(
+        std::make_unique<StreamLines>(std::make_unique<std::istringstream>(text)), name);
 }
 
 } // namespace tolvex

@@ -222,6 +222,7 @@ void DeliverInput(const InputEvent& input) {
     case Kind::Key: DeliverKeystroke(input.virtualKey, input.down, input.hookOnly); break;
     case Kind::Close: Close(input); break;
     case Kind::End:
+    case Kind::Wait:
     case Kind::Ready: break;
     }
 }

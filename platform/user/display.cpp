@@ -1,5 +1,6 @@
 // Choosing and installing the display.
 #include "platform/user/display.h"
+#include "platform/user/input_sources.h"
 #include "platform/user/message_loop.h"
 #include "platform/user/window_table.h"
 
@@ -36,6 +37,7 @@ class SharedScript : public InputSource {
   public:
     explicit SharedScript(std::shared_ptr<InputSource> script) : script_(std::move(script)) {}
     InputEvent Next() override { return script_->Next(); }
+    int Descriptor() const override { return script_->Descriptor(); }
 
   private:
     std::shared_ptr<InputSource> script_;
@@ -73,6 +75,18 @@ std::string ChosenName(const std::string& name, bool* explicitly) {
 }
 
 } // namespace
+
+InputEvent NextScriptInput(InputSource& script) {
+    for (;;) {
+        if (PollDescriptors(-1, 0))
+            return InputOfKind(InputEvent::Kind::Ready);
+        InputEvent next = script.Next();
+        if (next.kind != InputEvent::Kind::Wait)
+            return next;
+        if (PollDescriptors(script.Descriptor(), -1))
+            return InputOfKind(InputEvent::Kind::Ready);
+    }
+}
 
 void RegisterHeadlessDisplay(HeadlessMaker maker) {
     Headless() = maker;

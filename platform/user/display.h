@@ -22,6 +22,7 @@ struct InputEvent {
         Key,    // virtualKey, down
         Close,  // window: Close from its system menu
         End,    // no more input will come
+        Wait,   // a script has no complete line yet: wait on its Descriptor()
         Ready,  // a watched descriptor has input: the loop runs its callback
     };
     Kind kind = Kind::End;
@@ -37,6 +38,12 @@ struct InputEvent {
     // key state, but does not hand the keystroke to the focused window.
     bool hookOnly = false;
 };
+
+inline InputEvent InputOfKind(InputEvent::Kind kind) {
+    InputEvent input;
+    input.kind = kind;
+    return input;
+}
 
 // A window as the displays and the script see it.
 struct WindowView {
@@ -81,12 +88,18 @@ class InputSource {
   public:
     virtual ~InputSource() = default;
     virtual InputEvent Next() = 0; // Kind::End at the end of the script
+    // What Next waits on when it returns Kind::Wait; -1 when it never does.
+    virtual int Descriptor() const { return -1; }
 };
 
 // The headless display is built beside this layer and hands itself in when it loads, so
 // that choosing a display needs nothing of the displays above.
 using HeadlessMaker = std::unique_ptr<Display> (*)(std::unique_ptr<InputSource> script);
 void RegisterHeadlessDisplay(HeadlessMaker maker);
+
+// The next input of a script, serving the watched descriptors meanwhile: Kind::Ready
+// when one of them has input first.
+InputEvent NextScriptInput(InputSource& script);
 
 // Installs the display named "headless" or "x11" (empty: from TOLVEX_DISPLAY, else x11
 // when DISPLAY is set, else headless), fed by script when one is given.

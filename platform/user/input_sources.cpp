@@ -1,7 +1,9 @@
-// The watched descriptors.
+// The watched descriptors and the request to quit.
 #include "platform/user/input_sources.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <poll.h>
 
 namespace tolvex {
 namespace {
@@ -13,13 +15,18 @@ struct Watch {
     bool ready;
 };
 
-std::vector<Watch>& Watches() {
-    static std::vector<Watch> watches;
-    return watches;
+struct Sources {
+    std::vector<Watch> watches;
+    bool quitRequested = false;
+};
+
+Sources& TheSources() {
+    static Sources sources;
+    return sources;
 }
 
 Watch* Find(int descriptor) {
-    for (Watch& watch : Watches())
+    for (Watch& watch : TheSources().watches)
         if (watch.descriptor == descriptor)
             return &watch;
     return nullptr;
@@ -34,17 +41,53 @@ void WatchDescriptor(int descriptor, DescriptorCallback callback, void* context)
         *watch = Watch{descriptor, callback, context, false};
         return;
     }
-    Watches().push_back(Watch{descriptor, callback, context, false});
+    TheSources().watches.push_back(Watch{descriptor, callback, context, false});
 }
 
 void UnwatchDescriptor(int descriptor) {
-    std::erase_if(Watches(),
+    std::erase_if(TheSources().watches,
                   [descriptor](const Watch& watch) { return watch.descriptor == descriptor; });
+}
+
+void RequestQuit() {
+    TheSources().quitRequested = true;
+}
+
+bool QuitRequested() {
+    return TheSources().quitRequested;
+}
+
+bool PollDescriptors(int extra, int timeoutMs, bool* extraReady) {
+    std::vector<pollfd> polled;
+    for (const Watch& watch : TheSources().watches)
+        polled.push_back(pollfd{watch.descriptor, POLLIN, 0});
+    if (extra >= 0)
+        polled.push_back(pollfd{extra, POLLIN, 0});
+    if (extraReady)
+        *extraReady = false;
+    if (polled.empty() && timeoutMs < 0)
+        return false;
+    int count;
+    do {
+        count = poll(polled.data(), polled.size(), timeoutMs);
+    } while (count < 0 && errno == EINTR);
+    bool any = false;
+    for (const pollfd& entry : polled) {
+        if (count <= 0 || !entry.revents)
+            continue;
+        if (entry.fd == extra && &entry == &polled.back()) {
+            if (extraReady)
+                *extraReady = true;
+        } else if (Watch* watch = Find(entry.fd)) {
+            watch->ready = any = true;
+        }
+    }
+    return any;
 }
 
 std::vector<int> WatchedDescriptors() {
     std::vector<int> descriptors;
-    for (const Watch& watch : Watches())
+    for (const Watch& watch : TheSources().watches)
         descriptors.push_back(watch.descriptor);
     return descriptors;
 }
@@ -55,13 +98,14 @@ void MarkDescriptorReady(int descriptor) {
 }
 
 bool DescriptorsReady() {
-    return std::any_of(Watches().begin(), Watches().end(), [](const Watch& w) { return w.ready; });
+    auto& watches = TheSources().watches;
+    return std::any_of(watches.begin(), watches.end(), [](const Watch& w) { return w.ready; });
 }
 
 // A callback may watch or unwatch descriptors, so each ready one is looked up afresh.
 void RunReadyDescriptors() {
     std::vector<int> ready;
-    for (Watch& watch : Watches()) {
+    for (Watch& watch : TheSources().watches) {
         if (watch.ready)
             ready.push_back(watch.descriptor);
         watch.ready = false;
@@ -69,6 +113,10 @@ void RunReadyDescriptors() {
     for (int descriptor : ready)
         if (Watch* watch = Find(descriptor))
             watch->callback(descriptor, watch->context);
+}
+
+void ResetInputSourcesForTests() {
+    TheSources() = Sources{};
 }
 
 } // namespace tolvex

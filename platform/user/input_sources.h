@@ -1,6 +1,6 @@
-// Descriptors the message loop waits on beside the display's own input, such as a
-// compositor's connection. Their callbacks run from the message loop between messages,
-// never inside a display's wait, so they may do anything a click may.
+// Descriptors the message loop waits on beside the display's own input: a control socket,
+// a signal pipe, a compositor's connection. Their callbacks run from the message loop
+// between messages, never inside a display's wait, so they may do anything a click may.
 #pragma once
 
 #include <vector>
@@ -14,12 +14,23 @@ using DescriptorCallback = void (*)(int descriptor, void* context);
 void WatchDescriptor(int descriptor, DescriptorCallback callback, void* context);
 void UnwatchDescriptor(int descriptor);
 
-// For the displays: what to wait on, and a descriptor found with input.
+// Ends the program as the end of its input does (the host then ends as Exit does). Open
+// modal dialogs are first closed as Cancel would close them, the newest first.
+void RequestQuit();
+bool QuitRequested();
+
+// For the displays. PollDescriptors waits up to timeoutMs (-1: for ever) until a watched
+// descriptor or the extra one (-1: none) has input; a ready watched descriptor is kept for
+// RunReadyDescriptors and makes the result true.
+bool PollDescriptors(int extra, int timeoutMs, bool* extraReady = nullptr);
 std::vector<int> WatchedDescriptors();
+// A display that waits by its own means (FLTK) reports a descriptor with input here.
 void MarkDescriptorReady(int descriptor);
 bool DescriptorsReady();
 
 // For the message loop: runs the callback of every descriptor found ready.
 void RunReadyDescriptors();
+
+void ResetInputSourcesForTests();
 
 } // namespace tolvex

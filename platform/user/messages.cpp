@@ -36,7 +36,7 @@ bool DeliverOnePosted() {
 // Asks the display for one input and delivers it; false when input has ended.
 bool DeliverNextInput() {
     Queue& queue = TheQueue();
-    if (queue.inputEnded)
+    if (queue.inputEnded || QuitRequested())
         return false;
     ProfileFlush();
     Display* display = CurrentDisplay();
@@ -53,15 +53,30 @@ bool DeliverNextInput() {
     return true;
 }
 
+// A quit closes the dialog as its Cancel button would; a dialog without one (a message
+// box) as Close from its system menu would.
+void CancelForQuit(HWND dialog) {
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, MAKELONG(GetDlgItem(dialog, IDCANCEL), BN_CLICKED));
+    Window* window = FindWindow(dialog);
+    if (window && !window->ended)
+        SendMessage(dialog, WM_CLOSE, 0, 0);
+}
+
 } // namespace
 
 void RunModalLoop(HWND dialog) {
+    bool cancelled = false;
     for (;;) {
         Window* window = FindWindow(dialog);
         if (!window || window->ended)
             return;
         if (DeliverOnePosted())
             continue;
+        if (QuitRequested() && !cancelled) {
+            cancelled = true;
+            CancelForQuit(dialog);
+            continue;
+        }
         std::string name = window->templateName;
         if (!DeliverNextInput()) {
             std::fflush(stdout);

@@ -2,6 +2,7 @@
 #include "platform/user/reset.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/profile.h"
+#include "platform/user/input_sources.h"
 #include "platform/user/message_loop.h"
 #include "platform/user/window_table.h"
 
@@ -21,6 +22,7 @@ void ResetPlatformForTests() {
     ResetModulesForTests();
     ResetMemoryForTests();
     ResetProfilesForTests();
+    ResetInputSourcesForTests();
 }
 
 } // namespace tolvex

@@ -2,6 +2,7 @@
 // the whole X display for the platform's keyboard hooks.
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
+#include "platform/x11/descriptor_watch.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
@@ -81,16 +82,14 @@ class X11Display : public tolvex::Display {
         if (script_)
             return NextScripted();
         Settle();
-        FollowWatchedDescriptors();
+        watch_.Sync();
         while (TheInbox().Empty() && !DescriptorsReady()) {
             Fl::wait(1e20);
             Settle();
+            watch_.Sync();
         }
-        if (DescriptorsReady()) {
-            InputEvent ready;
-            ready.kind = InputEvent::Kind::Ready;
-            return ready;
-        }
+        if (TheInbox().Empty())
+            return InputOfKind(InputEvent::Kind::Ready);
         return TheInbox().Pop();
     }
 
@@ -131,7 +130,7 @@ class X11Display : public tolvex::Display {
         if (stepMs_ > 0)
             WaitProcessing(stepMs_);
         TheInbox().Clear();
-        InputEvent event = script_->Next();
+        InputEvent event = NextScriptInput(*script_);
         if (event.kind == InputEvent::Kind::End)
             scriptEnded_ = true;
         return event;
@@ -156,6 +155,7 @@ class X11Display : public tolvex::Display {
     bool scriptEnded_ = false;
     Mirror mirror_;
     KeySource keys_;
+    DescriptorWatch watch_;
     bool checkLayout_ = false;
     int stepMs_ = 0;
     std::set<std::string> reported_;

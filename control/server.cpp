@@ -1,0 +1,285 @@
+// The host's side of the control socket, served from the message loop: one lock that makes
+// the instance, connections of this user only, a request a line, a reply a line, and no
+// client that can hold the bar up.
+#include "control/control.h"
+#include "platform/user/input_sources.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/timerfd.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace control {
+namespace {
+
+constexpr int kClientSeconds = 2; // a connection silent this long is dropped
+constexpr size_t kMaxClients = 16;
+
+struct Client {
+    int socket = -1;
+    int timer = -1;
+    std::string pending;   // bytes of a line not yet ended
+    bool skipping = false; // inside an over-long line, up to its end
+};
+
+struct Server {
+    int listening = -1;
+    int lock = -1;
+    std::string path;
+    ino_t inode = 0;
+    RequestHandler handler = nullptr;
+    std::map<int, Client> clients; // by socket
+    std::map<int, int> timers;     // timer -> socket
+};
+
+Server& TheServer() {
+    static Server server;
+    return server;
+}
+
+void OnClient(int descriptor, void*);
+void OnTimer(int descriptor, void*);
+
+void Drop(int socket) {
+    Server& server = TheServer();
+    auto found = server.clients.find(socket);
+    if (found == server.clients.end())
+        return;
+    tolvex::UnwatchDescriptor(socket);
+    tolvex::UnwatchDescriptor(found->second.timer);
+    server.timers.erase(found->second.timer);
+    close(found->second.timer);
+    close(socket);
+    server.clients.erase(found);
+}
+
+void Arm(const Client& client) {
+    itimerspec when{};
+    when.it_value.tv_sec = kClientSeconds;
+    timerfd_settime(client.timer, 0, &when, nullptr);
+}
+
+// A reply that does not fit the socket's buffer at once belongs to a client that does not
+// read: it is dropped rather than waited for.
+bool Send(int socket, std::string reply) {
+    reply += '\n';
+    ssize_t sent = send(socket, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent == static_cast<ssize_t>(reply.size());
+}
+
+std::string Answer(std::string_view line) {
+    std::string reason;
+    std::optional<Request> request = ParseRequest(line, &reason);
+    return request ? TheServer().handler(*request) : ErrorReply(reason);
+}
+
+// The client is not served again while its request runs: a handler may run a nested
+// message loop, and the client must still exist when it returns.
+bool Serve(int socket, std::string_view line) {
+    Client& client = TheServer().clients[socket];
+    int timer = client.timer;
+    tolvex::UnwatchDescriptor(socket);
+    tolvex::UnwatchDescriptor(timer);
+    std::string reply = Answer(line);
+    tolvex::WatchDescriptor(socket, OnClient, nullptr);
+    tolvex::WatchDescriptor(timer, OnTimer, nullptr);
+    if (!Send(socket, reply))
+        return false;
+    Arm(TheServer().clients[socket]);
+    return true;
+}
+
+// Every complete line of the client's bytes gets its reply; false when it is dropped.
+bool ServeLines(int socket) {
+    for (;;) {
+        Client& client = TheServer().clients[socket];
+        size_t end = client.pending.find('\n');
+        if (end == std::string::npos)
+            break;
+        std::string line = client.pending.substr(0, end);
+        client.pending.erase(0, end + 1);
+        if (client.skipping) {
+            client.skipping = false;
+            continue;
+        }
+        if (!Serve(socket, line))
+            return false;
+    }
+    Client& client = TheServer().clients[socket];
+    if (client.skipping) {
+        client.pending.clear();
+    } else if (client.pending.size() > kMaxRequestBytes + 1) { // a CR may end the line
+        client.pending.clear();
+        client.skipping = true;
+        return Send(socket, ErrorReply("request longer than " + std::to_string(kMaxRequestBytes) +
+                                       " bytes"));
+    }
+    return true;
+}
+
+void OnClient(int socket, void*) {
+    char chunk[4096];
+    ssize_t count = recv(socket, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (count <= 0) {
+        Drop(socket);
+        return;
+    }
+    TheServer().clients[socket].pending.append(chunk, static_cast<size_t>(count));
+    if (!ServeLines(socket))
+        Drop(socket);
+}
+
+void OnTimer(int timer, void*) {
+    auto found = TheServer().timers.find(timer);
+    if (found != TheServer().timers.end())
+        Drop(found->second);
+}
+
+bool SameUser(int socket, std::string* who) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+        *who = "an unknown user";
+        return false;
+    }
+    *who = "user id " + std::to_string(peer.uid);
+    return peer.uid == getuid();
+}
+
+void Admit(int socket) {
+    std::string who;
+    if (!SameUser(socket, &who)) {
+        std::fprintf(stderr, "tolvex-host: refused a control connection of %s\n", who.c_str());
+        Send(socket, ErrorReply("refused: this bar serves user id " + std::to_string(getuid()) +
+                                " only, not " + who));
+        close(socket);
+        return;
+    }
+    Server& server = TheServer();
+    int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (server.clients.size() >= kMaxClients || timer < 0) {
+        Send(socket, ErrorReply("too many connections"));
+        close(socket);
+        if (timer >= 0)
+            close(timer);
+        return;
+    }
+    Client& client = server.clients[socket];
+    client.socket = socket;
+    client.timer = timer;
+    server.timers[timer] = socket;
+    Arm(client);
+    tolvex::WatchDescriptor(socket, OnClient, nullptr);
+    tolvex::WatchDescriptor(timer, OnTimer, nullptr);
+}
+
+void OnListening(int listening, void*) {
+    for (;;) {
+        int socket = accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0)
+            return;
+        Admit(socket);
+    }
+}
+
+// Only the socket this host made is removed: a later host may already have replaced it.
+void RemoveSocket() {
+    Server& server = TheServer();
+    struct stat info;
+    if (!server.path.empty() && lstat(server.path.c_str(), &info) == 0 &&
+        info.st_ino == server.inode)
+        unlink(server.path.c_str());
+    server.path.clear();
+}
+
+Instance TakeLock(const std::string& path, std::string* error) {
+    std::string lockPath = path + ".lock";
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) {
+        *error = "cannot open " + lockPath + ": " + std::strerror(errno);
+        return Instance::Failed;
+    }
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
+        if (errno == EWOULDBLOCK)
+            return Instance::Busy;
+        *error = "cannot lock " + lockPath + ": " + std::strerror(errno);
+        return Instance::Failed;
+    }
+    TheServer().lock = lock;
+    return Instance::Taken;
+}
+
+// Holding the lock, any socket found at the path is one that its host left behind.
+bool Listen(const std::string& path, std::string* error) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        if (!S_ISSOCK(info.st_mode)) {
+            *error = path + " exists and is not a socket";
+            return false;
+        }
+        unlink(path.c_str());
+    }
+    int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    mode_t mask = umask(0177);
+    bool bound = listening >= 0 &&
+                 bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    umask(mask);
+    if (!bound || listen(listening, 16) != 0 || lstat(path.c_str(), &info) != 0) {
+        *error = "cannot listen on " + path + ": " + std::strerror(errno);
+        if (listening >= 0)
+            close(listening);
+        return false;
+    }
+    Server& server = TheServer();
+    server.listening = listening;
+    server.path = path;
+    server.inode = info.st_ino;
+    tolvex::WatchDescriptor(listening, OnListening, nullptr);
+    return true;
+}
+
+} // namespace
+
+Instance Serve(const std::string& path, RequestHandler handler, std::string* error) {
+    Instance taken = TakeLock(path, error);
+    if (taken != Instance::Taken)
+        return taken;
+    TheServer().handler = handler;
+    if (!Listen(path, error))
+        return Instance::Failed;
+    static bool registered = false;
+    if (!registered)
+        registered = std::atexit(RemoveSocket) == 0;
+    return Instance::Taken;
+}
+
+void StopServing() {
+    Server& server = TheServer();
+    while (!server.clients.empty())
+        Drop(server.clients.begin()->first);
+    if (server.listening >= 0) {
+        tolvex::UnwatchDescriptor(server.listening);
+        close(server.listening);
+        server.listening = -1;
+    }
+    RemoveSocket();
+    if (server.lock >= 0)
+        close(server.lock);
+    server.lock = -1;
+}
+
+} // namespace control

@@ -1,0 +1,36 @@
+// The verbs of the control protocol: one entry each, shared by the host and tolvex-ctl.
+#include "control/control.h"
+
+namespace control {
+
+const std::vector<VerbSpec>& Verbs() {
+    static const std::vector<VerbSpec> verbs = {
+        {"press",
+         {{"PANEL", 1, 99}, {"BUTTON", 1, 12}},
+         "start the program of that button as a click on the bar would"},
+        {"panel", {{"N", 1, 99}}, "show panel N"},
+        {"show", {}, "show the bar (open it again when it was closed)"},
+        {"hide", {}, "hide the bar"},
+        {"toggle", {}, "show the bar when it is hidden, else hide it"},
+        {"reload", {}, "read the settings again and rebuild the hotkey table"},
+        {"quit", {}, "end the host as Exit does"},
+        {"status", {}, "print pid, display, panel, whether the bar is shown, settings file"},
+    };
+    return verbs;
+}
+
+const VerbSpec* FindVerb(std::string_view name) {
+    for (const VerbSpec& verb : Verbs())
+        if (name == verb.name)
+            return &verb;
+    return nullptr;
+}
+
+std::string Usage(const VerbSpec& verb) {
+    std::string usage = verb.name;
+    for (const ArgumentSpec& argument : verb.arguments)
+        usage += std::string(" ") + argument.name;
+    return usage;
+}
+
+} // namespace control

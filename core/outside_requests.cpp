@@ -1,0 +1,59 @@
+// Requests from outside the bar (the host's control socket and signals), carried by the
+// bar's private messages. A request is refused while the bar is disabled: one of its
+// dialogs is open and edits or uses the panel.
+#include "core/bar_ids.h"
+#include "core/tolvex.h"
+
+namespace {
+
+bool Serviceable(HWND bar, WPARAM panel) {
+    return IsWindowEnabled(bar) && panel >= 1 && panel <= g_state.panelCount;
+}
+
+} // namespace
+
+// The bar keeps showing its panel: the press borrows currentPanel only for the launch,
+// unless something inside the launch (a hotkey) moved it meanwhile.
+BOOL PressFromOutside(HWND bar, WPARAM panel, LPARAM button) {
+    if (!Serviceable(bar, panel) || button < 1 || button > HOTKEY_BUTTONS) {
+        return FALSE;
+    }
+    const int16_t shown = g_state.currentPanel;
+    g_state.currentPanel = static_cast<int16_t>(panel);
+    LaunchButton(bar, static_cast<WORD>(BUTTON_NUMBER_BASE + button));
+    if (g_state.currentPanel == static_cast<int16_t>(panel)) {
+        g_state.currentPanel = shown;
+    }
+    return TRUE;
+}
+
+BOOL ShowPanelFromOutside(HWND bar, WPARAM panel) {
+    if (!Serviceable(bar, panel)) {
+        return FALSE;
+    }
+    g_state.currentPanel = static_cast<int16_t>(panel);
+    ShowPanel(bar);
+    return TRUE;
+}
+
+// The panel count is read again as a new bar reads it, but a missing one is not the first
+// run: the file was there when the bar opened, so nothing is created behind the user.
+BOOL ReloadFromOutside(HWND bar) {
+    if (!IsWindowEnabled(bar)) {
+        return FALSE;
+    }
+    if (!ReadPanelCountText()) {
+        return FALSE;
+    }
+    TakePanelCount();
+    if (g_state.currentPanel < 1 || g_state.currentPanel > g_state.panelCount) {
+        g_state.currentPanel = 1;
+    }
+    RebuildHotkeyTable();
+    ShowPanel(bar);
+    return TRUE;
+}
+
+BOOL BarStatus(void) {
+    return MAKELONG(g_state.currentPanel, g_state.panelCount);
+}

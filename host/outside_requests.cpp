@@ -1,0 +1,163 @@
+// The verbs of the control socket, one handler each, acting through the bar's own
+// messages and the host's own commands.
+#include "core/bar_ids.h"
+#include "host/host.h"
+#include "platform/headless/headless.h"
+#include "platform/kernel/windows_directory.h"
+#include "platform/user/display.h"
+#include "platform/user/input_sources.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+using control::ErrorReply;
+using control::OkReply;
+using control::Request;
+
+const char BUSY[] = "the bar is busy: one of its dialogs is open";
+const char CLOSED[] = "the bar is closed (tolvex-ctl show opens it)";
+
+struct Panels {
+    int current = 1;
+    int count = 0;
+};
+
+// What the bar said last, for a status asked while it is closed.
+Panels g_panels;
+
+Panels AskPanels(HWND bar) {
+    if (bar) {
+        LRESULT status = SendMessage(bar, BAR_STATUS_MESSAGE, 0, 0);
+        g_panels = {static_cast<int16_t>(LOWORD(status)), HIWORD(status)};
+    }
+    return g_panels;
+}
+
+bool Shown(HWND bar) {
+    std::optional<tolvex::WindowView> view = bar ? tolvex::ViewWindow(bar) : std::nullopt;
+    return view && view->visible;
+}
+
+std::string NoPanel(long panel, const Panels& panels) {
+    return ErrorReply("no panel " + std::to_string(panel) + ": the bar has " +
+                      std::to_string(panels.count));
+}
+
+// The launch runs from the message loop once this reply is on its way, so that a launch
+// that opens a dialog holds up neither the client nor the socket.
+std::string Press(const Request& request) {
+    HWND bar = OpenBarWindow();
+    if (!bar) {
+        return ErrorReply(CLOSED);
+    }
+    if (!IsWindowEnabled(bar)) {
+        return ErrorReply(BUSY);
+    }
+    long panel = request.numbers[0];
+    if (panel > AskPanels(bar).count) {
+        return NoPanel(panel, g_panels);
+    }
+    PostMessage(bar, BAR_PRESS_MESSAGE, static_cast<WPARAM>(panel), request.numbers[1]);
+    return OkReply();
+}
+
+std::string ShowPanelNumber(const Request& request) {
+    HWND bar = OpenBarWindow();
+    if (!bar) {
+        return ErrorReply(CLOSED);
+    }
+    if (!IsWindowEnabled(bar)) {
+        return ErrorReply(BUSY);
+    }
+    long panel = request.numbers[0];
+    if (!SendMessage(bar, BAR_SHOW_PANEL_MESSAGE, static_cast<WPARAM>(panel), 0)) {
+        return NoPanel(panel, AskPanels(bar));
+    }
+    return OkReply();
+}
+
+// A closed bar is opened again as the host's Bar button opens it.
+std::string Show(const Request&) {
+    if (HWND bar = OpenBarWindow()) {
+        ShowWindow(bar, SW_SHOWNORMAL);
+    } else {
+        PostMessage(HostWindow(), WM_COMMAND, ID_BAR, 0);
+    }
+    return OkReply();
+}
+
+std::string Hide(const Request&) {
+    if (HWND bar = OpenBarWindow()) {
+        ShowWindow(bar, SW_HIDE);
+    }
+    return OkReply();
+}
+
+std::string Toggle(const Request& request) {
+    return Shown(OpenBarWindow()) ? Hide(request) : Show(request);
+}
+
+std::string Reload(const Request&) {
+    HWND bar = OpenBarWindow();
+    if (!bar) {
+        return ErrorReply("the bar is closed; it reads the settings when it opens");
+    }
+    if (!IsWindowEnabled(bar)) {
+        return ErrorReply(BUSY);
+    }
+    if (!SendMessage(bar, BAR_RELOAD_MESSAGE, 0, 0)) {
+        return ErrorReply("the settings file has no panel count ([butsys] usenum)");
+    }
+    return OkReply();
+}
+
+std::string Quit(const Request&) {
+    tolvex::RequestQuit();
+    return OkReply();
+}
+
+std::string DisplayName() {
+    if (tolvex::CurrentHeadlessDisplay()) {
+        return "headless";
+    }
+    const char* name = std::getenv("DISPLAY");
+    return name ? name : "";
+}
+
+std::string Status(const Request&) {
+    HWND bar = OpenBarWindow();
+    Panels panels = AskPanels(bar);
+    return OkReply({
+        "pid " + std::to_string(getpid()),
+        "display " + DisplayName(),
+        "panel " + std::to_string(panels.current) + " of " + std::to_string(panels.count),
+        Shown(bar) ? "bar shown" : "bar hidden",
+        "settings " + tolvex::WindowsDirectoryHostPath() + "/Tolvex.ini",
+    });
+}
+
+struct Handler {
+    const char* verb;
+    std::string (*answer)(const Request&);
+};
+
+const Handler HANDLERS[] = {
+    {"press", Press},   {"panel", ShowPanelNumber}, {"show", Show}, {"hide", Hide},
+    {"toggle", Toggle}, {"reload", Reload},         {"quit", Quit}, {"status", Status},
+};
+
+} // namespace
+
+std::string AnswerRequest(const Request& request) {
+    for (const Handler& handler : HANDLERS) {
+        if (request.verb == handler.verb) {
+            return handler.answer(request);
+        }
+    }
+    return ErrorReply("this host does not serve \"" + request.verb + "\"");
+}
+
+} // namespace host
