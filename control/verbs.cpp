@@ -15,6 +15,10 @@ const std::vector<VerbSpec>& Verbs() {
         {"reload", {}, "read the settings again and rebuild the hotkey table"},
         {"quit", {}, "end the host as Exit does"},
         {"status", {}, "print pid, display, panel, whether the bar is shown, settings file"},
+        {"key", {{"COMBO"}}, "one keystroke through the hotkey hook, as ctrl+alt+q or f9"},
+        {"bindings",
+         {{"DESKTOP"}},
+         "print lines that bind every hotkey to \"tolvex-ctl key\" in sway, hyprland or gnome"},
     };
     return verbs;
 }

@@ -1,6 +1,7 @@
 // tolvex-host: loads the library, opens a bar beside a file list, and runs the message
 // loop until Exit or the end of input.
 #include "host/host.h"
+#include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel/dos_paths.h"
@@ -131,6 +132,9 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: return TRUE;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WM_CLOSE: Finish();
+    case HOST_KEY_MESSAGE:
+        tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
+        return TRUE;
     default: return FALSE;
     }
 }

@@ -2,10 +2,10 @@
 // enabled hotkeys, a nop command that names it, and its binding events turned into
 // keystrokes through the hook chain.
 #include "platform/compositor/compositor_hotkeys.h"
+#include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/enabled_hotkeys.h"
 #include "platform/compositor/sway_bindings.h"
 #include "platform/compositor/sway_ipc.h"
-#include "platform/user/message_loop.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/window_watchers.h"
 
@@ -19,33 +19,6 @@ namespace tolvex {
 namespace {
 
 using namespace compositor;
-
-constexpr WORD kVkShift = 0x10;
-constexpr WORD kVkControl = 0x11;
-constexpr WORD kVkMenu = 0x12;
-
-struct ModifierKey {
-    uint16_t bit;
-    WORD virtualKey;
-};
-constexpr ModifierKey kModifierKeys[] = {{kCtrl, kVkControl}, {kAlt, kVkMenu}, {kShift, kVkShift}};
-
-// A binding event names a combination of the table: the compositor has taken the key, so
-// the hook is given what the keyboard did, with the modifiers held around the key. Only
-// modifiers not already down (an X client had the focus) are pressed and let go here.
-void PressThroughHook(Combo combo) {
-    std::vector<WORD> pressed;
-    for (const ModifierKey& modifier : kModifierKeys) {
-        if ((combo.modifiers & modifier.bit) && GetKeyState(modifier.virtualKey) >= 0) {
-            DeliverKeystroke(modifier.virtualKey, true, true);
-            pressed.push_back(modifier.virtualKey);
-        }
-    }
-    DeliverKeystroke(combo.key, true, true);
-    DeliverKeystroke(combo.key, false, true);
-    for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
-        DeliverKeystroke(*key, false, true);
-}
 
 class SwayHotkeys {
   public:
@@ -203,7 +176,7 @@ class SwayHotkeys {
             return;
         if (std::optional<Combo> combo = ComboOfNop(binding["command"].get<std::string>())) {
             Trace("event " + ComboText(*combo));
-            PressThroughHook(*combo);
+            DeliverCombination(*combo);
         }
     }
 

@@ -58,12 +58,4 @@ std::optional<std::vector<EnabledHotkey>> ReadEnabledHotkeys(const std::string& 
     return hotkeys;
 }
 
-std::vector<Combo> DistinctCombos(const std::vector<EnabledHotkey>& hotkeys) {
-    std::vector<Combo> combos;
-    for (const EnabledHotkey& hotkey : hotkeys)
-        if (std::find(combos.begin(), combos.end(), hotkey.combo) == combos.end())
-            combos.push_back(hotkey.combo);
-    return combos;
-}
-
 } // namespace tolvex::compositor

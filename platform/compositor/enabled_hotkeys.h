@@ -24,7 +24,4 @@ std::string HotkeyTableFilePath();
 std::optional<std::vector<EnabledHotkey>> ReadEnabledHotkeys(const std::string& path,
                                                              std::string* error);
 
-// Each combination once, in the order it first appears.
-std::vector<Combo> DistinctCombos(const std::vector<EnabledHotkey>& hotkeys);
-
 } // namespace tolvex::compositor

@@ -1,6 +1,7 @@
 // Hotkeys under a real headless sway with XWayland: while a Wayland client (foot) has the
 // focus, the compositor's bindings bring the keys to the bar; when the host ends, they
 // go back to foot. Keys are sent with wtype, through the compositor.
+#include "tests/support/hotkey_settings.h"
 #include "tests/support/sway_session.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,6 @@ namespace {
 const std::string kF9 = "\x1b[20~"; // what foot writes for F9
 const std::string kF8 = "\x1b[19~";
 
-struct Hotkey {
-    int key;
-    int modifiers;
-    std::string output; // file the button's program appends a line to
-};
-
 bool WaitUntil(const std::function<bool()>& done, double seconds = 10) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
@@ -46,11 +41,6 @@ std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-int Lines(const std::string& path) {
-    std::string text = ReadFile(path);
-    return int(std::count(text.begin(), text.end(), '\n'));
 }
 
 int Count(const std::string& text, const std::string& part) {
@@ -94,25 +84,9 @@ class WaylandHotkeys : public ::testing::Test {
         ASSERT_TRUE(sway_.Start(config, &why)) << why;
     }
 
-    // Panel 1, button n + 1 carries hotkeys[n] and starts tolvex-stamp on its output. The
-    // table file is made by a first run that answers the notice of its absence.
-    void WriteSettings(const std::vector<Hotkey>& hotkeys) {
-        std::string text = "[butsys]\nusenum=1\n[user1]\npanel=Wayland\n";
-        for (size_t n = 0; n < hotkeys.size(); ++n) {
-            std::string k = std::to_string(n + 1);
-            text += "button" + k + "=Key" + k + "\ncmd" + k + "=" + bin_ + "/tolvex-stamp\narg" +
-                    k + "=" + hotkeys[n].output + "\nsarg" + k + "=3\nbhotkey" + k + "=1\nhotkey" +
-                    k + "=" + std::to_string(hotkeys[n].key) + "\nmodkey" + k + "=" +
-                    std::to_string(hotkeys[n].modifiers) + "\n";
-        }
-        std::ofstream(windir_ + "/Tolvex.ini") << text;
-        int status = -1;
-        RunWith({"sh", "-c",
-                 "echo 'click MSGBOX 1' | '" + bin_ +
-                     "/tolvex-host' --display headless --windir '" + windir_ + "' --script -"},
-                {{"SWAYSOCK", ""}}, &status);
-        ASSERT_EQ(status, 0);
-        ASSERT_TRUE(fs::exists(windir_ + "/tl.tl"));
+    void WriteSettings(const std::vector<HotkeyButton>& buttons) {
+        WriteHotkeySettings(windir_, bin_, buttons);
+        ASSERT_TRUE(MakeHotkeyTableFile(windir_, bin_));
     }
 
     // foot with the focus, writing what it receives to a file.
@@ -180,12 +154,13 @@ TEST_F(WaylandHotkeys, WithFootFocusedHotkeysLaunchOnceAndTheKeysReturnWhenTheHo
     FocusFoot();
 
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
-    EXPECT_TRUE(WaitUntil([&] { return Lines(Output("f9.txt")) == 1; })) << "F9 started nothing";
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9.txt")) == 1; }))
+        << "F9 started nothing";
     ASSERT_TRUE(sway_.Type({"-M", "ctrl", "-M", "alt", "-k", "q", "-m", "alt", "-m", "ctrl"}));
-    EXPECT_TRUE(WaitUntil([&] { return Lines(Output("ctrl-alt-q.txt")) == 1; }))
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }))
         << "Ctrl+Alt+Q started nothing";
     // The second launch came after the first key was done with: F9 started its program once.
-    EXPECT_EQ(Lines(Output("f9.txt")), 1);
+    EXPECT_EQ(CountLines(Output("f9.txt")), 1);
     EXPECT_EQ(Count(HostLog(), "compositor: event"), 2) << HostLog();
 
     EXPECT_EQ(CloseHost(), 0);
@@ -194,7 +169,7 @@ TEST_F(WaylandHotkeys, WithFootFocusedHotkeysLaunchOnceAndTheKeysReturnWhenTheHo
     EXPECT_TRUE(FootGot(kF9)) << "F9 did not reach foot after the host ended";
     // foot saw nothing of the keys the bar took.
     EXPECT_EQ(ReadFile(footOutput_), kF9);
-    EXPECT_EQ(Lines(Output("f9.txt")), 1);
+    EXPECT_EQ(CountLines(Output("f9.txt")), 1);
 }
 
 TEST_F(WaylandHotkeys, ACombinationTheUserBoundIsNamedOnceAndLeftToTheUser) {
@@ -211,8 +186,9 @@ TEST_F(WaylandHotkeys, ACombinationTheUserBoundIsNamedOnceAndLeftToTheUser) {
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(sway_.RuntimeDirectory() + "/user-f10"); }))
         << "the user's own F10 binding no longer works";
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
-    EXPECT_TRUE(WaitUntil([&] { return Lines(Output("f9.txt")) == 1; })) << "F9 started nothing";
-    EXPECT_EQ(Lines(Output("f10.txt")), 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9.txt")) == 1; }))
+        << "F9 started nothing";
+    EXPECT_EQ(CountLines(Output("f10.txt")), 0);
     EXPECT_EQ(CloseHost(), 0);
 }
 
@@ -257,6 +233,58 @@ TEST_F(WaylandHotkeys, TheCaptureDialogLiftsTheBindingsAndTheTableIsBoundAgainAf
     close(script[1]);
     EXPECT_EQ(WaitForHost(), 0);
     EXPECT_NE(HostLog().find("compositor: unbound 1"), std::string::npos);
+}
+
+TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
+    StartSway();
+    WriteSettings({{120, 0, Output("button1.txt")}});
+    StartFoot();
+    std::string socket = work_ + "/control";
+    StartHost({"--socket", socket});
+    FocusFoot();
+
+    std::string settings = ReadFile(windir_ + "/Tolvex.ini");
+    settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
+    std::ofstream(windir_ + "/Tolvex.ini") << settings;
+    int status = -1;
+    RunWith({bin_ + "/tolvex-ctl", "--socket", socket, "reload"}, {}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 2; }))
+        << HostLog();
+    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    EXPECT_TRUE(FootGot(kF9)) << "the old hotkey still took F9";
+    ASSERT_TRUE(sway_.Type({"-k", "F8"}));
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("button1.txt")) == 1; }))
+        << "the new hotkey F8 started nothing";
+
+    kill(host_, SIGTERM);
+    EXPECT_EQ(WaitForHost(), 0);
+    EXPECT_EQ(Count(HostLog(), "compositor: unbound 1"), 2) << HostLog();
+    ASSERT_TRUE(sway_.Type({"-k", "F8"}));
+    EXPECT_TRUE(FootGot(kF8)) << "F8 did not reach foot after SIGTERM";
+    EXPECT_EQ(CountLines(Output("button1.txt")), 1);
+}
+
+// The compositor goes away under a host that does not need it for its windows (the
+// headless display): one line says so, and the host serves on.
+TEST_F(WaylandHotkeys, ALostCompositorIsNamedOnceAndTheHostServesOn) {
+    StartSway();
+    WriteSettings({{120, 0, Output("f9.txt")}});
+    int script[2];
+    ASSERT_EQ(pipe2(script, O_CLOEXEC), 0);
+    std::string socket = work_ + "/control";
+    StartHost({"--display", "headless", "--socket", socket, "--script", "-"}, script[0]);
+    close(script[0]);
+    sway_.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return Count(HostLog(), "lost the compositor") == 1; }))
+        << HostLog();
+    int status = -1;
+    RunWith({bin_ + "/tolvex-ctl", "--socket", socket, "key", "f9"}, {}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9.txt")) == 1; }));
+    close(script[1]);
+    EXPECT_EQ(WaitForHost(), 0);
+    EXPECT_EQ(Count(HostLog(), "lost the compositor"), 1) << HostLog();
 }
 
 } // namespace

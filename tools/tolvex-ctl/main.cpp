@@ -38,7 +38,9 @@ const char HELP_TAIL[] =
     "Examples:\n"
     "  tolvex-ctl press 1 3     start button 3 of panel 1, as a click on it would\n"
     "  tolvex-ctl toggle        show the bar, or hide it when it is shown\n"
-    "  tolvex-ctl status        print pid, display, panel, bar shown or hidden, settings\n";
+    "  tolvex-ctl status        print pid, display, panel, bar shown or hidden, settings\n"
+    "  tolvex-ctl key ctrl+alt+q   the hotkey Ctrl+Alt+Q, as from a desktop's own binding\n"
+    "  tolvex-ctl bindings sway    lines for the sway config that bind every hotkey so\n";
 
 void PrintHelp() {
     std::fputs(HELP_HEAD, stdout);

@@ -1,0 +1,202 @@
+// Where no compositor IPC takes bindings: "tolvex-ctl key COMBO" sends one keystroke
+// through the hook of a running host, and "tolvex-ctl bindings DESKTOP" prints the lines
+// that bind every hotkey to it in that desktop's configuration.
+#include "tests/support/hotkey_settings.h"
+#include "tests/support/sway_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, double seconds = 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A host on the headless display whose script never ends until the test closes it, so
+// that it serves its control socket meanwhile.
+class CtlKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tolvex-ctl-keys-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work_ = pattern;
+        windir_ = work_ + "/windows";
+        socket_ = work_ + "/control";
+        fs::create_directories(windir_);
+        // Panel 1: F9; Ctrl+Alt+Q; Shift+Home; F9 again (never fires); a disabled entry.
+        WriteHotkeySettings(windir_, bin_,
+                            {{120, 0, Output("f9")},
+                             {'Q', 5, Output("ctrl-alt-q")},
+                             {0x24, 2, Output("shift-home")},
+                             {120, 0, Output("f9-again")}});
+        ASSERT_TRUE(MakeHotkeyTableFile(windir_, bin_));
+        ASSERT_EQ(pipe2(script_, O_CLOEXEC), 0);
+        host_ = StartWith({bin_ + "/tolvex-host", "--display", "headless", "--windir", windir_,
+                           "--socket", socket_, "--script", "-"},
+                          {{"SWAYSOCK", ""}}, work_ + "/host.log", script_[0]);
+        ASSERT_GT(host_, 0);
+        ASSERT_TRUE(WaitUntil([&] { return Ctl({"status"}).status == 0; }))
+            << ReadFile(work_ + "/host.log");
+    }
+
+    void TearDown() override {
+        if (script_[1] >= 0)
+            close(script_[1]);
+        if (script_[0] >= 0)
+            close(script_[0]);
+        int status = -1;
+        bool ended = WaitUntil([&] { return waitpid(host_, &status, WNOHANG) == host_; });
+        if (!ended) {
+            kill(host_, SIGKILL);
+            waitpid(host_, nullptr, 0);
+        }
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadFile(work_ + "/host.log");
+        if (!HasFailure())
+            fs::remove_all(work_);
+    }
+
+    struct Result {
+        int status;
+        std::string output;
+    };
+    Result Ctl(const std::vector<std::string>& words) const {
+        std::vector<std::string> argv = {bin_ + "/tolvex-ctl", "--socket", socket_};
+        argv.insert(argv.end(), words.begin(), words.end());
+        Result result{-1, ""};
+        result.output = RunWith(argv, {}, &result.status);
+        return result;
+    }
+
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Output(const std::string& name) const { return work_ + "/" + name; }
+
+    std::string bin_ = TOLVEX_BIN_DIR;
+    std::string work_, windir_, socket_;
+    int script_[2] = {-1, -1};
+    int host_ = 0;
+};
+
+TEST_F(CtlKeys, KeyGoesThroughTheHookOnceWithItsModifiersHeld) {
+    EXPECT_EQ(Ctl({"key", "ctrl+alt+q"}).status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q")) == 1; }));
+    // An entry fires whatever other modifiers are held; the first F9 entry shadows the other.
+    EXPECT_EQ(Ctl({"key", "Ctrl+F9"}).status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9")) == 1; }));
+    // Without its Shift, Home fires nothing; with it, once. Keys act in order, so the launch
+    // of Shift+Home also says that plain Home was done with.
+    EXPECT_EQ(Ctl({"key", "home"}).status, 0);
+    EXPECT_EQ(Ctl({"key", "shift+Home"}).status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("shift-home")) == 1; }));
+    EXPECT_EQ(CountLines(Output("shift-home")), 1);
+    EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
+    EXPECT_EQ(CountLines(Output("f9")), 1);
+    EXPECT_EQ(CountLines(Output("f9-again")), 0);
+}
+
+TEST_F(CtlKeys, AComboThatNamesNoKeyIsRefusedAndTheHostServesOn) {
+    for (const char* bad : {"ctrl+", "hyper+q", "ctrl+alt", "q+ctrl", "f17", "+q", "ctrl++q"}) {
+        Result result = Ctl({"key", bad});
+        EXPECT_EQ(result.status, 1) << bad;
+    }
+    EXPECT_EQ(Ctl({"key"}).status, 2);
+    EXPECT_EQ(Ctl({"status"}).status, 0);
+    EXPECT_EQ(CountLines(Output("f9")), 0);
+}
+
+// Each output is parsed back: one line (GNOME: one command line) for every hotkey that can
+// fire, naming its keys and "tolvex-ctl key" with the same combination.
+TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
+    struct Case {
+        const char* desktop;
+        std::regex line;
+        std::vector<std::string> expected; // first groups of each line, in table order
+    };
+    const std::vector<Case> cases = {
+        {"sway",
+         std::regex(R"(bindsym (\S+) exec tolvex-ctl key (\S+))"),
+         {"F9 f9", "Ctrl+Mod1+q ctrl+alt+q", "Shift+Home shift+home", "Shift+KP_Home shift+home"}},
+        {"hyprland",
+         std::regex(R"(bind = ([A-Z ]*), (\S+), exec, tolvex-ctl key (\S+))"),
+         {" F9 f9", "CTRL ALT q ctrl+alt+q", "SHIFT Home shift+home", "SHIFT KP_Home shift+home"}},
+        {"gnome",
+         std::regex(R"(gsettings set \S+custom-keybindings/tolvex-1-(\d+)/ name 'Tolvex panel 1 )"
+                    R"(button \d+' && gsettings set \S+ command 'tolvex-ctl key (\S+)' && )"
+                    R"(gsettings set \S+ binding '(\S+)')"),
+         {"1 f9 F9", "2 ctrl+alt+q <Control><Alt>q", "3 shift+home <Shift>Home"}},
+    };
+    for (const Case& test : cases) {
+        Result result = Ctl({"bindings", test.desktop});
+        ASSERT_EQ(result.status, 0) << test.desktop;
+        std::vector<std::string> lines = LinesOf(result.output);
+        if (std::string(test.desktop) == "gnome") {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(),
+                      "gsettings set org.gnome.settings-daemon.plugins.media-keys "
+                      "custom-keybindings \"['/org/gnome/settings-daemon/plugins/media-keys/"
+                      "custom-keybindings/tolvex-1-1/', '/org/gnome/settings-daemon/plugins/"
+                      "media-keys/custom-keybindings/tolvex-1-2/', '/org/gnome/settings-daemon/"
+                      "plugins/media-keys/custom-keybindings/tolvex-1-3/']\"");
+            lines.erase(lines.begin());
+        }
+        std::vector<std::string> found;
+        for (const std::string& line : lines) {
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(line, match, test.line)) << test.desktop << ": " << line;
+            std::string groups;
+            for (size_t i = 1; i < match.size(); ++i)
+                groups += (i > 1 ? " " : "") + match[i].str();
+            found.push_back(groups);
+        }
+        EXPECT_EQ(found, test.expected) << test.desktop << ":\n" << result.output;
+    }
+    EXPECT_EQ(Ctl({"bindings", "kde"}).status, 1);
+}
+
+// The lines bind keys that tolvex-ctl key takes back: each printed combination fires.
+TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
+    Result result = Ctl({"bindings", "sway"});
+    ASSERT_EQ(result.status, 0);
+    for (const std::string& line : LinesOf(result.output)) {
+        std::string combo = line.substr(line.rfind(' ') + 1);
+        EXPECT_EQ(Ctl({"key", combo}).status, 0) << combo;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("shift-home")) == 2; }));
+    EXPECT_EQ(CountLines(Output("f9")), 1);
+    EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
+}
+
+} // namespace
