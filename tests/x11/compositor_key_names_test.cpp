@@ -1,0 +1,75 @@
+// The names the compositor route binds must be the keys that the X11 display turns into
+// the same virtual-key codes: each name is typed as its keysym on a real X server and the
+// display's own trace says which code it made.
+#include "platform/compositor/key_names.h"
+#include "x_session.h"
+
+#include <cstdlib>
+#include <regex>
+
+namespace x11test {
+namespace {
+
+using tolvex::compositor::KeysymNames;
+
+bool IsKeypadDigit(const std::string& name) {
+    return name == "KP_Decimal" || (name.size() == 4 && name.rfind("KP_", 0) == 0 &&
+                                    std::isdigit(static_cast<unsigned char>(name[3])));
+}
+
+class CompositorKeyNames : public XSession {
+  protected:
+    // The virtual key of the first key press the host reports after the log's offset,
+    // Num Lock left out: xdotool presses it around a keypad digit when it must.
+    int CodeOfKeysym(const std::string& name) {
+        size_t offset = HostErrors().size();
+        Run("xdotool key " + name);
+        static const std::regex down(R"(tolvex: key \d+ down: virtual key (\d+))");
+        int code = -1;
+        WaitUntil(
+            [&] {
+                std::string added = HostErrors().substr(offset);
+                for (std::sregex_iterator at(added.begin(), added.end(), down), end; at != end;
+                     ++at) {
+                    int found = std::atoi((*at)[1].str().c_str());
+                    if (found != kNumLock || name == "Num_Lock") {
+                        code = found;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5);
+        return code;
+    }
+    static constexpr int kNumLock = 0x90;
+};
+
+TEST_F(CompositorKeyNames, EveryNameIsAKeyOfTheSameCodeUnderX11) {
+    setenv("TOLVEX_X11_TRACE_KEYS", "1", 1);
+    WriteSettings("[butsys]\nusenum=1\n[user1]\npanel=Keys\n");
+    StartHost();
+    unsetenv("TOLVEX_X11_TRACE_KEYS");
+    Run("xdotool mousemove 1000 900"); // the keys go to no window of ours
+    // Num Lock decides what the keypad digits give; it is pressed last of the first pass.
+    std::vector<std::pair<int, std::string>> numLockOff, numLockOn;
+    for (int key = 1; key < 256; ++key)
+        for (const std::string& name : KeysymNames(uint16_t(key)))
+            (IsKeypadDigit(name)  ? numLockOn
+             : name == "Num_Lock" ? numLockOn
+                                  : numLockOff)
+                .emplace_back(key, name);
+    std::stable_partition(numLockOn.begin(), numLockOn.end(),
+                          [](const auto& entry) { return entry.second == "Num_Lock"; });
+    int checked = 0;
+    for (const auto& pass : {numLockOff, numLockOn}) {
+        for (const auto& [key, name] : pass) {
+            EXPECT_EQ(CodeOfKeysym(name), key) << name;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 112); // every name of the table
+}
+
+} // namespace
+} // namespace x11test
