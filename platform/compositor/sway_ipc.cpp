@@ -39,6 +39,17 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// A compositor of another user could press our hotkeys at will. Root chose the socket it
+// names itself (a compositor refuses to run as root, so it is always another user's).
+bool TrustedPeer(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return false;
+    uid_t self = geteuid();
+    return self == 0 || peer.uid == self || peer.uid == 0;
+}
+
 } // namespace
 
 SwayIpc::~SwayIpc() {
@@ -59,6 +70,11 @@ bool SwayIpc::Connect(const std::string& path, std::string* error) {
         *error = path + ": " + std::strerror(errno);
         if (fd >= 0)
             close(fd);
+        return false;
+    }
+    if (!TrustedPeer(fd)) {
+        *error = path + ": the compositor there runs as another user";
+        close(fd);
         return false;
     }
     fd_ = fd;

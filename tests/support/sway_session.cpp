@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -264,6 +265,42 @@ bool SwaySession::HasWindow(const std::string& name) const {
     std::string tree = Message({"-t", "get_tree"});
     return tree.find("\"app_id\": \"" + name + "\"") != std::string::npos ||
            tree.find("\"name\": \"" + name + "\"") != std::string::npos;
+}
+
+namespace {
+
+std::string FocusedIn(const nlohmann::json& node) {
+    if (!node.is_object())
+        return "";
+    if (node.value("focused", false)) {
+        if (node.contains("app_id") && node["app_id"].is_string())
+            return node["app_id"];
+        return node.value("name", std::string());
+    }
+    for (const char* children : {"nodes", "floating_nodes"})
+        if (node.contains(children))
+            for (const nlohmann::json& child : node[children])
+                if (std::string found = FocusedIn(child); !found.empty())
+                    return found;
+    return "";
+}
+
+} // namespace
+
+std::string SwaySession::FocusedWindow() const {
+    return FocusedIn(nlohmann::json::parse(Message({"-t", "get_tree"}), nullptr, false));
+}
+
+bool SwaySession::Focus(const std::string& name) const {
+    return WaitUntil(
+        [&] {
+            if (FocusedWindow() == name)
+                return true;
+            Message({"[app_id=\"^" + name + "$\"]", "focus"});
+            Message({"[title=\"^" + name + "$\"]", "focus"});
+            return false;
+        },
+        10);
 }
 
 bool SwaySession::Type(const std::vector<std::string>& arguments) const {

@@ -31,6 +31,10 @@ class SwaySession {
     std::string Message(const std::vector<std::string>& arguments) const;
     // Whether a window whose app_id or title is name is in the tree.
     bool HasWindow(const std::string& name) const;
+    // The app_id (Wayland) or title (X) of the window that has the focus; empty for none.
+    std::string FocusedWindow() const;
+    // Gives the focus to the window with that app_id or title and waits until it has it.
+    bool Focus(const std::string& name) const;
     // Sends keys with wtype, after the pause a new virtual keyboard needs.
     bool Type(const std::vector<std::string>& arguments) const;
 

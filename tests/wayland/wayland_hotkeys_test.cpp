@@ -100,10 +100,7 @@ class WaylandHotkeys : public ::testing::Test {
         FocusFoot();
     }
 
-    void FocusFoot() {
-        ASSERT_NE(sway_.Message({"[app_id=\"foot\"]", "focus"}).find("\"success\": true"),
-                  std::string::npos);
-    }
+    void FocusFoot() { ASSERT_TRUE(sway_.Focus("foot")) << sway_.FocusedWindow(); }
 
     // The host on XWayland, taking its hotkeys from sway; ready once it has bound them.
     void StartHost(const std::vector<std::string>& extra = {}, int input = -1) {
@@ -116,6 +113,11 @@ class WaylandHotkeys : public ::testing::Test {
         ASSERT_GT(host_, 0);
         ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound") == 1; }))
             << "the host bound nothing";
+        // Its windows take the focus when they come up; the test gives it away after that.
+        bool x11 = std::find(extra.begin(), extra.end(), "headless") == extra.end();
+        ASSERT_TRUE(!x11 || WaitUntil([&] {
+            return sway_.HasWindow("Tolvex Host") && sway_.HasWindow("Tolvex");
+        })) << "the host's windows did not come up";
     }
 
     // The host ends as Exit does: its window is closed through the compositor.
@@ -285,6 +287,30 @@ TEST_F(WaylandHotkeys, ALostCompositorIsNamedOnceAndTheHostServesOn) {
     close(script[1]);
     EXPECT_EQ(WaitForHost(), 0);
     EXPECT_EQ(Count(HostLog(), "lost the compositor"), 1) << HostLog();
+}
+
+// An X client on the same XWayland has the focus: the compositor's binding takes the key
+// before XWayland sees it, so the X11 route does not fire it a second time.
+TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
+    StartSway();
+    WriteSettings({{120, 0, Output("f9.txt")}, {'Q', 5, Output("ctrl-alt-q.txt")}});
+    StartHost();
+    std::string keylog = work_ + "/keylog.txt";
+    int client = StartWith({bin_ + "/tolvex-x11-keylog", keylog}, sway_.Environment(),
+                           work_ + "/keylog.log");
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(WaitUntil([&] { return sway_.HasWindow("keylog"); }));
+    ASSERT_TRUE(sway_.Focus("keylog"));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(keylog).find("ready") != std::string::npos; }));
+
+    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    ASSERT_TRUE(sway_.Type({"-M", "ctrl", "-M", "alt", "-k", "q", "-m", "alt", "-m", "ctrl"}));
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }));
+    EXPECT_EQ(CountLines(Output("f9.txt")), 1);
+    EXPECT_EQ(ReadFile(keylog).find("press F9"), std::string::npos) << ReadFile(keylog);
+    EXPECT_EQ(CloseHost(), 0);
+    kill(client, SIGTERM);
+    waitpid(client, nullptr, 0);
 }
 
 } // namespace
