@@ -20,7 +20,7 @@ class CaptureDialogTest : public ConfigTest {
     }
 
     void ExpectShown(const char* name) {
-        Check([name] { EXPECT_EQ(Text("PROGHOT", 205), name); });
+        Check([name] { EXPECT_EQ(ControlText("PROGHOT", 205), name); });
     }
 };
 
@@ -30,7 +30,7 @@ TEST_F(CaptureDialogTest, CapturesOnTheReleaseWithTheModifiersHeld) {
     ExpectShown("Ctl F5");
     Script("key up a");
     Check([] {
-        EXPECT_EQ(Text("PROGHOT", 205), "Ctl Shift A");
+        EXPECT_EQ(ControlText("PROGHOT", 205), "Ctl Shift A");
         EXPECT_EQ(g_state.capturedKey, 65);
         EXPECT_EQ(g_state.capturedModifiers, 6);
     });
@@ -38,7 +38,7 @@ TEST_F(CaptureDialogTest, CapturesOnTheReleaseWithTheModifiersHeld) {
     ExpectShown("Ctl Shift A");
     Script("key press capslock");
     Check([] {
-        EXPECT_EQ(Text("PROGHOT", 205), "Ctl Shift A");
+        EXPECT_EQ(ControlText("PROGHOT", 205), "Ctl Shift A");
         EXPECT_EQ(g_state.capturedKey, 65);
     });
     Script("click PROGHOT 1");
@@ -101,7 +101,7 @@ TEST_F(CaptureDialogTest, TemplateHasItsControlsInOrder) {
             ids.push_back(tolvex::ViewWindow(child)->id);
         }
         EXPECT_EQ(ids, (std::vector<WORD>{100, 1, 205, 2, 139}));
-        EXPECT_EQ(Text("PROGHOT", 100), "Program Hot Keys ( ALT, CNTRL, SHIFT ) + Key ");
+        EXPECT_EQ(ControlText("PROGHOT", 100), "Program Hot Keys ( ALT, CNTRL, SHIFT ) + Key ");
     });
     Script("click PROGHOT 2");
     EXPECT_EQ(RunCapture(116, MOD_CTRL), 0);

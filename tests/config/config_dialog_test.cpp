@@ -8,35 +8,35 @@ namespace {
 
 void ExpectCaptions(int panel) {
     for (int k = 1; k <= 12; ++k) {
-        EXPECT_EQ(ConfigTest::Text("CUSTOMDLG", 399 + k),
+        EXPECT_EQ(ControlText("CUSTOMDLG", 399 + k),
                   "L" + std::to_string(panel) + "." + std::to_string(k));
     }
 }
 
 TEST_F(ConfigTest, OpeningShowsTheCurrentPanelFromTheSettingsFile) {
     std::string settings = SettingsText(3);
-    Put(settings, "user2", "sarg5", "2");
-    Put(settings, "user2", "bhotkey5", "1");
-    Put(settings, "user2", "hotkey5", "116");
-    Put(settings, "user2", "modkey5", "4");
+    PutKeyAtSectionEnd(settings, "user2", "sarg5", "2");
+    PutKeyAtSectionEnd(settings, "user2", "bhotkey5", "1");
+    PutKeyAtSectionEnd(settings, "user2", "hotkey5", "116");
+    PutKeyAtSectionEnd(settings, "user2", "modkey5", "4");
     StartLibrary(settings, 3);
     g_state.currentPanel = 2;
     g_state.selectedButton = 4;
     Check([] {
-        EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Panel 2");
-        EXPECT_EQ(Text("CUSTOMDLG", 140), "Panel 2");
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "2");
-        EXPECT_EQ(Text("CUSTOMDLG", 139), "3");
+        EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Panel 2");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 140), "Panel 2");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "2");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 139), "3");
         ExpectCaptions(2);
-        EXPECT_EQ(Checked("CUSTOMDLG", 404), 1u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 400), 0u);
-        EXPECT_EQ(Text("CUSTOMDLG", 434), "L2.5");
-        EXPECT_EQ(Text("CUSTOMDLG", 435), "prog2.5");
-        EXPECT_EQ(Text("CUSTOMDLG", 436), "arg2.5");
-        EXPECT_EQ(Checked("CUSTOMDLG", 432), 1u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 430), 0u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 1u);
-        EXPECT_EQ(Text("CUSTOMDLG", 142), "Ctl F5");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 404), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 400), 0u);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 434), "L2.5");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 435), "prog2.5");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 436), "arg2.5");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 432), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 430), 0u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 1u);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 142), "Ctl F5");
         EXPECT_EQ(g_state.hookInstalled, 0);
         EXPECT_NE(g_state.configTableFile, HFILE_ERROR);
     });
@@ -57,58 +57,58 @@ TEST_F(ConfigTest, MissingKeysShowDefaultsAndOnlyAMissingFirstLabelMakesAFreshPa
     g_state.currentPanel = 0;
     g_state.argMode = 2;
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "1");
-        EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: panel");
-        EXPECT_EQ(Text("CUSTOMDLG", 400), "DEFAULT");
-        EXPECT_EQ(Text("CUSTOMDLG", 404), "DEFAULT");
-        EXPECT_EQ(Text("CUSTOMDLG", 435), "");
-        EXPECT_EQ(Text("CUSTOMDLG", 436), "none");
-        EXPECT_EQ(Checked("CUSTOMDLG", 432), 1u); // "02" keeps the mode
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 1u); // empty counts as on
-        EXPECT_EQ(Text("CUSTOMDLG", 142), "A");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "1");
+        EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: panel");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 400), "DEFAULT");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 404), "DEFAULT");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 435), "");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 436), "none");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 432), 1u); // "02" keeps the mode
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 1u); // empty counts as on
+        EXPECT_EQ(ControlText("CUSTOMDLG", 142), "A");
     });
     Script("scroll CUSTOMDLG 127 up");
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 400), "default");
-        EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Second");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 400), "default");
+        EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Second");
     });
     Script("scroll CUSTOMDLG 127 up");
     Check([] {
-        EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Unprogrammed panel");
-        EXPECT_EQ(Text("CUSTOMDLG", 140), "Unprogrammed panel");
+        EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Unprogrammed panel");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 140), "Unprogrammed panel");
         for (int id = 400; id <= 411; ++id) {
-            EXPECT_EQ(Text("CUSTOMDLG", id), "Blank");
+            EXPECT_EQ(ControlText("CUSTOMDLG", id), "Blank");
         }
-        EXPECT_EQ(Text("CUSTOMDLG", 435), "none");
-        EXPECT_EQ(Text("CUSTOMDLG", 436), "none");
-        EXPECT_EQ(Checked("CUSTOMDLG", 430), 1u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 500), 0u);
-        EXPECT_EQ(Text("CUSTOMDLG", 142), "None");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 435), "none");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 436), "none");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 430), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 0u);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 142), "None");
     });
     Script("click CUSTOMDLG 2");
     EXPECT_EQ(RunConfigDialog(), 0);
-    EXPECT_EQ(Setting("user1", "button1"), "DEFAULT");
-    EXPECT_EQ(Setting("user1", "cmd2"), "keep");
-    EXPECT_EQ(Setting("user1", "panel"), "<missing>");
-    EXPECT_EQ(Setting("user2", "panel"), "Second");
-    EXPECT_EQ(Setting("user3", "panel"), "Unprogrammed panel");
-    EXPECT_EQ(Setting("user3", "cmd1"), "none");
-    EXPECT_EQ(Setting("user3", "button12"), "Blank");
-    EXPECT_EQ(Setting("user4", "panel"), "<missing>");
+    EXPECT_EQ(ReadSetting("user1", "button1"), "DEFAULT");
+    EXPECT_EQ(ReadSetting("user1", "cmd2"), "keep");
+    EXPECT_EQ(ReadSetting("user1", "panel"), "<missing>");
+    EXPECT_EQ(ReadSetting("user2", "panel"), "Second");
+    EXPECT_EQ(ReadSetting("user3", "panel"), "Unprogrammed panel");
+    EXPECT_EQ(ReadSetting("user3", "cmd1"), "none");
+    EXPECT_EQ(ReadSetting("user3", "button12"), "Blank");
+    EXPECT_EQ(ReadSetting("user4", "panel"), "<missing>");
 }
 
 // The hotkey table has rows for panels 1 to 99 only, whatever the bar left behind.
 TEST_F(ConfigTest, EditedPanelStaysWithinTheTableRows) {
     StartLibrary(SettingsText(3), 3);
     g_state.currentPanel = 150;
-    Check([] { EXPECT_EQ(Text("CUSTOMDLG", 129), "99"); });
+    Check([] { EXPECT_EQ(ControlText("CUSTOMDLG", 129), "99"); });
     Script("click CUSTOMDLG 2");
     RunConfigDialog();
     EXPECT_EQ(g_state.currentPanel, 99);
-    EXPECT_EQ(Setting("user99", "panel"), "Unprogrammed panel");
+    EXPECT_EQ(ReadSetting("user99", "panel"), "Unprogrammed panel");
 
     g_state.currentPanel = -4;
-    Check([] { EXPECT_EQ(Text("CUSTOMDLG", 129), "1"); });
+    Check([] { EXPECT_EQ(ControlText("CUSTOMDLG", 129), "1"); });
     Script("click CUSTOMDLG 2");
     RunConfigDialog();
     EXPECT_EQ(g_state.currentPanel, 1);
@@ -120,14 +120,14 @@ TEST_F(ConfigTest, PanelCountOfZeroKeepsTheEditedPanelInTheTable) {
     Script("scroll CUSTOMDLG 127 down");
     Check([] {
         EXPECT_EQ(g_state.currentPanel, 1);
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "1");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "1");
     });
     Script("scroll CUSTOMDLG 127 up");
-    Check([] { EXPECT_EQ(Text("CUSTOMDLG", 129), "1"); });
+    Check([] { EXPECT_EQ(ControlText("CUSTOMDLG", 129), "1"); });
     Script("click CUSTOMDLG 2");
     RunConfigDialog();
     EXPECT_EQ(g_state.currentPanel, 1);
-    EXPECT_EQ(Setting("user0", "panel"), "<missing>");
+    EXPECT_EQ(ReadSetting("user0", "panel"), "<missing>");
 }
 
 TEST_F(ConfigTest, ButtonChoiceSurvivesPanelStepsAndTheNextOpening) {
@@ -135,19 +135,19 @@ TEST_F(ConfigTest, ButtonChoiceSurvivesPanelStepsAndTheNextOpening) {
     g_state.currentPanel = 3;
     Script("click CUSTOMDLG 406");
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 434), "L3.7");
-        EXPECT_EQ(Text("CUSTOMDLG", 435), "prog3.7");
-        EXPECT_EQ(Checked("CUSTOMDLG", 406), 1u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 400), 0u);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 434), "L3.7");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 435), "prog3.7");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 406), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 400), 0u);
     });
     Script("scroll CUSTOMDLG 127 up");
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "4");
-        EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Panel 4");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "4");
+        EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Panel 4");
         ExpectCaptions(4);
-        EXPECT_EQ(Checked("CUSTOMDLG", 406), 1u);
-        EXPECT_EQ(Text("CUSTOMDLG", 434), "L4.7");
-        EXPECT_EQ(Text("CUSTOMDLG", 436), "arg4.7");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 406), 1u);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 434), "L4.7");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 436), "arg4.7");
     });
     Script("click CUSTOMDLG 1");
     EXPECT_EQ(RunConfigDialog(), 1);
@@ -155,8 +155,8 @@ TEST_F(ConfigTest, ButtonChoiceSurvivesPanelStepsAndTheNextOpening) {
     EXPECT_EQ(g_state.currentPanel, 4);
 
     Check([] {
-        EXPECT_EQ(Checked("CUSTOMDLG", 406), 1u);
-        EXPECT_EQ(Text("CUSTOMDLG", 434), "L4.7");
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 406), 1u);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 434), "L4.7");
     });
     Script("click CUSTOMDLG 2");
     EXPECT_EQ(RunConfigDialog(), 0);
@@ -167,22 +167,22 @@ TEST_F(ConfigTest, GroupArrowsWrapAround) {
     g_state.currentPanel = 10;
     Script("scroll CUSTOMDLG 127 up");
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "1");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "1");
         ExpectCaptions(1);
     });
     Script("scroll CUSTOMDLG 127 down");
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "10");
-        EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Panel 10");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "10");
+        EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Panel 10");
     });
     Script("scroll CUSTOMDLG 127 down");
-    Check([] { EXPECT_EQ(Text("CUSTOMDLG", 129), "9"); });
+    Check([] { EXPECT_EQ(ControlText("CUSTOMDLG", 129), "9"); });
     Script("scroll CUSTOMDLG 127 pagedown\nscroll CUSTOMDLG 127 top");
-    Check([] { EXPECT_EQ(Text("CUSTOMDLG", 129), "9"); });
+    Check([] { EXPECT_EQ(ControlText("CUSTOMDLG", 129), "9"); });
     Script("click CUSTOMDLG 2");
     RunConfigDialog();
     EXPECT_EQ(g_state.currentPanel, 9);
-    EXPECT_EQ(Setting("butsys", "usenum"), "10");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "10");
 }
 
 TEST_F(ConfigTest, LoweringTheCountBelowTheEditedPanelMovesToIt) {
@@ -191,29 +191,29 @@ TEST_F(ConfigTest, LoweringTheCountBelowTheEditedPanelMovesToIt) {
     g_state.selectedButton = 2;
     Script("scroll CUSTOMDLG 138 down");
     Check([] {
-        EXPECT_EQ(Text("CUSTOMDLG", 139), "4");
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "4");
-        EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Panel 4");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 139), "4");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "4");
+        EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Panel 4");
         ExpectCaptions(4);
-        EXPECT_EQ(Text("CUSTOMDLG", 434), "L4.3");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 434), "L4.3");
     });
     Script("click CUSTOMDLG 1");
     EXPECT_EQ(RunConfigDialog(), 1);
-    EXPECT_EQ(Setting("butsys", "usenum"), "4");
-    EXPECT_EQ(Setting("user5", "panel"), "Panel 5"); // nothing is deleted
-    EXPECT_EQ(WordAt(ReadBytes("tl.tl"), 0), 4);
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "4");
+    EXPECT_EQ(ReadSetting("user5", "panel"), "Panel 5"); // nothing is deleted
+    EXPECT_EQ(WordAt(ReadFileBytes(WinPath("tl.tl")), 0), 4);
 }
 
 TEST_F(ConfigTest, PanelNameIsTakenWhenItsEditLosesTheFocus) {
     StartLibrary(SettingsText(2), 2);
     Script("type CUSTOMDLG 140 \"Renamed\"");
-    Check([] { EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Panel 1"); });
+    Check([] { EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Panel 1"); });
     Script("focus CUSTOMDLG 434");
-    Check([] { EXPECT_EQ(Title("CUSTOMDLG"), "Config panel: Renamed"); });
+    Check([] { EXPECT_EQ(WindowTitle("CUSTOMDLG"), "Config panel: Renamed"); });
     Script("type CUSTOMDLG 140 \"A name that is much longer than thirty characters\"\n"
            "click CUSTOMDLG 2");
     EXPECT_EQ(RunConfigDialog(), 0);
-    EXPECT_EQ(Setting("user1", "panel"), "A name that is much longer tha");
+    EXPECT_EQ(ReadSetting("user1", "panel"), "A name that is much longer tha");
 }
 
 // Enter chooses OK with the focus still in the name: the name goes as the dialog does.
@@ -221,26 +221,26 @@ TEST_F(ConfigTest, PanelNameTypedAndClosedWithEnterIsKept) {
     StartLibrary(SettingsText(2), 2);
     Script("type CUSTOMDLG 140 \"Kept\"\nkey press enter");
     EXPECT_EQ(RunConfigDialog(), 1);
-    EXPECT_EQ(Setting("user1", "panel"), "Kept");
+    EXPECT_EQ(ReadSetting("user1", "panel"), "Kept");
 }
 
 TEST_F(ConfigTest, ArgumentModeChoiceIsDroppedByChoosingAnotherButton) {
     StartLibrary(SettingsText(2), 2);
     Script("click CUSTOMDLG 433");
     Check([] {
-        EXPECT_EQ(Checked("CUSTOMDLG", 433), 1u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 430), 0u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 433), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 430), 0u);
         EXPECT_EQ(g_state.argMode, 3);
     });
     Script("click CUSTOMDLG 401\nclick CUSTOMDLG 400");
     Check([] {
-        EXPECT_EQ(Checked("CUSTOMDLG", 430), 1u);
-        EXPECT_EQ(Checked("CUSTOMDLG", 433), 0u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 430), 1u);
+        EXPECT_EQ(ControlChecked("CUSTOMDLG", 433), 0u);
         EXPECT_EQ(g_state.argMode, 0);
     });
     Script("click CUSTOMDLG 2");
     RunConfigDialog();
-    EXPECT_EQ(Setting("user1", "sarg1"), "0");
+    EXPECT_EQ(ReadSetting("user1", "sarg1"), "0");
 }
 
 TEST_F(ConfigTest, TemplateHasEveryControlWithItsKind) {
@@ -273,39 +273,39 @@ namespace {
 TEST_F(ConfigTest, MaxGroupStopsAtTwoAndNinetyNineWithABeep) {
     StartLibrary(SettingsText(3), 3);
     g_state.panelCount = 98;
-    size_t beeps = BeepCount();
+    size_t beeps = HeadlessBeepCount();
     Script("scroll CUSTOMDLG 138 up");
     Check([beeps] {
-        EXPECT_EQ(Text("CUSTOMDLG", 139), "99");
-        EXPECT_EQ(BeepCount(), beeps);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 139), "99");
+        EXPECT_EQ(HeadlessBeepCount(), beeps);
     });
     Script("scroll CUSTOMDLG 138 up");
     Check([beeps] {
-        EXPECT_EQ(Text("CUSTOMDLG", 139), "99");
-        EXPECT_EQ(BeepCount(), beeps + 1);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 139), "99");
+        EXPECT_EQ(HeadlessBeepCount(), beeps + 1);
         g_state.panelCount = 3;
     });
     Script("scroll CUSTOMDLG 138 down");
     Check([beeps] {
-        EXPECT_EQ(Text("CUSTOMDLG", 139), "2");
-        EXPECT_EQ(BeepCount(), beeps + 1);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 139), "2");
+        EXPECT_EQ(HeadlessBeepCount(), beeps + 1);
     });
     Script("scroll CUSTOMDLG 138 down");
     Check([beeps] {
-        EXPECT_EQ(Text("CUSTOMDLG", 139), "2");
-        EXPECT_EQ(BeepCount(), beeps + 2);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 139), "2");
+        EXPECT_EQ(HeadlessBeepCount(), beeps + 2);
     });
     Script("scroll CUSTOMDLG 138 pageup\nscroll CUSTOMDLG 138 bottom");
     Check([beeps] {
-        EXPECT_EQ(Text("CUSTOMDLG", 139), "2");
-        EXPECT_EQ(BeepCount(), beeps + 2);
+        EXPECT_EQ(ControlText("CUSTOMDLG", 139), "2");
+        EXPECT_EQ(HeadlessBeepCount(), beeps + 2);
         for (UINT type : tolvex::HeadlessBeeps()) {
             EXPECT_EQ(type, 1u);
         }
     });
     Script("click CUSTOMDLG 1");
     EXPECT_EQ(RunConfigDialog(), 1);
-    EXPECT_EQ(Setting("butsys", "usenum"), "2");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "2");
 }
 
 // The raised count lives in memory and in the rebuilt table file only, so the next bar
@@ -315,16 +315,16 @@ TEST_F(ConfigTest, CancelAfterRaisingTheCountKeepsTheOldCountInTheSettingsFile) 
     Script("scroll CUSTOMDLG 138 up\nscroll CUSTOMDLG 138 up\nclick CUSTOMDLG 2");
     EXPECT_EQ(RunConfigDialog(), 0);
     EXPECT_EQ(g_state.panelCount, 12);
-    EXPECT_EQ(Setting("butsys", "usenum"), "10");
-    EXPECT_EQ(WordAt(ReadBytes("tl.tl"), 0), 12);
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "10");
+    EXPECT_EQ(WordAt(ReadFileBytes(WinPath("tl.tl")), 0), 12);
 
     Script("expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready To Create\"\n"
            "click MSGBOX 1");
     StartInput();
     EXPECT_NE(DOBUT(0, 0, 0), 0);
-    EXPECT_EQ(Text("PANBAR", 178), "1");
+    EXPECT_EQ(ControlText("PANBAR", 178), "1");
     EXPECT_EQ(g_state.panelCount, 10);
-    EXPECT_EQ(WordAt(ReadBytes("tl.tl"), 0), 10);
+    EXPECT_EQ(WordAt(ReadFileBytes(WinPath("tl.tl")), 0), 10);
 }
 
 } // namespace

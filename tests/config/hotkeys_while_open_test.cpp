@@ -7,46 +7,40 @@
 namespace {
 
 std::string TableWithCtrlF5OnPanel2Button3() {
-    std::string bytes(7202, '\0');
-    bytes[0] = 2;
-    size_t entry = 2 + (2 * 12 + 2) * 6;
-    bytes[entry] = 1;
-    bytes[entry + 2] = 116;
-    bytes[entry + 4] = MOD_CTRL;
-    return bytes;
+    return TableFileBytes(2, {{2, 2, 1, 116, MOD_CTRL}});
 }
 
 TEST_F(ConfigTest, NoHotkeyFiresWhileTheDialogIsOpenAndHandEditsTakeEffectAfter) {
     setenv("TOLVEX_EXEC_LOG", WinPath("exec.log").c_str(), 1);
     std::string settings = SettingsText(2);
-    Put(settings, "user2", "bhotkey3", "1");
-    Put(settings, "user2", "hotkey3", "116");
-    Put(settings, "user2", "modkey3", "4");
-    WriteFile("Tolvex.ini", settings);
-    WriteFile("tl.tl", TableWithCtrlF5OnPanel2Button3());
+    PutKeyAtSectionEnd(settings, "user2", "bhotkey3", "1");
+    PutKeyAtSectionEnd(settings, "user2", "hotkey3", "116");
+    PutKeyAtSectionEnd(settings, "user2", "modkey3", "4");
+    WriteFileBytes(WinPath("Tolvex.ini"), settings);
+    WriteFileBytes(WinPath("tl.tl"), TableWithCtrlF5OnPanel2Button3());
     BUTIN(0, 0);
 
     std::string edited = settings;
-    Put(edited, "user1", "cmd4", "handmade");
-    Put(edited, "user1", "bhotkey4", "1");
-    Put(edited, "user1", "hotkey4", "117");
+    PutKeyAtSectionEnd(edited, "user1", "cmd4", "handmade");
+    PutKeyAtSectionEnd(edited, "user1", "bhotkey4", "1");
+    PutKeyAtSectionEnd(edited, "user1", "hotkey4", "117");
 
     Script("key down ctrl\nkey press f5\nkey up ctrl");
     Check([this] {
-        EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \n");
+        EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "prog2.3 \n");
         EXPECT_EQ(g_state.currentPanel, 2);
     });
     Script("click PANBAR 1537");
     Check([] { EXPECT_EQ(g_state.hookInstalled, 0); });
     Script("key down ctrl\nkey press f5\nkey up ctrl\nkey press f6");
     Check([this, edited] {
-        EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \n");
-        EXPECT_EQ(Text("CUSTOMDLG", 129), "2"); // the panel the hotkey made current
+        EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "prog2.3 \n");
+        EXPECT_EQ(ControlText("CUSTOMDLG", 129), "2"); // the panel the hotkey made current
         EditByHand(edited);
     });
     Script("click CUSTOMDLG 1\nkey press f6");
     Check([this] {
-        EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \nhandmade \n");
+        EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "prog2.3 \nhandmade \n");
         EXPECT_EQ(g_state.hookInstalled, 1);
     });
     Script("close PANBAR");
@@ -57,7 +51,7 @@ TEST_F(ConfigTest, NoHotkeyFiresWhileTheDialogIsOpenAndHandEditsTakeEffectAfter)
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);
     }
-    EXPECT_EQ(ReadFile("exec.log"), "prog2.3 \nhandmade \n");
+    EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "prog2.3 \nhandmade \n");
 }
 
 } // namespace
@@ -70,10 +64,10 @@ namespace {
 TEST_F(ConfigTest, BarTakesNoInputWhileTheDialogIsOpen) {
     setenv("TOLVEX_EXEC_LOG", WinPath("exec.log").c_str(), 1);
     std::string settings = SettingsText(3);
-    Put(settings, "user1", "bhotkey1", "1");
-    Put(settings, "user1", "hotkey1", "117");
-    WriteFile("Tolvex.ini", settings);
-    WriteTableFile(3);
+    PutKeyAtSectionEnd(settings, "user1", "bhotkey1", "1");
+    PutKeyAtSectionEnd(settings, "user1", "hotkey1", "117");
+    WriteFileBytes(WinPath("Tolvex.ini"), settings);
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(3));
     BUTIN(0, 0);
     Script("click PANBAR 1537\nscroll PANBAR 176 up\nclick PANBAR 1537\nclick PANBAR 1541");
     Check([] {
@@ -88,9 +82,9 @@ TEST_F(ConfigTest, BarTakesNoInputWhileTheDialogIsOpen) {
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);
     }
-    EXPECT_EQ(Setting("user1", "cmd1"), "saved");
-    EXPECT_EQ(Setting("user2", "cmd1"), "prog2.1");
-    EXPECT_EQ(ReadFile("exec.log"), "saved \nsaved \n");
+    EXPECT_EQ(ReadSetting("user1", "cmd1"), "saved");
+    EXPECT_EQ(ReadSetting("user2", "cmd1"), "prog2.1");
+    EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "saved \nsaved \n");
     EXPECT_EQ(g_state.hookInstalled, 1);
 }
 

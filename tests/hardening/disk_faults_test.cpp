@@ -43,10 +43,10 @@ class DiskFaultTest : public HardeningTest {
 };
 
 TEST_F(DiskFaultTest, ReadOnlyWindowsDirectoryKeepsTheFilesAndTheHotkeysWork) {
-    std::string settings = SettingsText(3, {{2, 1, 1, F5, MOD_CTRL}});
-    WriteBytes(Win("Tolvex.ini"), settings);
+    std::string settings = LinuxSettingsText(3, {{2, 1, 1, F5, MOD_CTRL}});
+    WriteFileBytes(Win("Tolvex.ini"), settings);
     MakeWindowsDirectoryReadOnly();
-    WriteBytes(execLog_, "");
+    WriteFileBytes(execLog_, "");
     chmod(execLog_.c_str(), 0666);
     // No table file: the notice, a table built in memory, a creation that fails silently.
     std::string script = "click MSGBOX 1\n"
@@ -58,7 +58,7 @@ TEST_F(DiskFaultTest, ReadOnlyWindowsDirectoryKeepsTheFilesAndTheHotkeysWork) {
         ASSERT_TRUE(r.exited) << r.output;
         EXPECT_EQ(r.status, 0) << r.output;
     }
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), settings);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings);
     EXPECT_EQ(DirectoryEntries(windir_), std::vector<std::string>{"Tolvex.ini"});
     EXPECT_EQ(ExecLog(), "prog2.2 \nprog2.2 \n");
 }
@@ -80,10 +80,10 @@ TEST_F(DiskFaultTest, ReadOnlyEmptyWindowsDirectoryRunsTheFirstStartEveryTime) {
 }
 
 TEST_F(DiskFaultTest, FullDiskOnFlushLeavesBothFilesAsTheyWere) {
-    std::string settings = SettingsText(3, {{1, 0, 1, F5, 0}});
+    std::string settings = LinuxSettingsText(3, {{1, 0, 1, F5, 0}});
     std::string table = TableFileBytes(3, {{1, 0, 1, F5, 0}});
-    WriteBytes(Win("Tolvex.ini"), settings);
-    WriteBytes(Win("tl.tl"), table);
+    WriteFileBytes(Win("Tolvex.ini"), settings);
+    WriteFileBytes(Win("tl.tl"), table);
     ChildOptions options;
     options.fullDisk = true;
     // Set INI writes the button's keys and rewrites the table file; OK writes the count and
@@ -100,16 +100,16 @@ TEST_F(DiskFaultTest, FullDiskOnFlushLeavesBothFilesAsTheyWere) {
                             options, {"--exec-log", "/dev/stdout"});
     ASSERT_TRUE(r.exited) << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), settings);
-    EXPECT_EQ(ReadBytes(Win("tl.tl")), table);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings);
+    EXPECT_EQ(ReadFileBytes(Win("tl.tl")), table);
     EXPECT_TRUE(Leftovers(windir_).empty()) << ::testing::PrintToString(Leftovers(windir_));
     // The edits lived on in memory: the button ran the program it was given.
     EXPECT_NE(r.output.find("newprog \n"), std::string::npos) << r.output;
 }
 
 TEST_F(DiskFaultTest, FlushAfterTheDiskHasRoomAgainWritesWhatAFullDiskRefused) {
-    std::string settings = FullSettingsText(2);
-    WriteBytes(Win("Tolvex.ini"), settings);
+    std::string settings = LinuxSettingsTextWithEveryHotkeyKey(2);
+    WriteFileBytes(Win("Tolvex.ini"), settings);
     pid_t child = StartChildRole("flush-on-full-disk",
                                  {{"TOLVEX_WINDIR", windir_},
                                   {"TOLVEX_DISK_FULL_FLAG", root_ + "/disk-full"},
@@ -122,7 +122,7 @@ TEST_F(DiskFaultTest, FlushAfterTheDiskHasRoomAgainWritesWhatAFullDiskRefused) {
                                          "13 second flush failed, 14 value not on disk";
     std::string expected = settings;
     expected.replace(expected.find("button1=L1.1"), 12, "button1=Written");
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), expected);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), expected);
     EXPECT_TRUE(Leftovers(windir_).empty());
 }
 
@@ -152,7 +152,7 @@ TEST_F(DiskFaultTest, WriterKilledAtRandomMomentsLeavesAWholeFile) {
         first += "button" + std::to_string(n) + "=v0-" + std::to_string(n) + "-" + padding + "\n";
     }
     first += "end=v0\n";
-    WriteBytes(Win("Tolvex.ini"), first);
+    WriteFileBytes(Win("Tolvex.ini"), first);
     std::mt19937 random(20261222);
     std::set<std::string> seen;
     for (int round = 0; round < 40; ++round) {
@@ -163,7 +163,7 @@ TEST_F(DiskFaultTest, WriterKilledAtRandomMomentsLeavesAWholeFile) {
         int status = 0;
         waitpid(writer, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << status;
-        std::string text = ReadBytes(Win("Tolvex.ini"));
+        std::string text = ReadFileBytes(Win("Tolvex.ini"));
         ASSERT_EQ(text.rfind("; written by hand\n[other]\nkeep=me\n", 0), 0u);
         ExpectWholeVersion(text, seen);
     }
@@ -176,7 +176,7 @@ TEST_F(DiskFaultTest, WriterKilledAtRandomMomentsLeavesAWholeFile) {
     WritePrivateProfileString("other", "after", "kills", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
     EXPECT_TRUE(Leftovers(windir_).empty()) << ::testing::PrintToString(Leftovers(windir_));
-    ExpectWholeVersion(ReadBytes(Win("Tolvex.ini")), seen);
+    ExpectWholeVersion(ReadFileBytes(Win("Tolvex.ini")), seen);
 }
 
 } // namespace

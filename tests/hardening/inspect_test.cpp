@@ -15,8 +15,8 @@ class InspectTest : public HardeningTest {
     }
     ChildResult InspectWindir() { return Inspect({"--windir", windir_}); }
     void WriteBoth(const std::string& settings, const std::string& table) {
-        WriteBytes(Win("Tolvex.ini"), settings);
-        WriteBytes(Win("tl.tl"), table);
+        WriteFileBytes(Win("Tolvex.ini"), settings);
+        WriteFileBytes(Win("tl.tl"), table);
     }
 };
 
@@ -24,7 +24,7 @@ const uint16_t F5 = 116, F6 = 117, F7 = 118, F8 = 119;
 
 TEST_F(InspectTest, FilesThatAgreeExitZeroAndListEveryButton) {
     std::vector<TableEntry> hotkeys = {{2, 2, 1, F5, MOD_CTRL}};
-    WriteBoth(SettingsText(3, hotkeys), TableFileBytes(3, hotkeys));
+    WriteBoth(LinuxSettingsText(3, hotkeys), TableFileBytes(3, hotkeys));
     ChildResult r = InspectWindir();
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("the files agree"), std::string::npos) << r.output;
@@ -47,7 +47,7 @@ TEST_F(InspectTest, FilesThatDisagreeExitOneAndNameTheEntry) {
         {"short file", TableFileBytes(3, {{2, 2, 1, F5, MOD_CTRL}}, 100), "cut short"},
     };
     for (const Case& c : cases) {
-        WriteBoth(SettingsText(3, {{2, 2, 1, F5, MOD_CTRL}}), c.table);
+        WriteBoth(LinuxSettingsText(3, {{2, 2, 1, F5, MOD_CTRL}}), c.table);
         ChildResult r = InspectWindir();
         EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.what << "\n" << r.output;
@@ -70,7 +70,7 @@ TEST_F(InspectTest, NamesEveryHotkeyThatCanNeverFire) {
     for (size_t i = 2 + 6 * 12; i < 2 + 6 * 12 * 4; ++i) {
         withHigh[i] = table[i]; // rows 1 to 3 as above, plus row 0 and row 5
     }
-    WriteBoth(SettingsText(3, hotkeys), withHigh);
+    WriteBoth(LinuxSettingsText(3, hotkeys), withHigh);
     ChildResult r = InspectWindir();
     EXPECT_EQ(r.status, 0) << r.output;
     const char* expected[] = {
@@ -91,7 +91,8 @@ TEST_F(InspectTest, NamesEveryHotkeyThatCanNeverFire) {
 
 TEST_F(InspectTest, DeadHotkeysFollowTheSettingsWhenTheTableWillBeRebuilt) {
     // The count differs, so a bar rebuilds the table from the settings file.
-    WriteBoth(SettingsText(2, {{1, 0, 1, F5, 0}, {2, 3, 1, F5, MOD_ALT}}), TableFileBytes(7, {}));
+    WriteBoth(LinuxSettingsText(2, {{1, 0, 1, F5, 0}, {2, 3, 1, F5, MOD_ALT}}),
+              TableFileBytes(7, {}));
     ChildResult r = InspectWindir();
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("rebuilt from the settings file"), std::string::npos) << r.output;
@@ -102,9 +103,9 @@ TEST_F(InspectTest, DeadHotkeysFollowTheSettingsWhenTheTableWillBeRebuilt) {
 
 TEST_F(InspectTest, BareFileNamesAreTakenFromTheCurrentDirectory) {
     // The Windows directory holds other files than the ones named.
-    WriteBoth(SettingsText(2), TableFileBytes(2, {}));
-    WriteBytes(root_ + "/Tolvex.ini", SettingsText(3, {{3, 0, 1, F5, 0}}));
-    WriteBytes(root_ + "/tl.tl", TableFileBytes(3, {{3, 0, 1, F5, 0}}));
+    WriteBoth(LinuxSettingsText(2), TableFileBytes(2, {}));
+    WriteFileBytes(root_ + "/Tolvex.ini", LinuxSettingsText(3, {{3, 0, 1, F5, 0}}));
+    WriteFileBytes(root_ + "/tl.tl", TableFileBytes(3, {{3, 0, 1, F5, 0}}));
     ChildOptions options;
     options.directory = root_;
     options.env["TOLVEX_WINDIR"] = windir_;
@@ -115,8 +116,8 @@ TEST_F(InspectTest, BareFileNamesAreTakenFromTheCurrentDirectory) {
 }
 
 TEST_F(InspectTest, UnreadableInputExitsTwo) {
-    WriteBytes(Win("Tolvex.ini"), SettingsText(2));
-    WriteBytes(root_ + "/one-byte.tl", "\x02");
+    WriteFileBytes(Win("Tolvex.ini"), LinuxSettingsText(2));
+    WriteFileBytes(root_ + "/one-byte.tl", "\x02");
     mkdir((root_ + "/a-directory").c_str(), 0755);
     std::vector<std::vector<std::string>> cases = {
         {"--windir", root_ + "/missing"},
@@ -147,8 +148,8 @@ TEST_F(InspectTest, NeverWritesEitherFile) {
     ChildResult r = InspectWindir();
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("no panel count"), std::string::npos) << r.output;
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), settings);
-    EXPECT_EQ(ReadBytes(Win("tl.tl")), table);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings);
+    EXPECT_EQ(ReadFileBytes(Win("tl.tl")), table);
     EXPECT_EQ(DirectoryEntries(windir_), (std::vector<std::string>{"Tolvex.ini", "tl.tl"}));
     struct stat after {};
     stat(Win("Tolvex.ini").c_str(), &after);

@@ -132,8 +132,9 @@ class LoadTest : public HardeningTest {
   protected:
     void SetUp() override {
         HardeningTest::SetUp();
-        WriteBytes(Win("Tolvex.ini"), Replaced(FullSettingsText(3, {{1, 0, 1, VK_F5, MOD_CTRL}})));
-        WriteBytes(Win("tl.tl"), TableFileBytes(3, {{1, 0, 1, VK_F5, MOD_CTRL}}));
+        WriteFileBytes(Win("Tolvex.ini"), Replaced(LinuxSettingsTextWithEveryHotkeyKey(
+                                              3, {{1, 0, 1, VK_F5, MOD_CTRL}})));
+        WriteFileBytes(Win("tl.tl"), TableFileBytes(3, {{1, 0, 1, VK_F5, MOD_CTRL}}));
         StartLibraryHere();
     }
     static std::string Replaced(std::string text) {

@@ -33,13 +33,13 @@ int WriteSettingsForever() {
 int FlushOnAFullDisk() {
     const char* flag = std::getenv("TOLVEX_DISK_FULL_FLAG");
     std::string path = tolvex::ProfileHostPath("Tolvex.ini");
-    std::string before = ReadBytes(path);
-    WriteBytes(flag, "");
+    std::string before = ReadFileBytes(path);
+    WriteFileBytes(flag, "");
     WritePrivateProfileString("user1", "button1", "Written", "Tolvex.ini");
     if (tolvex::ProfileFlush()) {
         return 10; // reported success on a full disk
     }
-    if (ReadBytes(path) != before) {
+    if (ReadFileBytes(path) != before) {
         return 11;
     }
     char value[16];

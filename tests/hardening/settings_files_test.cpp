@@ -20,8 +20,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 class SettingsFileTest : public HardeningTest {
   protected:
     void WriteFiles(const std::string& settings, uint16_t count) {
-        WriteBytes(Win("Tolvex.ini"), settings);
-        WriteBytes(Win("tl.tl"), TableFileBytes(count, {}));
+        WriteFileBytes(Win("Tolvex.ini"), settings);
+        WriteFileBytes(Win("tl.tl"), TableFileBytes(count, {}));
     }
     void ExpectCleanRun(const ChildResult& r) {
         ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output.substr(0, 2000);
@@ -30,7 +30,7 @@ class SettingsFileTest : public HardeningTest {
 };
 
 TEST_F(SettingsFileTest, TenMegabytesReadAndSavedWithEveryOtherByteKept) {
-    std::string settings = FullSettingsText(3) + "\n[padding]\n";
+    std::string settings = LinuxSettingsTextWithEveryHotkeyKey(3) + "\n[padding]\n";
     std::string line(100, 'z');
     for (int n = 0; settings.size() < 10 * 1024 * 1024; ++n) {
         settings += "k" + std::to_string(n) + "=" + line + "\n";
@@ -45,7 +45,7 @@ TEST_F(SettingsFileTest, TenMegabytesReadAndSavedWithEveryOtherByteKept) {
                             "expect PANBAR 1540 \"Big\"\n");
     ExpectCleanRun(r);
     EXPECT_EQ(ExecLog(), "prog1.1 \n");
-    EXPECT_TRUE(ReadBytes(Win("Tolvex.ini")) ==
+    EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
                 Replaced(settings, "button1=L1.1\n", "button1=Big\n"));
 }
 
@@ -55,14 +55,14 @@ TEST_F(SettingsFileTest, BinaryGarbageGetsAFirstStartAndKeepsEveryByte) {
     for (char& c : garbage) {
         c = char(random());
     }
-    WriteBytes(Win("Tolvex.ini"), garbage);
+    WriteFileBytes(Win("Tolvex.ini"), garbage);
     ChildResult r = RunHost("expect MSGBOX 65535 \"Tolvex.ini Doesn't Exist, Ready To Create\"\n"
                             "click MSGBOX 1\n"
                             "click MSGBOX 1\n"
                             "expect PANBAR 1540 \"Blank\"\n"
                             "expect PANBAR 116 \"Unprogrammed panel\"\n");
     ExpectCleanRun(r);
-    std::string after = ReadBytes(Win("Tolvex.ini"));
+    std::string after = ReadFileBytes(Win("Tolvex.ini"));
     EXPECT_TRUE(after.compare(0, garbage.size(), garbage) == 0) << "the old bytes were changed";
     tolvex::ResetProfilesForTests();
     char value[16];
@@ -74,7 +74,7 @@ TEST_F(SettingsFileTest, BinaryGarbageGetsAFirstStartAndKeepsEveryByte) {
 
 TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnWrite) {
     const size_t LONG = 100000;
-    std::string settings = FullSettingsText(2);
+    std::string settings = LinuxSettingsTextWithEveryHotkeyKey(2);
     settings = Replaced(settings, "button1=L1.1\n", "button1=" + std::string(LONG, 'A') + "\n");
     settings = Replaced(settings, "cmd1=prog1.1\n", "cmd1=" + std::string(LONG, 'p') + "\n");
     settings = Replaced(settings, "panel=Panel 1\n", "panel=" + std::string(LONG, 'N') + "\n");
@@ -94,12 +94,12 @@ TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnW
     ExpectCleanRun(r);
     // The program is read with a buffer of 128: its first 127 characters and one space.
     EXPECT_EQ(ExecLog(), std::string(127, 'p') + " \n");
-    EXPECT_TRUE(ReadBytes(Win("Tolvex.ini")) ==
+    EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
                 Replaced(settings, "button2=L1.2\n", "button2=Short\n"));
 }
 
 TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
-    std::string settings = FullSettingsText(2);
+    std::string settings = LinuxSettingsTextWithEveryHotkeyKey(2);
     WriteFiles(settings, 2);
     InteractiveHost host(windir_, execLog_, root_);
     host.Send("expect PANBAR 1540 \"L1.1\"\ndump PANBAR\n");
@@ -109,7 +109,7 @@ TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
     std::string edited = "; edited by hand\n" + settings;
     edited = Replaced(edited, "button1=L1.1\n", "button1=Edited\n");
     edited = Replaced(edited, "bhotkey2=0\nhotkey2=0\n", "bhotkey2=1\nhotkey2=116\n");
-    WriteBytes(Win("Tolvex.ini.new"), edited);
+    WriteFileBytes(Win("Tolvex.ini.new"), edited);
     ASSERT_EQ(std::rename(Win("Tolvex.ini.new").c_str(), Win("Tolvex.ini").c_str()), 0);
 
     // The next action sees the edit; the hotkey waits for the table to be rebuilt.
@@ -123,7 +123,7 @@ TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
     ChildResult r = host.Finish();
     ExpectCleanRun(r);
     EXPECT_EQ(ExecLog(), "prog1.2 \n");
-    EXPECT_TRUE(ReadBytes(Win("Tolvex.ini")) ==
+    EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
                 Replaced(edited, "panel=Panel 1\n", "panel=Renamed\n"));
 }
 

@@ -16,8 +16,8 @@ class TableFileTest : public HardeningTest {
   protected:
     void SetUp() override {
         HardeningTest::SetUp();
-        settings_ = SettingsText(3, {{1, 0, 1, F5, MOD_CTRL}, {3, 11, 1, 65, MOD_ALT}});
-        WriteBytes(Win("Tolvex.ini"), settings_);
+        settings_ = LinuxSettingsText(3, {{1, 0, 1, F5, MOD_CTRL}, {3, 11, 1, 65, MOD_ALT}});
+        WriteFileBytes(Win("Tolvex.ini"), settings_);
         StartLibraryHere();
         g_state.panelCount = 3;
     }
@@ -34,21 +34,21 @@ class TableFileTest : public HardeningTest {
 
 TEST_F(TableFileTest, ShortFittingFileFillsWhatItHoldsAndKeepsTheRest) {
     std::string file = TableFileBytes(3, {{1, 0, 1, 117, 0}}, 100);
-    WriteBytes(Win("tl.tl"), file);
+    WriteFileBytes(Win("tl.tl"), file);
     g_state.HotkeyTable[2][0] = {1, 65, MOD_SHIFT}; // beyond the file's end
     Load(""); // a message box would find no input and end the program
     EXPECT_TRUE(Is(g_state.HotkeyTable[1][0], 1, 117, 0));
     EXPECT_TRUE(Is(g_state.HotkeyTable[2][0], 1, 65, MOD_SHIFT));
-    EXPECT_EQ(ReadBytes(Win("tl.tl")), file);
+    EXPECT_EQ(ReadFileBytes(Win("tl.tl")), file);
 }
 
 TEST_F(TableFileTest, LongerFileKeepsItsTailThroughARebuild) {
     std::string file = TableFileBytes(3, {{1, 0, 1, 117, 0}}) + std::string(1000, 'T');
-    WriteBytes(Win("tl.tl"), file);
+    WriteFileBytes(Win("tl.tl"), file);
     Load("");
     EXPECT_TRUE(Is(g_state.HotkeyTable[1][0], 1, 117, 0));
     RebuildHotkeyTable(); // as the configuration dialog does when it closes
-    std::string after = ReadBytes(Win("tl.tl"));
+    std::string after = ReadFileBytes(Win("tl.tl"));
     ASSERT_EQ(after.size(), file.size());
     EXPECT_EQ(after.substr(7202), std::string(1000, 'T'));
     EXPECT_EQ(after.substr(0, 7202),
@@ -63,16 +63,16 @@ TEST_F(TableFileTest, GarbageOrTooShortForACountIsWrittenAnewFromTheSettings) {
     }
     garbage[0] = 9; // a count other than 3
     for (const std::string& file : {garbage, std::string("\x03"), std::string()}) {
-        WriteBytes(Win("tl.tl"), file);
+        WriteFileBytes(Win("tl.tl"), file);
         Load("expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready To Create\"\n"
              "click MSGBOX 1\n");
-        EXPECT_EQ(ReadBytes(Win("tl.tl")),
+        EXPECT_EQ(ReadFileBytes(Win("tl.tl")),
                   TableFileBytes(3, {{1, 0, 1, F5, MOD_CTRL}, {3, 11, 1, 65, MOD_ALT}}))
             << file.size() << " bytes";
         EXPECT_TRUE(Is(g_state.HotkeyTable[3][11], 1, 65, MOD_ALT));
     }
     EXPECT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadBytes(Win("Tolvex.ini")), settings_);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
 }
 
 } // namespace

@@ -26,31 +26,32 @@ class BarStepTest : public LibraryTest, public ::testing::WithParamInterface<Ste
 TEST_P(BarStepTest, ArrowStepsToTheExpectedPanel) {
     const StepCase& step = GetParam();
     std::string settings = SettingsText(7);
-    Put(settings, "butsys", "usenum", step.usenum);
+    PutKeyAtSectionEnd(settings, "butsys", "usenum", step.usenum);
     WriteSettings(settings);
-    WriteFile(WinPath("tl.tl"), TableBytes(static_cast<uint16_t>(ParsePanelCount(step.usenum))));
+    WriteFileBytes(WinPath("tl.tl"),
+                   TableFileBytes(static_cast<uint16_t>(ParsePanelCount(step.usenum))));
     Script(std::string("scroll PANBAR 176 ") + step.arrow);
     Check([&step] {
         EXPECT_EQ(g_state.currentPanel, step.expectedPanel);
-        EXPECT_EQ(Text("PANBAR", 178), std::to_string(step.expectedPanel));
-        EXPECT_EQ(Text("PANBAR", 116), "Panel " + std::to_string(step.expectedPanel));
+        EXPECT_EQ(ControlText("PANBAR", 178), std::to_string(step.expectedPanel));
+        EXPECT_EQ(ControlText("PANBAR", 116), "Panel " + std::to_string(step.expectedPanel));
     });
     StartInput();
     BUTIN(MakeHost(), 0);
     g_state.currentPanel = static_cast<int16_t>(step.startPanel);
     DOBUT(host_, 101, 102);
     RunInput();
-    EXPECT_EQ(BeepCount(), 0u);
+    EXPECT_EQ(HeadlessBeepCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrows, BarStepTest, ::testing::ValuesIn(STEP_CASES));
 
 TEST_F(LibraryTest, OtherScrollCodesChangeNothing) {
     WriteSettings(SettingsText(5));
-    WriteFile(WinPath("tl.tl"), TableBytes(5));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(5));
     Script("scroll PANBAR 176 up\nscroll PANBAR 176 pageup\nscroll PANBAR 176 pagedown\n"
            "scroll PANBAR 176 top\nscroll PANBAR 176 bottom");
-    Check([] { EXPECT_EQ(Text("PANBAR", 178), "2"); });
+    Check([] { EXPECT_EQ(ControlText("PANBAR", 178), "2"); });
     HWND bar = StartBar();
     for (WPARAM code : {2, 3, 4, 5, 6, 7, 8}) {
         EXPECT_EQ(BUTDLGPROC(bar, WM_VSCROLL, code, 0), TRUE) << code;
@@ -65,34 +66,34 @@ TEST_F(LibraryTest, PanelCountAboveNinetyNineBecomesTwo) {
     for (const char* usenum : {"A0", "-1"}) {
         Restart();
         std::string settings = SettingsText(3);
-        Put(settings, "butsys", "usenum", usenum);
+        PutKeyAtSectionEnd(settings, "butsys", "usenum", usenum);
         WriteSettings(settings);
-        WriteFile(WinPath("tl.tl"), TableBytes(2));
+        WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
         Script("expect-closed MSGBOX\nscroll PANBAR 176 up");
-        Check([] { EXPECT_EQ(Text("PANBAR", 178), "2"); });
+        Check([] { EXPECT_EQ(ControlText("PANBAR", 178), "2"); });
         Script("scroll PANBAR 176 up");
-        Check([] { EXPECT_EQ(Text("PANBAR", 178), "1"); });
+        Check([] { EXPECT_EQ(ControlText("PANBAR", 178), "1"); });
         StartBar();
         RunInput();
         EXPECT_EQ(g_state.panelCount, 2) << usenum;
-        EXPECT_EQ(Setting("butsys", "usenum"), "2") << usenum;
+        EXPECT_EQ(ReadSetting("butsys", "usenum"), "2") << usenum;
     }
 }
 
 TEST_F(LibraryTest, PanelWithoutSectionShowsDefaultsAndLongLabelsAreCut) {
     std::string settings = SettingsText(3);
-    Put(settings, "butsys", "usenum", "5");
-    Put(settings, "user1", "button4", "TwelveChars!");
+    PutKeyAtSectionEnd(settings, "butsys", "usenum", "5");
+    PutKeyAtSectionEnd(settings, "user1", "button4", "TwelveChars!");
     WriteSettings(settings);
-    WriteFile(WinPath("tl.tl"), TableBytes(5));
-    Check([] { EXPECT_EQ(Text("PANBAR", 1543), "TwelveCha"); });
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(5));
+    Check([] { EXPECT_EQ(ControlText("PANBAR", 1543), "TwelveCha"); });
     Script("scroll PANBAR 176 down");
     Check([] {
-        EXPECT_EQ(Text("PANBAR", 116), "unknown panel");
+        EXPECT_EQ(ControlText("PANBAR", 116), "unknown panel");
         for (int n = 1; n <= 12; ++n) {
-            EXPECT_EQ(Text("PANBAR", 1539 + n), "button" + std::to_string(n));
+            EXPECT_EQ(ControlText("PANBAR", 1539 + n), "button" + std::to_string(n));
         }
-        EXPECT_EQ(Text("PANBAR", 178), "5");
+        EXPECT_EQ(ControlText("PANBAR", 178), "5");
     });
     StartBar();
     RunInput();
@@ -100,7 +101,7 @@ TEST_F(LibraryTest, PanelWithoutSectionShowsDefaultsAndLongLabelsAreCut) {
 
 TEST_F(LibraryTest, CommandsOutsideTheButtonsAreNotHandled) {
     WriteSettings(SettingsText(2));
-    WriteFile(WinPath("tl.tl"), TableBytes(2));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
     HWND bar = StartBar();
     for (WPARAM id : {1538, 1539, 1552, 200}) {
         EXPECT_EQ(BUTDLGPROC(bar, WM_COMMAND, id, 0), FALSE) << id;
@@ -113,7 +114,7 @@ TEST_F(LibraryTest, CommandsOutsideTheButtonsAreNotHandled) {
 // left current, without a first run.
 TEST_F(LibraryTest, CloseTellsTheHostOnceAndANewBarKeepsThePanel) {
     WriteSettings(SettingsText(4));
-    WriteFile(WinPath("tl.tl"), TableBytes(4));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(4));
     HWND first = 0;
     Script("scroll PANBAR 176 up\nscroll PANBAR 176 up\nclose PANBAR\nexpect-closed PANBAR");
     Check([this, &first] {
@@ -140,7 +141,7 @@ TEST_F(LibraryTest, CloseTellsTheHostOnceAndANewBarKeepsThePanel) {
 // panel and mode being edited. The bar takes no input until the dialog has closed.
 TEST_F(LibraryTest, BarTakesNoInputWhileTheConfigurationDialogIsOpen) {
     WriteSettings(SettingsText(3));
-    WriteFile(WinPath("tl.tl"), TableBytes(3));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(3));
     Script("click PANBAR 1537\nexpect-open CUSTOMDLG\nclick PANBAR 1537\nclick PANBAR 1540\n"
            "scroll PANBAR 176 up\nclose PANBAR\nclick CUSTOMDLG 2\nexpect-closed CUSTOMDLG");
     Check([] {

@@ -13,22 +13,22 @@ TEST_F(LibraryTest, FirstRunShowsBothNoticesThenWritesTheFilesAndShowsPanelOne) 
     Script(std::string("expect MSGBOX 65535 \"") + SETTINGS_NOTICE +
            "\"\nexpect MSGBOX title \"Alert\"");
     Check([this] {
-        EXPECT_FALSE(Exists(WinPath("Tolvex.ini"))) << "written before the notice was closed";
-        EXPECT_FALSE(Exists(WinPath("tl.tl")));
+        EXPECT_FALSE(FileExists(WinPath("Tolvex.ini"))) << "written before the notice was closed";
+        EXPECT_FALSE(FileExists(WinPath("tl.tl")));
     });
     Script(std::string("click MSGBOX 1\nexpect MSGBOX 65535 \"") + TABLE_NOTICE + "\"");
     Check([this] {
-        EXPECT_EQ(Setting("butsys", "usenum"), "2");
-        EXPECT_FALSE(Exists(WinPath("tl.tl")));
+        EXPECT_EQ(ReadSetting("butsys", "usenum"), "2");
+        EXPECT_FALSE(FileExists(WinPath("tl.tl")));
     });
     Script("click MSGBOX 1\nexpect-closed MSGBOX");
     Check([this] {
-        EXPECT_EQ(Text("PANBAR", 116), "Unprogrammed panel");
+        EXPECT_EQ(ControlText("PANBAR", 116), "Unprogrammed panel");
         for (int id = 1540; id <= 1551; ++id) {
-            EXPECT_EQ(Text("PANBAR", id), "Blank") << id;
+            EXPECT_EQ(ControlText("PANBAR", id), "Blank") << id;
         }
-        EXPECT_EQ(Text("PANBAR", 178), "1");
-        EXPECT_EQ(Text("PANBAR", 115), "GROUP");
+        EXPECT_EQ(ControlText("PANBAR", 178), "1");
+        EXPECT_EQ(ControlText("PANBAR", 115), "GROUP");
     });
     HWND bar = StartBar();
     EXPECT_NE(bar, 0);
@@ -36,19 +36,19 @@ TEST_F(LibraryTest, FirstRunShowsBothNoticesThenWritesTheFilesAndShowsPanelOne) 
     RunInput();
 
     for (const char* section : {"user1", "user2"}) {
-        EXPECT_EQ(Setting(section, "panel"), "Unprogrammed panel");
+        EXPECT_EQ(ReadSetting(section, "panel"), "Unprogrammed panel");
         for (int n = 1; n <= 12; ++n) {
             const std::string N = std::to_string(n);
-            EXPECT_EQ(Setting(section, "button" + N), "Blank");
-            EXPECT_EQ(Setting(section, "cmd" + N), "none");
-            EXPECT_EQ(Setting(section, "arg" + N), "none");
+            EXPECT_EQ(ReadSetting(section, "button" + N), "Blank");
+            EXPECT_EQ(ReadSetting(section, "cmd" + N), "none");
+            EXPECT_EQ(ReadSetting(section, "arg" + N), "none");
             for (const char* key : {"sarg", "bhotkey", "hotkey", "modkey"}) {
-                EXPECT_EQ(Setting(section, key + N), "0") << section << " " << key << N;
+                EXPECT_EQ(ReadSetting(section, key + N), "0") << section << " " << key << N;
             }
         }
     }
-    EXPECT_EQ(Setting("user3", "panel"), "<missing>");
-    const std::string table = ReadFile(WinPath("tl.tl"));
+    EXPECT_EQ(ReadSetting("user3", "panel"), "<missing>");
+    const std::string table = ReadFileBytes(WinPath("tl.tl"));
     ASSERT_EQ(table.size(), 7202u);
     EXPECT_EQ(WordAt(table, 0), 2);
     EXPECT_EQ(table.find_first_not_of('\0', 2), std::string::npos);
@@ -65,10 +65,10 @@ TEST_F(LibraryTest, MissingPanelCountRewritesPanelsOneAndTwoOnly) {
     Script("click MSGBOX 1\nclick MSGBOX 1");
     StartBar();
     RunInput();
-    EXPECT_EQ(Setting("butsys", "usenum"), "2");
-    EXPECT_EQ(Setting("user1", "cmd5"), "none");
-    EXPECT_EQ(Setting("user2", "panel"), "Unprogrammed panel");
-    EXPECT_EQ(Setting("user3", "cmd5"), "prog3.5");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "2");
+    EXPECT_EQ(ReadSetting("user1", "cmd5"), "none");
+    EXPECT_EQ(ReadSetting("user2", "panel"), "Unprogrammed panel");
+    EXPECT_EQ(ReadSetting("user3", "cmd5"), "prog3.5");
 }
 
 // Any mix of letter case of ERROR reads as missing.
@@ -78,7 +78,7 @@ TEST_F(LibraryTest, PanelCountStoredAsErrorInAnyCaseIsAFirstRun) {
            "\"\nclick MSGBOX 1\nclick MSGBOX 1");
     StartBar();
     RunInput();
-    EXPECT_EQ(Setting("butsys", "usenum"), "2");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "2");
 }
 
 // The notices are shown while the bar is being made. Until it has been filled the bar is
@@ -104,7 +104,7 @@ TEST_F(LibraryTest, TheBarIsNotSeenOrUsedBeforeItIsFilled) {
         ASSERT_TRUE(bar.has_value());
         EXPECT_TRUE(bar->visible);
         EXPECT_TRUE(bar->enabled);
-        EXPECT_EQ(Text("PANBAR", 178), "1");
+        EXPECT_EQ(ControlText("PANBAR", 178), "1");
     });
     StartBar();
     RunInput();

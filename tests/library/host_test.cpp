@@ -1,11 +1,12 @@
 // The built tolvex-host, run as a user's script runs it.
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -13,17 +14,14 @@ namespace {
 class HostProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tolvex-host-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = MakeTemporaryDirectory("tolvex-host");
         std::filesystem::create_directories(root_ + "/disk/src");
         std::filesystem::create_directories(root_ + "/windows");
     }
     void TearDown() override {
         EXPECT_FALSE(std::filesystem::exists(root_ + "/env-windows"));
         EXPECT_FALSE(std::filesystem::exists(root_ + "/env-exec.log"));
-        std::filesystem::remove_all(root_);
+        RemoveDirectoryTree(root_);
     }
 
     // Every setting is also in the environment, where the host's options must win over it.
@@ -32,20 +30,11 @@ class HostProgramTest : public ::testing::Test {
                "/env-exec.log\" TOLVEX_DRIVES=c=/ TOLVEX_DISPLAY=x11 env -u DISPLAY";
     }
 
-    static void Write(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
     // c:\src\a.txt, and button 1 of panel 1 starting prog with Source Args.
     void WriteFileAndSourceArgsButton() const {
-        Write(root_ + "/disk/src/a.txt", "a");
-        Write(root_ + "/windows/Tolvex.ini",
-              "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        WriteFileBytes(root_ + "/disk/src/a.txt", "a");
+        WriteFileBytes(root_ + "/windows/Tolvex.ini",
+                       "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=1\r\n");
     }
 
     // Runs the host with the script and options; returns its exit status, and its
@@ -59,13 +48,13 @@ class HostProgramTest : public ::testing::Test {
     // The same, started in a directory of the caller's choice, with only drive c: given.
     int RunIn(const std::string& directory, const std::string& script, const std::string& options,
               std::string& output) {
-        Write(root_ + "/script.tsc", script);
+        WriteFileBytes(root_ + "/script.tsc", script);
         const std::string command = "cd \"" + directory + "\" && " + DecoySettings() + " \"" +
                                     TOLVEX_BIN_DIR + "/tolvex-host\" --display headless " +
                                     "--drives \"c=" + root_ + "/disk\" --script \"" + root_ +
                                     "/script.tsc\" " + options + " >\"" + root_ + "/output\" 2>&1";
         const int status = std::system(command.c_str());
-        output = Read(root_ + "/output");
+        output = ReadFileBytes(root_ + "/output");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -73,9 +62,9 @@ class HostProgramTest : public ::testing::Test {
 };
 
 TEST_F(HostProgramTest, FirstRunSourceArgsFromTheFileListAndANewBar) {
-    Write(root_ + "/disk/src/a.txt", "a");
-    Write(root_ + "/disk/src/b.txt", "b");
-    Write(root_ + "/disk/src/.hidden", "h");
+    WriteFileBytes(root_ + "/disk/src/a.txt", "a");
+    WriteFileBytes(root_ + "/disk/src/b.txt", "b");
+    WriteFileBytes(root_ + "/disk/src/.hidden", "h");
     std::filesystem::create_directories(root_ + "/disk/src/sub");
     const std::string script = R"(click MSGBOX 1
 click MSGBOX 1
@@ -97,19 +86,19 @@ click HOST 2
     EXPECT_NE(output.find("\"b.txt\""), std::string::npos) << output;
     EXPECT_EQ(output.find(".hidden"), std::string::npos) << output;
     EXPECT_EQ(output.find("\"sub\""), std::string::npos) << output;
-    EXPECT_EQ(Read(root_ + "/exec.log"), "none \n");
+    EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "none \n");
     EXPECT_EQ(std::filesystem::file_size(root_ + "/windows/tl.tl"), 7202u);
 
     // Now button 1 of panel 1 takes the selected files.
-    std::string ini = Read(root_ + "/windows/Tolvex.ini");
+    std::string ini = ReadFileBytes(root_ + "/windows/Tolvex.ini");
     ASSERT_NE(ini.find("sarg1=0"), std::string::npos);
     ini.replace(ini.find("sarg1=0"), 7, "sarg1=1");
     ini.replace(ini.find("cmd1=none"), 9, "cmd1=prog");
-    Write(root_ + "/windows/Tolvex.ini", ini);
+    WriteFileBytes(root_ + "/windows/Tolvex.ini", ini);
     ASSERT_EQ(
         Run("select HOST 102 1\nclick PANBAR 1540\nclick HOST 2\n", "--dir 'c:\\src'", output), 0)
         << output;
-    EXPECT_EQ(Read(root_ + "/exec.log"), "none \nprog c:\\src\\b.txt \n");
+    EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "none \nprog c:\\src\\b.txt \n");
 }
 
 TEST_F(HostProgramTest, WithoutFileListSourceArgsUseTheLibrarysDialog) {
@@ -124,14 +113,14 @@ click HOST 2
 )";
     std::string output;
     ASSERT_EQ(Run(script, "--no-file-list --dir 'c:\\src'", output), 0) << output;
-    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \n");
+    EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "prog c:\\src\\a.txt \n");
 }
 
 // The list follows the directory edit when it loses the focus or Enter is pressed in it.
 TEST_F(HostProgramTest, FileListFollowsTheDirectory) {
-    Write(root_ + "/disk/src/a.txt", "a");
+    WriteFileBytes(root_ + "/disk/src/a.txt", "a");
     std::filesystem::create_directories(root_ + "/disk/other");
-    Write(root_ + "/disk/other/o.txt", "o");
+    WriteFileBytes(root_ + "/disk/other/o.txt", "o");
     const std::string script = R"(click MSGBOX 1
 click MSGBOX 1
 type HOST 101 "c:\\other"
@@ -174,14 +163,14 @@ TEST_F(HostProgramTest, ADisplayThatCannotStartEndsWithStatusTwo) {
 // Exit while a launch waits in the command line dialog: the bar, the dialog and the
 // library go, nothing is started, and the host ends well.
 TEST_F(HostProgramTest, ExitWhileALaunchWaitsInItsDialog) {
-    Write(root_ + "/windows/Tolvex.ini",
-          "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=2\r\n");
+    WriteFileBytes(root_ + "/windows/Tolvex.ini",
+                   "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=prog\r\nsarg1=2\r\n");
     std::string output;
     ASSERT_EQ(Run("click MSGBOX 1\nclick PANBAR 1540\ntype CMDLINE 303 \"x\"\nclick HOST 2\n", "",
                   output),
               0)
         << output;
-    EXPECT_EQ(Read(root_ + "/exec.log"), "");
+    EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "");
 }
 
 // Relative settings name places from where the host was started: a launch that changes
@@ -202,9 +191,11 @@ click HOST 2
     ASSERT_EQ(RunIn(root_, script, "--windir windows --exec-log exec.log --dir 'c:\\src'", output),
               0)
         << output;
-    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
+    EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
     EXPECT_FALSE(std::filesystem::exists(root_ + "/disk/src/windows"));
     EXPECT_FALSE(std::filesystem::exists(root_ + "/disk/src/exec.log"));
+    EXPECT_TRUE(FileExists(root_ + "/windows/Tolvex.ini"));
+    EXPECT_TRUE(FileExists(root_ + "/windows/tl.tl"));
 }
 
 // A relative --dir is shown in full, so that it still names the same directory after a
@@ -228,19 +219,28 @@ click HOST 2
               output),
         0)
         << output;
-    EXPECT_EQ(Read(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
+    EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "prog c:\\src\\a.txt \nprog c:\\src\\a.txt \n");
+}
+
+// The directory edit and the file list of the host as dump HOST prints them.
+std::string ShownDirectory(const std::string& dos, const std::string& items) {
+    std::string quoted;
+    for (char c : dos)
+        quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return "  101 edit \"" + quoted + "\"\n  102 listbox \"\" items " + items + "\n";
 }
 
 TEST_F(HostProgramTest, TheFirstDirectoryIsTheCurrentOne) {
-    Write(root_ + "/disk/src/a.txt", "a");
+    WriteFileBytes(root_ + "/disk/src/a.txt", "a");
     std::string output;
     ASSERT_EQ(RunIn(root_ + "/disk/src",
                     "click MSGBOX 1\nclick MSGBOX 1\nexpect HOST 101 \"c:\\\\src\"\n"
-                    "select HOST 102 \"a.txt\"\n",
+                    "dump HOST\nselect HOST 102 \"a.txt\"\n",
                     "--windir \"" + root_ + "/windows\" --exec-log \"" + root_ + "/exec.log\"",
                     output),
               0)
         << output;
+    EXPECT_NE(output.find(ShownDirectory("c:\\src", "1 -\"a.txt\"")), std::string::npos) << output;
 }
 
 // However long the directory's name, the list shows that directory and no other.
@@ -252,12 +252,13 @@ TEST_F(HostProgramTest, ALongDirectoryNameIsListedWhole) {
         host += "/" + part;
     }
     std::filesystem::create_directories(host);
-    Write(host + "/a.txt", "a");
+    WriteFileBytes(host + "/a.txt", "a");
     std::string output;
-    ASSERT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nselect HOST 102 \"a.txt\"\n",
+    ASSERT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\ndump HOST\nselect HOST 102 \"a.txt\"\n",
                   "--dir '" + dos + "'", output),
               0)
         << output;
+    EXPECT_NE(output.find(ShownDirectory(dos, "1 -\"a.txt\"")), std::string::npos) << output;
 }
 
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {

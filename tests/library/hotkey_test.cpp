@@ -31,9 +31,9 @@ class HotkeyTest : public LibraryTest {
 // Ctrl+F5 on panel 3, button 2, taken from the settings file (no table file yet).
 TEST_F(HotkeyTest, ReleaseWithModifiersHeldPressesTheButtonOfItsPanel) {
     std::string settings = SettingsText(4);
-    Put(settings, "user3", "bhotkey2", "1");
-    Put(settings, "user3", "hotkey2", "116");
-    Put(settings, "user3", "modkey2", "4");
+    PutKeyAtSectionEnd(settings, "user3", "bhotkey2", "1");
+    PutKeyAtSectionEnd(settings, "user3", "hotkey2", "116");
+    PutKeyAtSectionEnd(settings, "user3", "modkey2", "4");
     WriteSettings(settings);
     int changesBefore = 0;
     Script("click MSGBOX 1\nexpect PANBAR 178 \"1\"\nkey down ctrl\nkey down f5");
@@ -46,32 +46,26 @@ TEST_F(HotkeyTest, ReleaseWithModifiersHeldPressesTheButtonOfItsPanel) {
         EXPECT_EQ(ExecLog(), "prog3.2 \n");
         EXPECT_EQ(g_state.currentPanel, 3);
         EXPECT_EQ(g_state.matchedButton, 1);
-        EXPECT_EQ(Text("PANBAR", 178), "1") << "the bar is not redrawn";
-        EXPECT_EQ(Text("PANBAR", 116), "Panel 1");
+        EXPECT_EQ(ControlText("PANBAR", 178), "1") << "the bar is not redrawn";
+        EXPECT_EQ(ControlText("PANBAR", 116), "Panel 1");
         EXPECT_EQ(tolvex::HeadlessChanges(GetDlgItem(g_state.barWindow, 116)), changesBefore);
     });
     Script("key up ctrl\nkey press f5"); // F5 alone does not fire
     Check([this] { EXPECT_EQ(ExecLog(), "prog3.2 \n"); });
     Script("scroll PANBAR 176 up"); // an arrow step counts from the new panel
-    Check([] { EXPECT_EQ(Text("PANBAR", 178), "4"); });
+    Check([] { EXPECT_EQ(ControlText("PANBAR", 178), "4"); });
     StartBar();
     RunInput();
     const std::vector<std::pair<WPARAM, bool>> expected = {
         {VK_CONTROL, true}, {VK_F5, true}, {VK_CONTROL, false}, {VK_F5, true}, {VK_F5, false},
     };
     EXPECT_EQ(g_passedOn, expected) << "only the matching release is discarded";
-    const std::string table = ReadFile(WinPath("tl.tl"));
-    ASSERT_EQ(table.size(), 7202u);
-    EXPECT_EQ(WordAt(table, 0), 4);
-    const size_t entry = 2 + (3 * 12 + 1) * 6;
-    EXPECT_EQ(WordAt(table, entry), 1);
-    EXPECT_EQ(WordAt(table, entry + 2), 116);
-    EXPECT_EQ(WordAt(table, entry + 4), 4);
+    EXPECT_EQ(ReadFileBytes(WinPath("tl.tl")), TableFileBytes(4, {{3, 1, 1, 116, 4}}));
 }
 
 struct MatchCase {
     const char* name;
-    std::vector<LibraryTest::Entry> entries;
+    std::vector<TableEntry> entries;
     const char* keys;
     const char* log;
     int panel; // currentPanel afterwards
@@ -123,9 +117,9 @@ TEST_F(HotkeyTest, TheFirstMatchingEntryFires) {
         Restart();
         std::filesystem::remove(root_ + "/exec.log");
         std::string settings = SettingsText(6);
-        Put(settings, "butsys", "usenum", "5");
+        PutKeyAtSectionEnd(settings, "butsys", "usenum", "5");
         WriteSettings(settings);
-        WriteFile(WinPath("tl.tl"), TableBytes(5, c.entries));
+        WriteFileBytes(WinPath("tl.tl"), TableFileBytes(5, c.entries));
         Script(c.keys);
         StartBar();
         RunInput();
@@ -137,14 +131,14 @@ TEST_F(HotkeyTest, TheFirstMatchingEntryFires) {
 // The bytes another implementation wrote: a fitting count and words with both bytes
 // used. The table takes all 100 rows as they are; the file is not touched.
 TEST_F(HotkeyTest, ATableFileWrittenElsewhereLoadsUnchanged) {
-    const std::vector<Entry> entries = {
+    const std::vector<TableEntry> entries = {
         {0, 0, 1, 0x41, 0},         {1, 0, 1, 0x1270, 0x0304},
         {2, 5, 1, VK_F5, MOD_CTRL}, {3, 11, 0xFFFF, 0x75, 0x0102},
         {50, 7, 1, 0x75, 0},        {99, 11, 0xABCD, 0xEF01, 0x2345},
     };
-    const std::string bytes = TableBytes(3, entries);
+    const std::string bytes = TableFileBytes(3, entries);
     WriteSettings(SettingsText(3));
-    WriteFile(WinPath("tl.tl"), bytes);
+    WriteFileBytes(WinPath("tl.tl"), bytes);
     Script("expect-closed MSGBOX\nkey down ctrl\nkey press f5\nkey up ctrl\nkey press f6");
     StartBar();
     for (int row = 0; row < 100; ++row) {
@@ -159,26 +153,26 @@ TEST_F(HotkeyTest, ATableFileWrittenElsewhereLoadsUnchanged) {
     EXPECT_EQ(g_state.storedPanelCount, 3);
     RunInput();
     EXPECT_EQ(ExecLog(), "prog2.6 \n") << "row 50 lies above the count";
-    EXPECT_EQ(ReadFile(WinPath("tl.tl")), bytes);
+    EXPECT_EQ(ReadFileBytes(WinPath("tl.tl")), bytes);
 }
 
 // A file that records another count is replaced, with the notice, from the settings.
 TEST_F(HotkeyTest, ATableFileOfAnotherCountIsWrittenAnew) {
     std::string settings = SettingsText(3);
-    Put(settings, "user2", "bhotkey3", "00");
-    Put(settings, "user2", "hotkey3", "116");
-    Put(settings, "user2", "modkey3", "4");
-    Put(settings, "user1", "bhotkey1", "");
-    Put(settings, "user1", "hotkey1", "123456");
-    Put(settings, "user3", "hotkey9", "117");
+    PutKeyAtSectionEnd(settings, "user2", "bhotkey3", "00");
+    PutKeyAtSectionEnd(settings, "user2", "hotkey3", "116");
+    PutKeyAtSectionEnd(settings, "user2", "modkey3", "4");
+    PutKeyAtSectionEnd(settings, "user1", "bhotkey1", "");
+    PutKeyAtSectionEnd(settings, "user1", "hotkey1", "123456");
+    PutKeyAtSectionEnd(settings, "user3", "hotkey9", "117");
     WriteSettings(settings);
-    std::string old = TableBytes(2, {{1, 5, 1, 0x76, 0}});
+    std::string old = TableFileBytes(2, {{1, 5, 1, 0x76, 0}});
     old += "trailing bytes";
-    WriteFile(WinPath("tl.tl"), old);
+    WriteFileBytes(WinPath("tl.tl"), old);
     Script("expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready To Create\"\nclick MSGBOX 1");
     StartBar();
     RunInput();
-    const std::string table = ReadFile(WinPath("tl.tl"));
+    const std::string table = ReadFileBytes(WinPath("tl.tl"));
     ASSERT_EQ(table.size(), 7202u) << "created anew, nothing of the old file survives";
     EXPECT_EQ(WordAt(table, 0), 3);
     const HotkeyEntry& ctrlF5 = g_state.HotkeyTable[2][2];
@@ -195,8 +189,8 @@ TEST_F(HotkeyTest, ATableFileOfAnotherCountIsWrittenAnew) {
 // A fitting file that is too short fills what it holds; the rest keeps its contents.
 TEST_F(HotkeyTest, AShortFittingFileFillsOnlyWhatItHolds) {
     WriteSettings(SettingsText(2));
-    std::string bytes = TableBytes(2, {{0, 1, 1, 0x0201, 0}});
-    WriteFile(WinPath("tl.tl"), bytes.substr(0, 2 + 6 + 3));
+    std::string bytes = TableFileBytes(2, {{0, 1, 1, 0x0201, 0}});
+    WriteFileBytes(WinPath("tl.tl"), bytes.substr(0, 2 + 6 + 3));
     BUTIN(MakeHost(), 0);
     g_state.HotkeyTable[0][1] = {7, 0x7777, 7};
     g_state.HotkeyTable[5][0] = {1, 2, 3};
@@ -211,28 +205,28 @@ TEST_F(HotkeyTest, AShortFittingFileFillsOnlyWhatItHolds) {
 // The configuration dialog's rebuild: in place, never creating the file.
 TEST_F(HotkeyTest, RebuildWritesInPlaceAndNeverCreates) {
     std::string settings = SettingsText(2);
-    Put(settings, "user2", "bhotkey12", "1");
-    Put(settings, "user2", "hotkey12", "65535");
+    PutKeyAtSectionEnd(settings, "user2", "bhotkey12", "1");
+    PutKeyAtSectionEnd(settings, "user2", "hotkey12", "65535");
     WriteSettings(settings);
-    std::string bytes = TableBytes(2) + "tail";
-    WriteFile(WinPath("tl.tl"), bytes);
+    std::string bytes = TableFileBytes(2) + "tail";
+    WriteFileBytes(WinPath("tl.tl"), bytes);
     StartBar();
     RebuildHotkeyTable();
-    std::string table = ReadFile(WinPath("tl.tl"));
+    std::string table = ReadFileBytes(WinPath("tl.tl"));
     ASSERT_EQ(table.size(), 7206u);
     EXPECT_EQ(table.substr(7202), "tail");
     EXPECT_EQ(WordAt(table, 2 + (2 * 12 + 11) * 6 + 2), 0xFFFF);
     std::filesystem::remove(WinPath("tl.tl"));
     g_state.HotkeyTable[2][11] = {};
     RebuildHotkeyTable();
-    EXPECT_FALSE(Exists(WinPath("tl.tl")));
+    EXPECT_FALSE(FileExists(WinPath("tl.tl")));
     EXPECT_EQ(g_state.HotkeyTable[2][11].key, 0xFFFF) << "the table is rebuilt all the same";
 }
 
 // WriteFreshPanel changes only its own row, and only for panels 1 to 99.
 TEST_F(HotkeyTest, FreshPanelClearsItsRowOnlyAndOnlyInRange) {
     WriteSettings(SettingsText(2));
-    WriteFile(WinPath("tl.tl"), TableBytes(2));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
     StartBar();
     for (int row = 0; row < 100; ++row) {
         for (int b = 0; b < 12; ++b) {
@@ -243,11 +237,11 @@ TEST_F(HotkeyTest, FreshPanelClearsItsRowOnlyAndOnlyInRange) {
         g_state.currentPanel = outside;
         WriteFreshPanel();
     }
-    EXPECT_EQ(Setting("user0", "panel"), "<missing>");
-    EXPECT_EQ(Setting("user100", "panel"), "<missing>");
+    EXPECT_EQ(ReadSetting("user0", "panel"), "<missing>");
+    EXPECT_EQ(ReadSetting("user100", "panel"), "<missing>");
     g_state.currentPanel = 5;
     WriteFreshPanel();
-    EXPECT_EQ(Setting("user5", "button12"), "Blank");
+    EXPECT_EQ(ReadSetting("user5", "button12"), "Blank");
     for (int row = 0; row < 100; ++row) {
         for (int b = 0; b < 12; ++b) {
             const HotkeyEntry& e = g_state.HotkeyTable[row][b];
@@ -272,18 +266,18 @@ TEST_F(HotkeyTest, ALongWindowsDirectoryKeepsTheTableFileBesideTheSettings) {
         Restart();
         std::filesystem::create_directories(windir);
         std::string settings = SettingsText(2);
-        Put(settings, "user2", "bhotkey1", "1");
-        Put(settings, "user2", "hotkey1", "116");
-        WriteFile(windir + "/Tolvex.ini", settings);
+        PutKeyAtSectionEnd(settings, "user2", "bhotkey1", "1");
+        PutKeyAtSectionEnd(settings, "user2", "hotkey1", "116");
+        WriteFileBytes(windir + "/Tolvex.ini", settings);
         Script("click MSGBOX 1\nkey press f5");
         StartBar();
         RunInput();
         EXPECT_EQ(ExecLog(), "prog2.1 \n") << windir.size();
         std::filesystem::remove(root_ + "/exec.log");
-        EXPECT_FALSE(Exists(DiskPath("tl.tl"))) << windir.size();
-        EXPECT_EQ(Exists(windir + "/tl.tl"), windir == fits) << windir.size();
+        EXPECT_FALSE(FileExists(DiskPath("tl.tl"))) << windir.size();
+        EXPECT_EQ(FileExists(windir + "/tl.tl"), windir == fits) << windir.size();
     }
-    EXPECT_EQ(ReadFile(fits + "/tl.tl").size(), 7202u);
+    EXPECT_EQ(ReadFileBytes(fits + "/tl.tl"), TableFileBytes(2, {{2, 0, 1, 116, 0}}));
 }
 
 // The build covers panels 1 to panelCount, the 99th included; a count of 0 builds
@@ -293,16 +287,16 @@ TEST_F(HotkeyTest, TheBuildRunsFromPanelOneToTheCount) {
         Restart();
         std::filesystem::remove(WinPath("tl.tl"));
         std::string settings = SettingsText(99);
-        Put(settings, "butsys", "usenum", std::to_string(count));
-        Put(settings, "user99", "bhotkey12", "1");
-        Put(settings, "user99", "hotkey12", "117");
-        Put(settings, "user1", "bhotkey1", "1");
-        Put(settings, "user1", "hotkey1", "118");
+        PutKeyAtSectionEnd(settings, "butsys", "usenum", std::to_string(count));
+        PutKeyAtSectionEnd(settings, "user99", "bhotkey12", "1");
+        PutKeyAtSectionEnd(settings, "user99", "hotkey12", "117");
+        PutKeyAtSectionEnd(settings, "user1", "bhotkey1", "1");
+        PutKeyAtSectionEnd(settings, "user1", "hotkey1", "118");
         WriteSettings(settings);
         Script("click MSGBOX 1\nkey press f6");
         StartBar();
         RunInput();
-        const std::string table = ReadFile(WinPath("tl.tl"));
+        const std::string table = ReadFileBytes(WinPath("tl.tl"));
         ASSERT_EQ(table.size(), 7202u) << count;
         EXPECT_EQ(WordAt(table, 0), count);
         const bool built = count == 99;

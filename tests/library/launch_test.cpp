@@ -35,13 +35,13 @@ TEST_F(LibraryTest, EachModeGivesItsCommandLine) {
         Restart();
         std::filesystem::remove(root_ + "/exec.log");
         std::string settings = SettingsText(2);
-        Put(settings, "user1", "cmd1", c.cmd);
-        Put(settings, "user1", "sarg1", c.sarg);
+        PutKeyAtSectionEnd(settings, "user1", "cmd1", c.cmd);
+        PutKeyAtSectionEnd(settings, "user1", "sarg1", c.sarg);
         if (c.arg) {
-            Put(settings, "user1", "arg1", c.arg);
+            PutKeyAtSectionEnd(settings, "user1", "arg1", c.arg);
         }
         WriteSettings(settings);
-        WriteFile(WinPath("tl.tl"), TableBytes(2));
+        WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
         HWND bar = StartBar();
         g_state.argMode = static_cast<uint16_t>(c.presetMode);
         SendMessage(bar, WM_COMMAND, 1540, 0);
@@ -52,7 +52,7 @@ TEST_F(LibraryTest, EachModeGivesItsCommandLine) {
 // Button n reads the keys formed with n, in the section of currentPanel.
 TEST_F(LibraryTest, ButtonIdsReadTheirOwnKeysOfTheCurrentPanel) {
     WriteSettings(SettingsText(3));
-    WriteFile(WinPath("tl.tl"), TableBytes(3));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(3));
     HWND bar = StartBar();
     SendMessage(bar, WM_COMMAND, 1551, 0);
     g_state.currentPanel = 3;
@@ -128,26 +128,26 @@ TEST_F(LibraryTest, SourceArgsFromTheHostList) {
         Restart();
         std::filesystem::remove(root_ + "/exec.log");
         std::string settings = SettingsText(2);
-        Put(settings, "user1", "cmd1", "prog");
-        Put(settings, "user1", "sarg1", "1");
+        PutKeyAtSectionEnd(settings, "user1", "cmd1", "prog");
+        PutKeyAtSectionEnd(settings, "user1", "sarg1", "1");
         WriteSettings(settings);
-        WriteFile(WinPath("tl.tl"), TableBytes(2));
+        WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
         StartInput();
         HWND bar = StartBar();
         SetHostFiles(c.directory, c.items, c.selected);
         SendMessage(bar, WM_COMMAND, 1540, 0);
         EXPECT_EQ(ExecLog(), c.line + "\n");
-        EXPECT_EQ(BeepCount(), c.beeps);
+        EXPECT_EQ(HeadlessBeepCount(), c.beeps);
     }
 }
 
 // Entries that would take the command line past 1023 characters stay out, whole.
 TEST_F(LibraryTest, SourceArgsNeverOverflowTheCommandLine) {
     std::string settings = SettingsText(2);
-    Put(settings, "user1", "cmd1", "prog");
-    Put(settings, "user1", "sarg1", "1");
+    PutKeyAtSectionEnd(settings, "user1", "cmd1", "prog");
+    PutKeyAtSectionEnd(settings, "user1", "sarg1", "1");
     WriteSettings(settings);
-    WriteFile(WinPath("tl.tl"), TableBytes(2));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
     std::vector<std::string> items;
     std::vector<int> selected;
     for (int i = 0; i < 60; ++i) {
@@ -169,7 +169,7 @@ TEST_F(LibraryTest, SourceArgsNeverOverflowTheCommandLine) {
         expected += "c:\\src\\" + items[i] + " ";
     }
     EXPECT_EQ(line, expected);
-    EXPECT_EQ(BeepCount(), 1u);
+    EXPECT_EQ(HeadlessBeepCount(), 1u);
     EXPECT_EQ(g_state.launchInProgress, 0);
 }
 
@@ -178,10 +178,10 @@ class DialogArgsTest : public LibraryTest {
     void SetUp() override {
         LibraryTest::SetUp();
         std::string settings = SettingsText(2);
-        Put(settings, "user1", "cmd1", "prog");
-        Put(settings, "user1", "sarg1", "2");
+        PutKeyAtSectionEnd(settings, "user1", "cmd1", "prog");
+        PutKeyAtSectionEnd(settings, "user1", "sarg1", "2");
         WriteSettings(settings);
-        WriteFile(WinPath("tl.tl"), TableBytes(2));
+        WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
     }
 };
 
@@ -216,21 +216,21 @@ TEST_F(DialogArgsTest, OnlyTheFirst127TypedCharactersAreUsed) {
 // refused with a beep, and the first launch goes on with what was typed.
 TEST_F(DialogArgsTest, HotkeyDuringTheDialogDoesNotDisturbTheLaunch) {
     std::string settings = SettingsText(2);
-    Put(settings, "user1", "cmd1", "prog");
-    Put(settings, "user1", "sarg1", "2");
-    Put(settings, "user2", "sarg4", "3");
-    Put(settings, "user2", "bhotkey4", "1");
-    Put(settings, "user2", "hotkey4", "116");
-    Put(settings, "user2", "modkey4", "4");
+    PutKeyAtSectionEnd(settings, "user1", "cmd1", "prog");
+    PutKeyAtSectionEnd(settings, "user1", "sarg1", "2");
+    PutKeyAtSectionEnd(settings, "user2", "sarg4", "3");
+    PutKeyAtSectionEnd(settings, "user2", "bhotkey4", "1");
+    PutKeyAtSectionEnd(settings, "user2", "hotkey4", "116");
+    PutKeyAtSectionEnd(settings, "user2", "modkey4", "4");
     WriteSettings(settings);
     std::filesystem::remove(WinPath("tl.tl"));
     Script("click MSGBOX 1\nclick PANBAR 1540\ntype CMDLINE 303 \"abc\"\nfocus CMDLINE 2\n"
            "focus CMDLINE 303\nkey down ctrl\nkey press f5\nkey up ctrl");
     Check([this] {
         EXPECT_EQ(ExecLog(), "");
-        EXPECT_EQ(BeepCount(), 1u);
+        EXPECT_EQ(HeadlessBeepCount(), 1u);
         EXPECT_EQ(g_state.currentPanel, 2);
-        EXPECT_EQ(Text("CMDLINE", 303), "abc");
+        EXPECT_EQ(ControlText("CMDLINE", 303), "abc");
         EXPECT_EQ(g_state.launchInProgress, 1);
     });
     Script("expect-open CMDLINE\nclick CMDLINE 1\nexpect-closed CMDLINE");
@@ -245,21 +245,21 @@ TEST_F(DialogArgsTest, HotkeyDuringTheDialogDoesNotDisturbTheLaunch) {
 TEST_F(LibraryTest, ARealProgramIsStartedWithItsFiles) {
     std::filesystem::create_directories(DiskPath("out"));
     std::string settings = SettingsText(2);
-    Put(settings, "user1", "cmd1", "touch");
-    Put(settings, "user1", "sarg1", "1");
+    PutKeyAtSectionEnd(settings, "user1", "cmd1", "touch");
+    PutKeyAtSectionEnd(settings, "user1", "sarg1", "1");
     WriteSettings(settings);
-    WriteFile(WinPath("tl.tl"), TableBytes(2));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
     StartInput();
     HWND bar = StartBar();
     SetHostFiles("c:\\out", {"made by touch.txt", "second.txt"}, {0, 1});
     SendMessage(bar, WM_COMMAND, 1540, 0);
     EXPECT_EQ(ExecLog(), "touch \"c:\\out\\made by touch.txt\" c:\\out\\second.txt \n");
-    for (int i = 0; i < 500 && !Exists(DiskPath("out/second.txt")); ++i) {
+    for (int i = 0; i < 500 && !FileExists(DiskPath("out/second.txt")); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(Exists(DiskPath("out/made by touch.txt")));
-    EXPECT_TRUE(Exists(DiskPath("out/second.txt")));
-    EXPECT_FALSE(Exists(DiskPath("out/made")));
+    EXPECT_TRUE(FileExists(DiskPath("out/made by touch.txt")));
+    EXPECT_TRUE(FileExists(DiskPath("out/second.txt")));
+    EXPECT_FALSE(FileExists(DiskPath("out/made")));
 }
 
 } // namespace
@@ -272,15 +272,15 @@ class SourceDialogTest : public LibraryTest {
         LibraryTest::SetUp();
         std::filesystem::create_directories(DiskPath("src"));
         for (const char* name : {"a.c", "my file.c", "z.c"}) {
-            WriteFile(DiskPath("src/") + name, "x");
+            WriteFileBytes(DiskPath("src/") + name, "x");
         }
         std::string settings = SettingsText(2);
-        Put(settings, "user1", "cmd1", "prog");
-        Put(settings, "user1", "sarg1", "1");
-        Put(settings, "user2", "bhotkey1", "1");
-        Put(settings, "user2", "hotkey1", "116");
+        PutKeyAtSectionEnd(settings, "user1", "cmd1", "prog");
+        PutKeyAtSectionEnd(settings, "user1", "sarg1", "1");
+        PutKeyAtSectionEnd(settings, "user2", "bhotkey1", "1");
+        PutKeyAtSectionEnd(settings, "user2", "hotkey1", "116");
         WriteSettings(settings);
-        WriteFile(WinPath("tl.tl"), TableBytes(2, {{2, 0, 1, VK_F5, 0}}));
+        WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2, {{2, 0, 1, VK_F5, 0}}));
     }
 };
 
@@ -304,7 +304,7 @@ TEST_F(SourceDialogTest, ChosenFilesFollowTheProgram) {
 // A name with a blank before a double quote cannot be passed: it is left out whole, and
 // no piece of it stands in for another file.
 TEST_F(SourceDialogTest, ANameWithAQuoteIsLeftOutWhole) {
-    WriteFile(DiskPath("src/q \"r.c"), "x");
+    WriteFileBytes(DiskPath("src/q \"r.c"), "x");
     Script(R"(click PANBAR 1540
 select DIRUN 101 "[src]"
 select DIRUN 100 "a.c" "q \"r.c" "z.c"
@@ -312,7 +312,7 @@ click DIRUN 1)");
     StartBar(false);
     RunInput();
     EXPECT_EQ(ExecLog(), "prog c:\\src\\a.c c:\\src\\z.c \n");
-    EXPECT_EQ(BeepCount(), 1u);
+    EXPECT_EQ(HeadlessBeepCount(), 1u);
 }
 
 // A hotkey while the source files dialog is open: refused, the dialog goes on.
@@ -320,7 +320,7 @@ TEST_F(SourceDialogTest, HotkeyWhileTheDialogIsOpenIsRefused) {
     Script("click PANBAR 1540\nselect DIRUN 101 \"[src]\"\nkey press f5");
     Check([this] {
         EXPECT_EQ(ExecLog(), "");
-        EXPECT_EQ(BeepCount(), 1u);
+        EXPECT_EQ(HeadlessBeepCount(), 1u);
         EXPECT_NE(tolvex::FindOpenWindow("DIRUN"), 0);
     });
     Script("select DIRUN 100 \"z.c\"\nclick DIRUN 1\nkey press f5");

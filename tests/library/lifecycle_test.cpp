@@ -59,10 +59,10 @@ class ContractTest : public LibraryTest {
     void SetUp() override {
         LibraryTest::SetUp();
         std::string settings = SettingsText(2);
-        Put(settings, "user2", "bhotkey1", "1");
-        Put(settings, "user2", "hotkey1", "116");
+        PutKeyAtSectionEnd(settings, "user2", "bhotkey1", "1");
+        PutKeyAtSectionEnd(settings, "user2", "hotkey1", "116");
         WriteSettings(settings);
-        WriteFile(WinPath("tl.tl"), TableBytes(2, {{2, 0, 1, VK_F5, 0}}));
+        WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2, {{2, 0, 1, VK_F5, 0}}));
     }
 };
 
@@ -131,7 +131,7 @@ TEST_F(ContractTest, ButinAfterButoutStartsAgain) {
 // the launch is given up and nothing touches the freed buffers.
 TEST_F(ContractTest, ButoutDuringALaunchDialog) {
     std::string settings = SettingsText(2);
-    Put(settings, "user1", "sarg1", "2");
+    PutKeyAtSectionEnd(settings, "user1", "sarg1", "2");
     WriteSettings(settings);
     Script("click PANBAR 1540\ntype CMDLINE 303 \"abc\"\nfocus CMDLINE 2");
     Check([] { BUTOUT(); });
@@ -159,7 +159,7 @@ TEST_F(ContractTest, FreeLibraryWithoutButout) {
 
 TEST_F(LibraryTest, HookCallsThatAreNotKeystrokesGoOn) {
     WriteSettings(SettingsText(2));
-    WriteFile(WinPath("tl.tl"), TableBytes(2, {{1, 0, 1, VK_F5, 0}}));
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2, {{1, 0, 1, VK_F5, 0}}));
     StartBar();
     EXPECT_EQ(MAKEHOTKEYHOOK(), 0) << "already installed";
     EXPECT_EQ(MatchHotkey(VK_F5, static_cast<LPARAM>(0xC0000001u)), 1);

@@ -2,6 +2,7 @@
 #include "platform/win16.h"
 #include "test_support.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ TEST_F(Files, WindowsDirectoryIsShownAsADosPathThatOpens) {
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_EQ(_lwrite(file, "\x02\x00table", 7), 7u);
     EXPECT_EQ(_lclose(file), 0);
-    EXPECT_EQ(ReadWhole(windir / "tl.tl"), std::string("\x02\x00table", 7));
+    EXPECT_EQ(ReadFileBytes(windir / "tl.tl"), std::string("\x02\x00table", 7));
     EXPECT_EQ(std::string(info.szPathName), expected + "\\tl.tl");
 }
 
@@ -78,7 +79,7 @@ TEST_F(Files, OpenModes) {
     EXPECT_EQ(OpenFile(path.c_str(), &info, OF_READWRITE), HFILE_ERROR);
     EXPECT_FALSE(fs::exists(path)) << "OF_READWRITE created the file";
 
-    WriteWhole(path, "0123456789");
+    WriteFileBytes(path, "0123456789");
     HFILE file = OpenFile(path.c_str(), &info, OF_READWRITE);
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_EQ(info.nErrCode, 0);
@@ -90,7 +91,7 @@ TEST_F(Files, OpenModes) {
     EXPECT_EQ(_llseek(file, -2, 2), 8);
     EXPECT_EQ(_llseek(file, 1, 1), 9);
     _lclose(file);
-    EXPECT_EQ(ReadWhole(path), "ab23456789") << "OF_READWRITE shortened the file";
+    EXPECT_EQ(ReadFileBytes(path), "ab23456789") << "OF_READWRITE shortened the file";
 
     file = OpenFile(path.c_str(), &info, OF_READ);
     ASSERT_NE(file, HFILE_ERROR);

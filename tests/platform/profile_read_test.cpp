@@ -21,7 +21,7 @@ TEST_F(ProfileRead, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_EQ(Read("butsys", "usenum", "ERROR"), "ERROR");
     EXPECT_EQ(Read("butsys", "usenum", ""), "");
     EXPECT_EQ(Read("butsys", "usenum", "ERROR", 3), "ER");
-    WriteWhole(windir / "Tolvex.ini", "[butsys]\nusenum=4\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[butsys]\nusenum=4\n");
     tolvex::ResetProfilesForTests();
     EXPECT_EQ(Read("other", "usenum", "ERROR"), "ERROR");
     EXPECT_EQ(Read("butsys", "usenumber", "ERROR"), "ERROR");
@@ -41,7 +41,7 @@ class ProfileForms : public TempWindowsDirectory, public ::testing::WithParamInt
 
 // The same settings in every form a file may take: each must read alike.
 TEST_P(ProfileForms, ReadAlike) {
-    WriteWhole(windir / "Tolvex.ini", GetParam().bytes);
+    WriteFileBytes(windir / "Tolvex.ini", GetParam().bytes);
     EXPECT_EQ(Read("butsys", "usenum", "ERROR"), "12");
     EXPECT_EQ(Read("BUTSYS", "UseNum", "ERROR"), "12");
     EXPECT_EQ(Read("user1", "panel", "unknown panel"), "My tools");
@@ -84,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(Forms, ProfileForms,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileRead, FirstOfRepeatedSectionsAnswers) {
-    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\n[b]\nk=2\n[A]\nk=3\nj=4\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[a]\nk=1\n[b]\nk=2\n[A]\nk=3\nj=4\n");
     EXPECT_EQ(Read("a", "k", "-"), "1");
     EXPECT_EQ(Read("a", "j", "-"), "-");
     EXPECT_EQ(Read("b", "k", "-"), "2");
 }
 
 TEST_F(ProfileRead, ListsOfSectionsAndKeys) {
-    WriteWhole(windir / "Tolvex.ini", "k0=x\n[a]\nk=1\nJ=2\nk=3\n[b]\n[A]\nz=1\n");
+    WriteFileBytes(windir / "Tolvex.ini", "k0=x\n[a]\nk=1\nJ=2\nk=3\n[b]\n[A]\nz=1\n");
     char buffer[64];
     int length = GetPrivateProfileString("a", nullptr, "", buffer, sizeof buffer, "Tolvex.ini");
     EXPECT_EQ(std::string(buffer, length + 1), std::string("k\0J\0\0", 5));
@@ -104,7 +104,7 @@ TEST_F(ProfileRead, ListsOfSectionsAndKeys) {
 
 TEST_F(ProfileRead, NamesWithDirectoriesAndDrives) {
     fs::create_directories(root / "elsewhere");
-    WriteWhole(root / "elsewhere" / "x.ini", "[s]\nk=host\n");
+    WriteFileBytes(root / "elsewhere" / "x.ini", "[s]\nk=host\n");
     std::string dos = "c:" + (root / "elsewhere" / "x.ini").string();
     std::replace(dos.begin(), dos.end(), '/', '\\');
     EXPECT_EQ(Read("s", "k", "-", 256, dos.c_str()), "host");

@@ -42,24 +42,25 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST_F(ProfileWrite, ChangesOnlyItsOwnLine) {
-    WriteWhole(windir / "Tolvex.ini", kCrlfFile);
+    WriteFileBytes(windir / "Tolvex.ini", kCrlfFile);
     ASSERT_TRUE(WritePrivateProfileString("butsys", "usenum", "12", "Tolvex.ini"));
     EXPECT_EQ(Read("butsys", "usenum"), "12") << "the cache sees the write at once";
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), kCrlfFile) << "nothing on disk before a flush";
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), kCrlfFile) << "nothing on disk before a flush";
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), Replaced(kCrlfFile, "usenum = 2", "usenum = 12"));
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
+              Replaced(kCrlfFile, "usenum = 2", "usenum = 12"));
 }
 
 TEST_F(ProfileWrite, KeepsTheLookOfTheLineItReplaces) {
-    WriteWhole(windir / "Tolvex.ini", kCrlfFile);
+    WriteFileBytes(windir / "Tolvex.ini", kCrlfFile);
     WritePrivateProfileString("MYTOOL", "indented", "other", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"),
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
               Replaced(kCrlfFile, "  Indented   =  value  ", "  Indented   =  other"));
 }
 
 TEST_F(ProfileWrite, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
-    WriteWhole(windir / "Tolvex.ini", kCrlfFile);
+    WriteFileBytes(windir / "Tolvex.ini", kCrlfFile);
     WritePrivateProfileString("user1", "button1", "Blank", "Tolvex.ini");
     WritePrivateProfileString("user3", "panel", "Unprogrammed panel", "Tolvex.ini");
     WritePrivateProfileString("user3", "button1", "Blank", "Tolvex.ini");
@@ -67,7 +68,7 @@ TEST_F(ProfileWrite, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
     ASSERT_TRUE(tolvex::ProfileFlush());
     std::string expected = Replaced(kCrlfFile, "cmd1=edit\r\n", "cmd1=edit\r\nbutton1=Blank\r\n");
     expected += "cmd1=none\r\n\r\n[user3]\r\npanel=Unprogrammed panel\r\nbutton1=Blank\r\n";
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), expected);
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), expected);
     tolvex::ResetProfilesForTests();
     EXPECT_EQ(Read("user3", "button1"), "Blank");
     EXPECT_EQ(Read("user1", "button1"), "Blank");
@@ -77,24 +78,25 @@ TEST_F(ProfileWrite, FreshFileAndFileWithoutFinalLineEnd) {
     WritePrivateProfileString("butsys", "usenum", "2", "Tolvex.ini");
     WritePrivateProfileString("user1", "panel", "Unprogrammed panel", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"),
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
               "[butsys]\nusenum=2\n\n[user1]\npanel=Unprogrammed panel\n");
 
-    WriteWhole(windir / "Other.ini", "[a]\nk=1");
+    WriteFileBytes(windir / "Other.ini", "[a]\nk=1");
     WritePrivateProfileString("a", "j", "2", "Other.ini");
     WritePrivateProfileString("b", "k", "3", "Other.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Other.ini"), "[a]\nk=1\nj=2\n\n[b]\nk=3\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Other.ini"), "[a]\nk=1\nj=2\n\n[b]\nk=3\n");
 }
 
 TEST_F(ProfileWrite, LineBreaksInAValueForgeNoLine) {
-    WriteWhole(windir / "Tolvex.ini", "[user1]\ncmd1=edit\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[user1]\ncmd1=edit\n");
     WritePrivateProfileString("user1", "cmd1", "evil\r\n[butsys]\r\nusenum=99\nx", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
     WritePrivateProfileString("user1", "arg1", "\nbhotkey1=1", "Tolvex.ini");
     WritePrivateProfileString("user2", "arg1", "two\rhotkey1=65", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[user1]\ncmd1=evil\narg1=\n\n[user2]\narg1=two\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
+              "[user1]\ncmd1=evil\narg1=\n\n[user2]\narg1=two\n");
     tolvex::ResetProfilesForTests();
     EXPECT_EQ(Read("butsys", "usenum"), "(default)");
     EXPECT_EQ(Read("user1", "cmd1"), "evil");
@@ -102,7 +104,7 @@ TEST_F(ProfileWrite, LineBreaksInAValueForgeNoLine) {
 }
 
 TEST_F(ProfileWrite, NamesThatWouldForgeLinesAreRefused) {
-    WriteWhole(windir / "Tolvex.ini", "[user1]\ncmd1=edit\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[user1]\ncmd1=edit\n");
     const char* badKeys[] = {"a=b", "a\nb", "a\rb", "[x]", ";x", " padded"};
     for (const char* key : badKeys)
         EXPECT_FALSE(WritePrivateProfileString("user1", key, "v", "Tolvex.ini")) << key;
@@ -110,21 +112,21 @@ TEST_F(ProfileWrite, NamesThatWouldForgeLinesAreRefused) {
     for (const char* section : badSections)
         EXPECT_FALSE(WritePrivateProfileString(section, "k", "v", "Tolvex.ini")) << section;
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[user1]\ncmd1=edit\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[user1]\ncmd1=edit\n");
 }
 
 TEST_F(ProfileWrite, NullValueRemovesKeyAndNullKeyRemovesSection) {
-    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\nj=2\n[b]\nk=3\n[c]\nk=4\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[a]\nk=1\nj=2\n[b]\nk=3\n[c]\nk=4\n");
     WritePrivateProfileString("a", "k", nullptr, "Tolvex.ini");
     WritePrivateProfileString("b", nullptr, nullptr, "Tolvex.ini");
     EXPECT_EQ(Read("a", "k"), "(default)");
     EXPECT_EQ(Read("b", "k"), "(default)");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[a]\nj=2\n[c]\nk=4\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[a]\nj=2\n[c]\nk=4\n");
 }
 
 TEST_F(ProfileWrite, UnchangedValuesWriteNothing) {
-    WriteWhole(windir / "Tolvex.ini", "[a]\nk = 1\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[a]\nk = 1\n");
     struct stat before, after;
     stat((windir / "Tolvex.ini").c_str(), &before);
     WritePrivateProfileString("a", "K", "1", "Tolvex.ini");
@@ -134,7 +136,7 @@ TEST_F(ProfileWrite, UnchangedValuesWriteNothing) {
 }
 
 TEST_F(ProfileWrite, FlushReplacesTheFileWholeAndKeepsItsMode) {
-    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[a]\nk=1\n");
     chmod((windir / "Tolvex.ini").c_str(), 0640);
     struct stat before, after;
     stat((windir / "Tolvex.ini").c_str(), &before);
@@ -151,37 +153,37 @@ TEST_F(ProfileWrite, FlushReplacesTheFileWholeAndKeepsItsMode) {
 
 TEST_F(ProfileWrite, WritesThroughASymbolicLink) {
     fs::create_directories(root / "real");
-    WriteWhole(root / "real" / "Tolvex.ini", "[a]\nk=1\n");
+    WriteFileBytes(root / "real" / "Tolvex.ini", "[a]\nk=1\n");
     fs::create_symlink(root / "real" / "Tolvex.ini", windir / "Tolvex.ini");
     WritePrivateProfileString("a", "k", "2", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
     EXPECT_TRUE(fs::is_symlink(windir / "Tolvex.ini"));
-    EXPECT_EQ(ReadWhole(root / "real" / "Tolvex.ini"), "[a]\nk=2\n");
+    EXPECT_EQ(ReadFileBytes(root / "real" / "Tolvex.ini"), "[a]\nk=2\n");
 }
 
 TEST_F(ProfileWrite, HandEditIsSeenAfterTheNextInputAndPendingWritesSurviveIt) {
-    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\n[b]\nk=1\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[a]\nk=1\n[b]\nk=1\n");
     EXPECT_EQ(Read("a", "k"), "1");
     WritePrivateProfileString("b", "k", "ours", "Tolvex.ini");
-    WriteWhole(windir / "Tolvex.ini", "; by hand\n[a]\nk=2\n[b]\nk=1\n");
+    WriteFileBytes(windir / "Tolvex.ini", "; by hand\n[a]\nk=2\n[b]\nk=1\n");
     EXPECT_EQ(Read("a", "k"), "1") << "no file access between inputs";
     tolvex::ProfileRevalidate();
     EXPECT_EQ(Read("a", "k"), "2");
     EXPECT_EQ(Read("b", "k"), "ours");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "; by hand\n[a]\nk=2\n[b]\nk=ours\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "; by hand\n[a]\nk=2\n[b]\nk=ours\n");
 }
 
 TEST_F(ProfileWrite, EditMadeAfterTheLastInputIsNotOverwrittenByTheFlush) {
-    WriteWhole(windir / "Tolvex.ini", "[a]\nk=1\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[a]\nk=1\n");
     WritePrivateProfileString("a", "j", "ours", "Tolvex.ini");
-    WriteWhole(windir / "Tolvex.ini", "[a]\nk=theirs\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[a]\nk=theirs\n");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[a]\nk=theirs\nj=ours\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[a]\nk=theirs\nj=ours\n");
 }
 
 TEST_F(ProfileWrite, FileDeletedByHandReadsAsMissing) {
-    WriteWhole(windir / "Tolvex.ini", "[butsys]\nusenum=3\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[butsys]\nusenum=3\n");
     EXPECT_EQ(Read("butsys", "usenum"), "3");
     fs::remove(windir / "Tolvex.ini");
     tolvex::ProfileRevalidate();
@@ -210,7 +212,7 @@ class WithoutPermissionOverride {
 
 TEST_F(ProfileWrite, FailedFlushKeepsOldFileAndValuesAndTriesAgain) {
     const std::string original = "; keep me\r\n[butsys]\r\nusenum=2\r\n";
-    WriteWhole(windir / "Tolvex.ini", original);
+    WriteFileBytes(windir / "Tolvex.ini", original);
     WritePrivateProfileString("butsys", "usenum", "5", "Tolvex.ini");
     {
         WithoutPermissionOverride guard;
@@ -219,15 +221,15 @@ TEST_F(ProfileWrite, FailedFlushKeepsOldFileAndValuesAndTriesAgain) {
         EXPECT_FALSE(tolvex::ProfileFlush()) << "still failing, still pending";
         fs::permissions(windir, fs::perms::owner_all);
     }
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), original);
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), original);
     EXPECT_EQ(Read("butsys", "usenum"), "5");
     EXPECT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "; keep me\r\n[butsys]\r\nusenum=5\r\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "; keep me\r\n[butsys]\r\nusenum=5\r\n");
 }
 
 TEST_F(ProfileWrite, FullDiskLeavesTheOldFile) {
     std::string original = "[butsys]\nusenum=2\n";
-    WriteWhole(windir / "Tolvex.ini", original);
+    WriteFileBytes(windir / "Tolvex.ini", original);
     WritePrivateProfileString("user1", "panel", std::string(4096, 'p').c_str(), "Tolvex.ini");
     rlimit old;
     getrlimit(RLIMIT_FSIZE, &old);
@@ -239,13 +241,13 @@ TEST_F(ProfileWrite, FullDiskLeavesTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, previous);
     EXPECT_FALSE(flushed);
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), original);
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), original);
     EXPECT_TRUE(tolvex::ProfileFlush());
     EXPECT_EQ(Read("user1", "panel").size(), 255u);
 }
 
 TEST_F(ProfileWrite, UnreadableFileIsNeverReplaced) {
-    WriteWhole(windir / "Tolvex.ini", "[butsys]\nusenum=2\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[butsys]\nusenum=2\n");
     chmod((windir / "Tolvex.ini").c_str(), 0200);
     {
         WithoutPermissionOverride guard;
@@ -254,9 +256,9 @@ TEST_F(ProfileWrite, UnreadableFileIsNeverReplaced) {
         EXPECT_FALSE(tolvex::ProfileFlush());
     }
     chmod((windir / "Tolvex.ini").c_str(), 0600);
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[butsys]\nusenum=2\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[butsys]\nusenum=2\n");
     EXPECT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), "[butsys]\nusenum=2\nother=1\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[butsys]\nusenum=2\nother=1\n");
 }
 
 // A name relative to the current directory names the file it named when it was used, even
@@ -264,7 +266,7 @@ TEST_F(ProfileWrite, UnreadableFileIsNeverReplaced) {
 TEST_F(ProfileWrite, RelativeNameKeepsItsFileAcrossADirectoryChange) {
     fs::create_directories(root / "one" / "sub");
     fs::create_directories(root / "two" / "sub");
-    WriteWhole(root / "two" / "sub" / "x.ini", "[s]\nk=two\n");
+    WriteFileBytes(root / "two" / "sub" / "x.ini", "[s]\nk=two\n");
     fs::path before = fs::current_path();
     fs::current_path(root / "one");
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "one", "sub\\x.ini"));
@@ -275,8 +277,8 @@ TEST_F(ProfileWrite, RelativeNameKeepsItsFileAcrossADirectoryChange) {
     GetPrivateProfileString("s", "k", "-", buffer, sizeof buffer, "sub\\x.ini");
     fs::current_path(before);
     EXPECT_TRUE(flushed);
-    EXPECT_EQ(ReadWhole(root / "one" / "sub" / "x.ini"), "[s]\nk=one\n");
-    EXPECT_EQ(ReadWhole(root / "two" / "sub" / "x.ini"), "[s]\nk=two\n");
+    EXPECT_EQ(ReadFileBytes(root / "one" / "sub" / "x.ini"), "[s]\nk=one\n");
+    EXPECT_EQ(ReadFileBytes(root / "two" / "sub" / "x.ini"), "[s]\nk=two\n");
     EXPECT_STREQ(buffer, "two");
 }
 

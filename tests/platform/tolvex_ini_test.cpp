@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <spawn.h>
@@ -36,8 +37,8 @@ class TolvexIni : public TempWindowsDirectory {
         posix_spawn_file_actions_destroy(&actions);
         int status = 0;
         waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(root / "stdout"),
-                ReadWhole(root / "stderr")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(root / "stdout"),
+                ReadFileBytes(root / "stderr")};
     }
     void ExpectError(const Outcome& o, const std::string& about) {
         EXPECT_EQ(o.status, 2) << about;
@@ -51,7 +52,8 @@ class TolvexIni : public TempWindowsDirectory {
 TEST_F(TolvexIni, GetGivesWhatAReadGives) {
     EXPECT_EQ(Run({"get", "butsys", "usenum", "ERROR"}).out, "ERROR\n");
     EXPECT_EQ(Run({"get", "butsys", "usenum"}).out, "\n");
-    WriteWhole(windir / "Tolvex.ini", "[butsys]\r\nusenum = 12\r\n[user1]\r\npanel=Long name\r\n");
+    WriteFileBytes(windir / "Tolvex.ini",
+                   "[butsys]\r\nusenum = 12\r\n[user1]\r\npanel=Long name\r\n");
     Outcome o = Run({"get", "BUTSYS", "UseNum", "ERROR"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "12\n");
@@ -61,17 +63,17 @@ TEST_F(TolvexIni, GetGivesWhatAReadGives) {
 
 TEST_F(TolvexIni, SetChangesOneLineOnDisk) {
     const std::string original = "; mine\r\n[butsys]\r\nusenum=2\r\n\r\n[other]\r\nx=1\r\n";
-    WriteWhole(windir / "Tolvex.ini", original);
+    WriteFileBytes(windir / "Tolvex.ini", original);
     Outcome o = Run({"set", "butsys", "usenum", "3"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"),
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
               "; mine\r\n[butsys]\r\nusenum=3\r\n\r\n[other]\r\nx=1\r\n");
     EXPECT_EQ(Run({"set", "user1", "panel", "Fresh panel"}).status, 0);
     EXPECT_EQ(Run({"get", "user1", "panel"}).out, "Fresh panel\n");
 }
 
 TEST_F(TolvexIni, SectionsAndKeys) {
-    WriteWhole(windir / "Tolvex.ini", "[butsys]\nusenum=2\n[user1]\npanel=a\nbutton1=b\n");
+    WriteFileBytes(windir / "Tolvex.ini", "[butsys]\nusenum=2\n[user1]\npanel=a\nbutton1=b\n");
     EXPECT_EQ(Run({"sections"}).out, "butsys\nuser1\n");
     EXPECT_EQ(Run({"keys", "USER1"}).out, "panel\nbutton1\n");
     EXPECT_EQ(Run({"keys", "none"}).out, "");
@@ -79,17 +81,17 @@ TEST_F(TolvexIni, SectionsAndKeys) {
 
 TEST_F(TolvexIni, FileOption) {
     fs::create_directories(root / "work");
-    WriteWhole(root / "work" / "my.ini", "[s]\nk=v\n");
+    WriteFileBytes(root / "work" / "my.ini", "[s]\nk=v\n");
     EXPECT_EQ(Run({"--file", (root / "work" / "my.ini").string(), "get", "s", "k"}).out, "v\n");
     EXPECT_EQ(Run({"--file", "my.ini", "set", "s", "k", "w"}, root / "work").status, 0);
-    EXPECT_EQ(ReadWhole(root / "work" / "my.ini"), "[s]\nk=w\n");
+    EXPECT_EQ(ReadFileBytes(root / "work" / "my.ini"), "[s]\nk=w\n");
     EXPECT_FALSE(fs::exists(windir / "my.ini")) << "a relative --file is the current directory's";
     EXPECT_EQ(Run({"--file=" + (root / "work" / "my.ini").string(), "sections"}).out, "s\n");
 }
 
 TEST_F(TolvexIni, ErrorsChangeNothing) {
     const std::string original = "[butsys]\nusenum=2\n";
-    WriteWhole(windir / "Tolvex.ini", original);
+    WriteFileBytes(windir / "Tolvex.ini", original);
     fs::create_directories(root / "adir");
     const std::string pipe = (root / "pipe").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -119,7 +121,7 @@ TEST_F(TolvexIni, ErrorsChangeNothing) {
     };
     for (const Case& c : cases)
         ExpectError(Run(c.args), c.about);
-    EXPECT_EQ(ReadWhole(windir / "Tolvex.ini"), original);
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), original);
     EXPECT_FALSE(fs::exists(root / "none"));
     EXPECT_TRUE(fs::is_fifo(pipe));
     std::vector<std::string> left;

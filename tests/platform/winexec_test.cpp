@@ -32,7 +32,7 @@ class WinExecTest : public TempWindowsDirectory {
     }
     void Script(const std::string& name, const std::string& body) {
         fs::path path = root / "bin" / name;
-        WriteWhole(path, "#!/bin/sh\n" + body);
+        WriteFileBytes(path, "#!/bin/sh\n" + body);
         fs::permissions(path, fs::perms::owner_all);
     }
     // The lines the show script wrote, once it has finished.
@@ -40,7 +40,7 @@ class WinExecTest : public TempWindowsDirectory {
         for (int i = 0; i < 500 && !fs::exists(out); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> lines;
-        std::istringstream in(ReadWhole(out));
+        std::istringstream in(ReadFileBytes(out));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
@@ -111,7 +111,7 @@ int ChildCount() {
     int count = 0;
     DIR* proc = opendir("/proc");
     while (dirent* entry = readdir(proc)) {
-        std::string stat = ReadWhole(std::string("/proc/") + entry->d_name + "/stat");
+        std::string stat = ReadFileBytes(std::string("/proc/") + entry->d_name + "/stat");
         size_t close = stat.rfind(')');
         if (close == std::string::npos)
             continue;
@@ -135,9 +135,9 @@ int DescriptorCount() {
 TEST_F(WinExecTest, MissingOrUnrunnableProgramStartsNothing) {
     Script("noexec", "true\n");
     fs::permissions(root / "bin" / "noexec", fs::perms::owner_read | fs::perms::owner_write);
-    WriteWhole(root / "bin" / "garbage", std::string("\x7f"
-                                                     "ELF broken",
-                                                     11));
+    WriteFileBytes(root / "bin" / "garbage", std::string("\x7f"
+                                                         "ELF broken",
+                                                         11));
     fs::permissions(root / "bin" / "garbage", fs::perms::owner_all);
     std::string lines[] = {"",
                            "   ",
@@ -165,7 +165,7 @@ TEST_F(WinExecTest, CommandLinesAreLoggedExactly) {
     WinExec("no-such-program-anywhere \"q\"", SW_SHOWNORMAL);
     unsetenv("TOLVEX_EXEC_LOG");
     WinExec("not logged", SW_SHOWNORMAL);
-    EXPECT_EQ(ReadWhole(log), Show() + " arg  \n \nno-such-program-anywhere \"q\"\n");
+    EXPECT_EQ(ReadFileBytes(log), Show() + " arg  \n \nno-such-program-anywhere \"q\"\n");
 }
 
 TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {

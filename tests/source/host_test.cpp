@@ -37,7 +37,7 @@ TEST_F(HostSourceTest, ASourceArgsButtonOpensTheSourceFilesDialog) {
                          "select DIRUN 100 \"x.c\" \"y.c\"\n"
                          "click DIRUN 1\n"
                          "expect-closed DIRUN\n");
-    EXPECT_EQ(status, 0) << ReadHostFile("host.out");
+    EXPECT_EQ(status, 0) << ReadFileBytes(HostPath("host.out"));
     EXPECT_EQ(ExecLog(), std::vector<std::string>{"c:\\bin\\report c:\\src\\x.c c:\\src\\y.c "});
     EXPECT_EQ(WaitForReport(), (std::vector<std::string>{HostPath("c/src"), HostPath("c/src/x.c"),
                                                          HostPath("c/src/y.c")}));

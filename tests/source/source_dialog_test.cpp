@@ -136,18 +136,21 @@ TEST_F(SourceDialogTest, EnteringAnotherDirectoryDropsTheMarks) {
     ExpectResult("", "c:\\src");
 }
 
-TEST_F(SourceDialogTest, CancelLeavesNoResultBlocks) {
-    Script("select DIRUN 101 \"[src]\"\nselect DIRUN 100 \"x.c\"\nclick DIRUN 2");
-    EXPECT_EQ(RunSourceDialog(), 0);
-    ExpectNoBlocks();
-    EXPECT_EQ(g_state.resultList, 0);
-    EXPECT_EQ(g_state.chosenDirectory, 0);
-}
-
-TEST_F(SourceDialogTest, EscapeCancels) {
-    Script("key press esc");
-    EXPECT_EQ(RunSourceDialog(), 0);
-    EXPECT_EQ(g_state.resultList, 0);
+// Cancel and Escape end the dialog with 0 and leave no block, marks made or not.
+TEST_F(SourceDialogTest, CancelAndEscapeLeaveNoResultBlocks) {
+    const std::pair<const char*, const char*> ways[] = {
+        {"Cancel", "select DIRUN 101 \"[src]\"\nselect DIRUN 100 \"x.c\"\nclick DIRUN 2"},
+        {"Escape", "key press esc"},
+    };
+    for (const auto& [way, script] : ways) {
+        SCOPED_TRACE(way);
+        Script(script);
+        EXPECT_EQ(RunSourceDialog(), 0);
+        EXPECT_EQ(tolvex::FindOpenWindow("DIRUN"), 0);
+        ExpectNoBlocks();
+        EXPECT_EQ(g_state.resultList, 0);
+        EXPECT_EQ(g_state.chosenDirectory, 0);
+    }
 }
 
 TEST_F(SourceDialogTest, ManyFilesMarkedInADeepDirectoryAllComeBack) {
@@ -258,9 +261,7 @@ TEST_F(SourceDialogTest, WithoutMemoryForItsBlocksItEndsAsCancelledAndKeepsNothi
 
 TEST_F(SourceDialogTest, ADriveThatCannotBeListedIsKeptWithEmptyLists) {
     setenv("TOLVEX_DRIVES", (DriveSpec() + ";b=" + HostPath("no-medium")).c_str(), 1);
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
-    instance_ = LoadLibrary("TOLVEX");
+    instance_ = StartFreshLibrary();
     BUTIN(0, 0);
     Script("select DIRUN 101 \"[-b-]\"");
     Check([] {

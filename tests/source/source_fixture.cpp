@@ -5,22 +5,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 tolvex::WindowView ControlView(int id) {
     HWND dialog = tolvex::FindOpenWindow("DIRUN");
@@ -33,19 +22,14 @@ tolvex::WindowView ControlView(int id) {
 } // namespace
 
 void SourceTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "tolvex-source-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern).string();
+    directory_ = std::make_unique<TemporaryWindowsDirectory>("tolvex-source", "win");
+    root_ = directory_->Root();
     startDirectory_ = fs::current_path().string();
     MakeDirectory("c");
     MakeDirectory("a");
-    MakeDirectory("win");
-    setenv("TOLVEX_WINDIR", HostPath("win").c_str(), 1);
     setenv("TOLVEX_DRIVES", DriveSpec().c_str(), 1);
     setenv("TOLVEX_EXEC_LOG", HostPath("exec.log").c_str(), 1);
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
-    instance_ = LoadLibrary("TOLVEX");
+    instance_ = StartFreshLibrary();
     ASSERT_GE(instance_, 32);
     BUTIN(0, 0);
 }
@@ -53,11 +37,10 @@ void SourceTest::SetUp() {
 void SourceTest::TearDown() {
     // A launch makes the chosen directory current for the whole process.
     fs::current_path(startDirectory_);
-    tolvex::ResetPlatformForTests();
-    g_state = LibraryState{};
+    ForgetLibrary();
     unsetenv("TOLVEX_DRIVES");
     unsetenv("TOLVEX_EXEC_LOG");
-    fs::remove_all(root_);
+    directory_.reset();
 }
 
 std::string SourceTest::HostPath(const std::string& relative) const {
@@ -69,34 +52,11 @@ void SourceTest::MakeDirectory(const std::string& relative) const {
 }
 
 void SourceTest::MakeFile(const std::string& relative, const std::string& text) const {
-    fs::path path = HostPath(relative);
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string SourceTest::ReadHostFile(const std::string& relative) const {
-    std::ifstream in(HostPath(relative), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    WriteFileBytes(HostPath(relative), text);
 }
 
 std::string SourceTest::DriveSpec() const {
     return "c=" + HostPath("c") + ";a=" + HostPath("a");
-}
-
-void SourceTest::Script(const std::string& lines) {
-    steps_.push_back({lines, nullptr});
-}
-
-void SourceTest::Check(std::function<void()> check) {
-    steps_.push_back({"", std::move(check)});
-}
-
-void SourceTest::StartInput() {
-    std::vector<ScriptStep> steps = std::move(steps_);
-    steps_.clear();
-    ASSERT_TRUE(tolvex::StartDisplay("headless", MakeStepSource(std::move(steps), "source test")));
 }
 
 int SourceTest::RunSourceDialog() {
@@ -148,9 +108,9 @@ std::vector<std::string> SourceTest::WaitForReport() const {
     for (int tries = 0; tries < 1000 && !fs::exists(HostPath("ran.txt")); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fs::exists(HostPath("ran.txt"))) << "the started program never ran";
-    return Lines(ReadHostFile("ran.txt"));
+    return SplitLines(ReadFileBytes(HostPath("ran.txt")));
 }
 
 std::vector<std::string> SourceTest::ExecLog() const {
-    return Lines(ReadHostFile("exec.log"));
+    return SplitLines(ReadFileBytes(HostPath("exec.log")));
 }

@@ -1,20 +1,24 @@
 // What the source files tests share: a fresh platform and library per test, a sandbox
 // of real directories behind the drives c: and a:, a Windows directory and an exec log
 // in a temporary folder, and input that mixes script lines with checks made while the
-// dialog is open.
+// dialog is open (ScriptedInput).
 #pragma once
 
 #include "core/tolvex.h"
 #include "platform/user/display.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/fresh_library.h"
 #include "tests/support/step_source.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class SourceTest : public ::testing::Test {
+class SourceTest : public ::testing::Test, public ScriptedInput {
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -23,13 +27,7 @@ class SourceTest : public ::testing::Test {
     std::string HostPath(const std::string& relative) const;
     void MakeDirectory(const std::string& relative) const;
     void MakeFile(const std::string& relative, const std::string& text = "") const;
-    std::string ReadHostFile(const std::string& relative) const;
     std::string DriveSpec() const; // the TOLVEX_DRIVES value of the sandbox
-
-    // Input for the next dialog: script lines and checks, in order.
-    void Script(const std::string& lines);
-    void Check(std::function<void()> check);
-    void StartInput(); // hands everything queued so far to a headless display
 
     int RunSourceDialog(); // DialogBox with DIRUN, as the launcher runs it
 
@@ -51,6 +49,6 @@ class SourceTest : public ::testing::Test {
     HINSTANCE instance_ = 0;
 
   private:
+    std::unique_ptr<TemporaryWindowsDirectory> directory_;
     std::string startDirectory_;
-    std::vector<ScriptStep> steps_;
 };

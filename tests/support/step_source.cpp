@@ -2,9 +2,7 @@
 
 #include "platform/headless/headless.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,9 +43,20 @@ std::unique_ptr<tolvex::InputSource> MakeStepSource(std::vector<ScriptStep> step
     return std::make_unique<StepSource>(std::move(steps), name);
 }
 
-std::string MakeTemporaryDirectory(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary directory for " + prefix);
-    return pattern;
+void ScriptedInput::Script(const std::string& lines) {
+    steps_.push_back({lines, nullptr});
+}
+
+void ScriptedInput::Check(std::function<void()> check) {
+    steps_.push_back({"", std::move(check)});
+}
+
+void ScriptedInput::StartInput() {
+    std::vector<ScriptStep> steps = std::move(steps_);
+    steps_.clear();
+    ASSERT_TRUE(tolvex::StartDisplay("headless", MakeStepSource(std::move(steps), "test input")));
+}
+
+void ScriptedInput::ForgetInput() {
+    steps_.clear();
 }

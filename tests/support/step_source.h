@@ -17,5 +17,14 @@ struct ScriptStep {
 std::unique_ptr<tolvex::InputSource> MakeStepSource(std::vector<ScriptStep> steps,
                                                     const std::string& name);
 
-// A fresh directory under the system's temporary folder, named after prefix.
-std::string MakeTemporaryDirectory(const std::string& prefix);
+// What a fixture inherits to queue such input, in order, and hand it to the headless display.
+class ScriptedInput {
+  public:
+    void Script(const std::string& lines);
+    void Check(std::function<void()> check);
+    void StartInput();  // starts the headless display on everything queued so far
+    void ForgetInput(); // drops what is queued
+
+  private:
+    std::vector<ScriptStep> steps_;
+};

@@ -1,11 +1,11 @@
 // The automation script: its words, its commands, dump, and every way it fails.
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
+#include "tests/support/file_bytes.h"
 #include "windows_fixture.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 using namespace windows_test;
@@ -141,15 +141,15 @@ TEST_F(ScriptTest, AScriptFromAFileRunsAndNamesItsLines) {
     std::string path =
         testing::TempDir() + "tolvex-script-test-" + std::to_string(getpid()) + ".txt";
     // As a Windows editor saves it: a byte-order mark and CRLF line ends.
-    std::ofstream(path) << "\xEF\xBB\xBFtype FORM 10 \"from a file\"\r\n"
-                           "expect FORM 10 \"from a file\"\r\n";
+    WriteFileBytes(path, "\xEF\xBB\xBFtype FORM 10 \"from a file\"\r\n"
+                         "expect FORM 10 \"from a file\"\r\n");
     ASSERT_TRUE(tolvex::StartDisplay("headless", tolvex::OpenScript(path)));
     HWND form = CreateDialogIndirect(0, &kForm, 0, QuietProc);
     RunLoop();
     char text[32];
     GetDlgItemText(form, ID_NAME, text, sizeof text);
     EXPECT_STREQ(text, "from a file");
-    std::ofstream(path) << "# line 1\nexpect FORM 10 \"other\"\n";
+    WriteFileBytes(path, "# line 1\nexpect FORM 10 \"other\"\n");
     EXPECT_EXIT(
         {
             tolvex::StartDisplay("headless", tolvex::OpenScript(path));

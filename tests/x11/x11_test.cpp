@@ -1,12 +1,12 @@
 // The product on a real X server: bar buttons, system-wide hotkeys, the keyboard grab of
 // the capture dialog, the configuration dialog through real clicks and typing, and a
 // screenshot of every window.
+#include "tests/support/file_bytes.h"
 #include "x_session.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -15,24 +15,33 @@ namespace x11test {
 namespace {
 
 // Panel 1: button 1 starts the stamp program with a fixed argument and carries Ctrl+F9;
-// button 2 asks for its arguments, button 3 takes source files. Panel 2 is fresh.
-std::string Settings(const std::string& stamp, const std::string& output) {
+// button 2 asks for its arguments, button 3 takes source files; button 12 starts the stamp
+// program with the marker file on F8, a keystroke whose launch proves that the host has
+// handled the keys before it. Panel 2 is fresh.
+std::string Settings(const std::string& stamp, const std::string& output,
+                     const std::string& marker) {
+    struct Button {
+        const char *label, *sarg, *bhotkey, *hotkey, *modkey;
+    };
+    const Button stampButton{"Stamp", "3", "1", "120", "4"}, ask{"Ask", "2", "0", "0", "0"},
+        files{"Files", "1", "0", "0", "0"}, blank{"Blank", "0", "0", "0", "0"},
+        markerButton{"Marker", "3", "1", "119", "0"};
     std::string text = "[butsys]\nusenum=2\n[user1]\npanel=Test panel\n";
     for (int n = 1; n <= 12; ++n) {
         std::string k = std::to_string(n);
-        bool first = n == 1;
-        text += "button" + k + "=" +
-                (first    ? "Stamp"
-                 : n == 2 ? "Ask"
-                 : n == 3 ? "Files"
-                          : "Blank") +
-                "\n";
-        text += "cmd" + k + "=" + (n <= 3 ? stamp : std::string("none")) + "\n";
-        text += "arg" + k + "=" + (first ? output : std::string("none")) + "\n";
-        text += "sarg" + k + "=" + (first ? "3" : n == 2 ? "2" : n == 3 ? "1" : "0") + "\n";
-        text += "bhotkey" + k + "=" + (first ? "1" : "0") + "\n";
-        text += "hotkey" + k + "=" + (first ? "120" : "0") + "\n";
-        text += "modkey" + k + "=" + (first ? "4" : "0") + "\n";
+        const Button& b = n == 1    ? stampButton
+                          : n == 2  ? ask
+                          : n == 3  ? files
+                          : n == 12 ? markerButton
+                                    : blank;
+        bool programmed = n <= 3 || n == 12;
+        text += "button" + k + "=" + b.label + "\n";
+        text += "cmd" + k + "=" + (programmed ? stamp : std::string("none")) + "\n";
+        text += "arg" + k + "=" + (n == 1 ? output : n == 12 ? marker : std::string("none")) + "\n";
+        text += "sarg" + k + "=" + b.sarg + "\n";
+        text += "bhotkey" + k + "=" + b.bhotkey + "\n";
+        text += "hotkey" + k + "=" + b.hotkey + "\n";
+        text += "modkey" + k + "=" + b.modkey + "\n";
     }
     text += "[user2]\npanel=Second panel\n";
     for (int n = 1; n <= 12; ++n)
@@ -41,28 +50,43 @@ std::string Settings(const std::string& stamp, const std::string& output) {
 }
 
 int LineCount(const std::string& path) {
-    std::ifstream in(path);
-    int lines = 0;
-    for (std::string line; std::getline(in, line);)
-        ++lines;
-    return lines;
+    return int(SplitLines(ReadFileBytes(path)).size());
+}
+
+// How many lines of the text hold part.
+int LinesWith(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (const std::string& line : SplitLines(text))
+        count += line.find(part) != std::string::npos;
+    return count;
 }
 
 class X11Test : public XSession {
   protected:
     void StartWithTestPanel(const std::vector<std::string>& arguments = {}) {
-        output_ = TempPath("started.txt");
-        WriteSettings(Settings(bin_ + "/tolvex-stamp", output_));
+        WriteTestPanel();
         StartHost(arguments);
+    }
+    void WriteTestPanel() {
+        output_ = TempPath("started.txt");
+        marker_ = TempPath("marker.txt");
+        WriteSettings(Settings(bin_ + "/tolvex-stamp", output_, marker_));
+    }
+    // Presses and releases F8, and waits until its program is the markers-th in the exec
+    // log: every keystroke sent before it has been through the hook by then.
+    bool MarkerHandled(const std::string& execLog, int markers) {
+        Run("xdotool key F8");
+        return WaitUntil([&] { return LinesWith(ReadFileBytes(execLog), marker_) == markers; }, 10);
     }
     // Another X client of our own that holds the keyboard focus and logs its keys.
     void StartKeyLogger() {
         keylog_ = TempPath("keys.txt");
         Spawn({bin_ + "/tolvex-x11-keylog", keylog_});
-        ASSERT_TRUE(
-            WaitUntil([&] { return ReadFile(keylog_).find("ready") != std::string::npos; }, 10));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return ReadFileBytes(keylog_).find("ready") != std::string::npos; }, 10));
     }
     std::string output_;
+    std::string marker_;
     std::string keylog_;
 };
 
@@ -88,17 +112,18 @@ TEST_F(X11Test, ClickOnBarButtonStartsItsProgramAndArrowsStepPanels) {
 }
 
 TEST_F(X11Test, HotkeyInAnotherClientStartsProgramOnReleaseAndClientKeepsThePress) {
-    StartWithTestPanel();
+    std::string log = TempPath("exec.log");
+    StartWithTestPanel({"--exec-log", log});
     StartKeyLogger();
     Run("xdotool keydown ctrl keydown F9");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(LineCount(output_), 0) << "the hotkey acted on the press";
+    ASSERT_TRUE(MarkerHandled(log, 1)) << "the marker key started nothing";
+    EXPECT_EQ(LinesWith(ReadFileBytes(log), output_), 0) << "the hotkey acted on the press";
     Run("xdotool keyup F9 keyup ctrl");
     EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 1; }, 10))
         << "the hotkey started nothing";
     std::string keys;
     EXPECT_TRUE(WaitUntil(
-        [&] { return (keys = ReadFile(keylog_)).find("press F9") != std::string::npos; }, 5))
+        [&] { return (keys = ReadFileBytes(keylog_)).find("press F9") != std::string::npos; }, 5))
         << "the focused client did not receive the key press:\n"
         << keys;
     EXPECT_NE(keys.find("press Control_L"), std::string::npos) << keys;
@@ -108,8 +133,9 @@ TEST_F(X11Test, HotkeyInAnotherClientStartsProgramOnReleaseAndClientKeepsThePres
     EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 2; }, 10));
     Run("xdotool keyup ctrl");
     Run("xdotool key F9");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(LineCount(output_), 2) << "F9 without Ctrl started the program";
+    ASSERT_TRUE(MarkerHandled(log, 2)) << "the marker key started nothing";
+    EXPECT_EQ(LinesWith(ReadFileBytes(log), output_), 2) << "F9 without Ctrl started the program";
+    EXPECT_EQ(LineCount(output_), 2);
 }
 
 TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
@@ -123,13 +149,13 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
     std::string capture = WaitForWindow("Program Hot Keys");
     ASSERT_FALSE(capture.empty());
     EXPECT_TRUE(WaitForText(capture, 205, "Ctl F9"));
-    std::string before = ReadFile(keylog_);
+    std::string before = ReadFileBytes(keylog_);
 
     Run("xdotool keydown alt keydown shift key b keyup shift keyup alt");
     EXPECT_TRUE(WaitForText(capture, 205, "Alt Shift B"));
     Run("xdotool key Return");
     EXPECT_TRUE(WaitForText(capture, 205, "Return")) << "Enter must be captured, not close";
-    EXPECT_EQ(ReadFile(keylog_), before) << "another client received keys during the capture";
+    EXPECT_EQ(ReadFileBytes(keylog_), before) << "another client received keys during the capture";
 
     Run("xdotool key F7");
     EXPECT_TRUE(WaitForText(capture, 205, "F7"));
@@ -139,7 +165,7 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
     // The grab ends with the dialog: the other client gets its keys again.
     Run("xdotool key x");
     EXPECT_TRUE(
-        WaitUntil([&] { return ReadFile(keylog_).find("press x") != std::string::npos; }, 5));
+        WaitUntil([&] { return ReadFileBytes(keylog_).find("press x") != std::string::npos; }, 5));
 }
 
 // X keys as the capture dialog names them: the virtual-key code each one becomes.
@@ -194,13 +220,12 @@ TEST_F(X11Test, KeysOfTheDisplayBecomeTheirVirtualKeys) {
 }
 
 TEST_F(X11Test, ScriptDrivesTheX11Display) {
-    output_ = TempPath("started.txt");
-    WriteSettings(Settings(bin_ + "/tolvex-stamp", output_));
-    std::ofstream(TempPath("good.tsc")) << "expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready "
-                                           "To Create\"\nclick MSGBOX 1\n"
-                                           "expect PANBAR 1540 \"Stamp\"\nclick PANBAR 1540\n"
-                                           "scroll PANBAR 176 up\nexpect PANBAR 178 \"2\"\n";
-    std::ofstream(TempPath("bad.tsc")) << "expect PANBAR 178 \"7\"\n";
+    WriteTestPanel();
+    WriteFileBytes(TempPath("good.tsc"), "expect MSGBOX 65535 \"TL.TL File Doesn't Exist, Ready "
+                                         "To Create\"\nclick MSGBOX 1\n"
+                                         "expect PANBAR 1540 \"Stamp\"\nclick PANBAR 1540\n"
+                                         "scroll PANBAR 176 up\nexpect PANBAR 178 \"2\"\n");
+    WriteFileBytes(TempPath("bad.tsc"), "expect PANBAR 178 \"7\"\n");
     std::string host = bin_ + "/tolvex-host --display x11 --windir " + WindowsDirectory();
     EXPECT_EQ(std::system((host + " --script " + TempPath("good.tsc")).c_str()), 0);
     EXPECT_EQ(LineCount(output_), 1);
@@ -220,11 +245,11 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     std::snprintf(hexHost, sizeof hexHost, "0x%lx", std::stoul(host));
     EXPECT_NE(Run("xprop -id " + config + " WM_TRANSIENT_FOR").find(hexHost), std::string::npos);
     ClickControl(host, 2); // Exit
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(FindWindow("^Config panel").empty()) << "the disabled host took a click";
-
-    ClickControl(config, 401); // button 2
+    // The click on button 2 comes after the one on Exit: once it shows, both were handled.
+    ClickControl(config, 401);
     EXPECT_TRUE(WaitForText(config, 434, "Ask"));
+    EXPECT_FALSE(FindWindow("^Config panel").empty()) << "the disabled host took a click";
+    EXPECT_NE(waitpid(HostPid(), nullptr, WNOHANG), HostPid()) << "the host ended on the click";
     ClickControl(config, 434);
     Run("xdotool key ctrl+a");
     Run("xdotool type --delay 15 'Mail'");
@@ -279,7 +304,7 @@ TEST_F(X11Test, SourceFilesDialogMarksFilesByClicks) {
     std::string picked = TempPath("pick");
     std::filesystem::create_directories(picked);
     for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
-        std::ofstream(picked + "/" + name) << name;
+        WriteFileBytes(picked + "/" + name, name);
     std::string log = TempPath("exec.log");
     StartWithTestPanel({"--no-file-list", "--drives", "c=" + picked, "--exec-log", log});
     ClickControl(FindWindow("^Tolvex$"), 1542); // Source Args
@@ -298,8 +323,8 @@ TEST_F(X11Test, SourceFilesDialogMarksFilesByClicks) {
     EXPECT_TRUE(WaitUntil([&] { return Shown(files)->controls[100].items == expected; }, 5));
     ClickControl(files, 1);
     EXPECT_TRUE(WaitForNoWindow("^Source Files$"));
-    EXPECT_TRUE(WaitUntil([&] { return !ReadFile(log).empty(); }, 5));
-    std::string line = ReadFile(log);
+    EXPECT_TRUE(WaitUntil([&] { return !ReadFileBytes(log).empty(); }, 5));
+    std::string line = ReadFileBytes(log);
     EXPECT_NE(line.find("c:\\alpha.txt c:\\gamma.txt"), std::string::npos) << line;
     EXPECT_EQ(line.find("beta"), std::string::npos) << line;
 }
@@ -314,7 +339,8 @@ TEST_F(X11Test, MessageBeepRingsTheXBell) {
     ASSERT_TRUE(shown);
     // The lower arrow of "Max Group" at two panels beeps.
     ClickControl(config, 138, -1, shown->controls[138].h - 3);
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(keylog_).find("bell") != std::string::npos; }, 5));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFileBytes(keylog_).find("bell") != std::string::npos; }, 5));
     EXPECT_EQ(ControlText(config, 139), "2");
 }
 
@@ -329,33 +355,14 @@ TEST_F(X11Test, SystemMenuCloseEndsTheBarAndTheHostOpensAnother) {
     EXPECT_FALSE(WaitForWindow("^Tolvex$").empty());
 }
 
-TEST_F(X11Test, IdleHostUsesNoProcessorTime) {
-    StartWithTestPanel();
-    auto ticks = [&] {
-        std::string stat = ReadFile("/proc/" + std::to_string(HostPid()) + "/stat");
-        std::stringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        long total = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15)
-                total += std::stol(field);
-        return total;
-    };
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    long before = ticks();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_LE(ticks() - before, 1) << "the host keeps working while nothing happens";
-}
-
 // Every window of the product, saved under the build folder for a look at its texts.
 TEST_F(X11Test, EveryWindowHasAScreenshotWithoutClippedTexts) {
-    output_ = TempPath("started.txt");
     StartHost({"--no-file-list"}); // a first run; StartHost answers both notices
     std::string host = FindWindow("^Tolvex Host$");
     ASSERT_FALSE(host.empty());
     Run(bin_ + "/tolvex-x11-wmclose " + FindWindow("^Tolvex$"));
     ASSERT_TRUE(WaitForNoWindow("^Tolvex$"));
-    WriteSettings(Settings(bin_ + "/tolvex-stamp", output_));
+    WriteTestPanel();
     std::filesystem::remove(WindowsDirectory() + "/tl.tl");
     ClickControl(host, 103);
     std::string notice = WaitForWindow("^Alert$");

@@ -1,73 +1,20 @@
 #include "x_session.h"
 
-#include <cerrno>
-#include <csignal>
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_directory.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <poll.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace x11test {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
-
-int SpawnWith(const std::vector<std::string>& argv, const std::string& errorFile, int keepFd) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (!errorFile.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, errorFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-    }
-    if (keepFd >= 0 && keepFd != 3) {
-        posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? 0 : pid;
-}
-
-void Stop(int pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 std::string Unescape(const std::string& text) {
     std::string out;
@@ -137,19 +84,17 @@ std::optional<ShownWindow> ParseShownWindow(const std::string& xpropOutput) {
 }
 
 void XSession::SetUp() {
-    if (FindOnPath("Xvfb").empty())
+    if (!PrivateXvfb::Available())
         GTEST_SKIP() << "Xvfb not found: the X11 tests need it (Debian package xvfb)";
     for (const char* tool : {"xdotool", "xprop", "import"})
         ASSERT_FALSE(FindOnPath(tool).empty())
             << tool << " is missing; see tools/setup-packages.sh";
-    char pattern[] = "/tmp/tolvex-x11-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
+    work_ = MakeTemporaryDirectory("tolvex-x11");
     windir_ = work_ + "/windows";
     fs::create_directories(windir_);
     std::string why;
-    ASSERT_TRUE(StartServer(&why)) << why;
-    setenv("DISPLAY", display_.c_str(), 1);
+    ASSERT_TRUE(server_.Start(work_ + "/xvfb.log", &why)) << why;
+    setenv("DISPLAY", server_.Display().c_str(), 1);
     setenv("TOLVEX_X11_PUBLISH", "1", 1);
     setenv("TOLVEX_X11_CHECK_LAYOUT", "1", 1);
     unsetenv("TOLVEX_DISPLAY");
@@ -160,39 +105,11 @@ void XSession::SetUp() {
     unsetenv("TOLVEX_X11_STEP_MS");
 }
 
-bool XSession::StartServer(std::string* why) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        *why = "no pipe";
-        return false;
-    }
-    server_ = SpawnWith(
-        {FindOnPath("Xvfb"), "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-        work_ + "/xvfb.log", pipeFds[1]);
-    close(pipeFds[1]);
-    std::string number;
-    pollfd wait{pipeFds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
-        char buffer[16];
-        ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        number.append(buffer, size_t(got));
-    }
-    close(pipeFds[0]);
-    if (server_ == 0 || number.empty()) {
-        *why = "Xvfb did not start: " + ReadFile(work_ + "/xvfb.log");
-        return false;
-    }
-    display_ = ":" + number.substr(0, number.find('\n'));
-    return true;
-}
-
 void XSession::TearDown() {
     std::string errors = HostErrors();
     for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
         EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
-    if (HasFailure() && server_) {
+    if (HasFailure() && server_.Running()) {
         fs::create_directories(ArtifactDirectory());
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test->test_suite_name()) + "." + test->name();
@@ -200,12 +117,12 @@ void XSession::TearDown() {
         std::printf("screenshot of the failure: %s/%s.png\nhost said:\n%s\n",
                     ArtifactDirectory().c_str(), name.c_str(), HostErrors().c_str());
     }
-    Stop(host_);
+    StopProgram(host_);
     for (int pid : spawned_)
-        Stop(pid);
-    Stop(server_);
+        StopProgram(pid);
+    server_.Stop();
     if (!work_.empty() && !HasFailure())
-        fs::remove_all(work_);
+        RemoveDirectoryTree(work_);
 }
 
 std::string XSession::ArtifactDirectory() const {
@@ -213,29 +130,22 @@ std::string XSession::ArtifactDirectory() const {
 }
 
 void XSession::WriteSettings(const std::string& text) {
-    std::ofstream(windir_ + "/Tolvex.ini") << text;
+    WriteFileBytes(windir_ + "/Tolvex.ini", text);
 }
 
 std::string XSession::ReadSettings() const {
-    return ReadFile(windir_ + "/Tolvex.ini");
-}
-
-std::string XSession::ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFileBytes(windir_ + "/Tolvex.ini");
 }
 
 std::string XSession::HostErrors() const {
-    return ReadFile(work_ + "/host.log");
+    return ReadFileBytes(work_ + "/host.log");
 }
 
 void XSession::StartHost(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {bin_ + "/tolvex-host", "--windir", windir_, "--display",
                                      "x11"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    host_ = SpawnWith(argv, work_ + "/host.log", -1);
+    host_ = SpawnProgram(argv, work_ + "/host.log");
     ASSERT_NE(host_, 0);
     bool ready = WaitUntil(
         [&] {
@@ -264,7 +174,7 @@ std::string XSession::Run(const std::string& command) const {
 }
 
 int XSession::Spawn(const std::vector<std::string>& argv) {
-    int pid = SpawnWith(argv, work_ + "/spawned.log", -1);
+    int pid = SpawnProgram(argv, work_ + "/spawned.log");
     spawned_.push_back(pid);
     return pid;
 }

@@ -2,6 +2,8 @@
 // act as the user (xdotool) and look at the screen (xprop, import).
 #pragma once
 
+#include "tests/support/private_xvfb.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,16 +70,13 @@ class XSession : public ::testing::Test {
     std::string ArtifactDirectory() const;
 
     static bool WaitUntil(const std::function<bool()>& done, double seconds);
-    static std::string ReadFile(const std::string& path);
 
     std::string bin_ = TOLVEX_BIN_DIR;
 
   private:
-    bool StartServer(std::string* why);
     std::string work_;
     std::string windir_;
-    std::string display_;
-    int server_ = 0;
+    PrivateXvfb server_;
     int host_ = 0;
     std::vector<int> spawned_;
 };

@@ -1,0 +1,17 @@
+// The library as a new process finds it, for the groups that link the library's objects:
+// the platform reset, the library's state cleared and, to start, its module loaded.
+#pragma once
+
+#include "core/tolvex.h"
+#include "platform/user/reset.h"
+
+inline void ForgetLibrary() {
+    tolvex::ResetPlatformForTests();
+    g_state = LibraryState{};
+}
+
+// ForgetLibrary, then LoadLibrary("TOLVEX"): the instance, 32 or more when it loaded.
+inline HINSTANCE StartFreshLibrary() {
+    ForgetLibrary();
+    return LoadLibrary("TOLVEX");
+}

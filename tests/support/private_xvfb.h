@@ -1,0 +1,24 @@
+// An Xvfb of the test's own, on a display number it picks itself; it ends with the object.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+class PrivateXvfb {
+  public:
+    PrivateXvfb() = default;
+    ~PrivateXvfb();
+    PrivateXvfb(const PrivateXvfb&) = delete;
+    PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+
+    static bool Available(); // Xvfb is on PATH
+    // Starts the server, its log in logFile; false with the reason in *why.
+    bool Start(const std::string& logFile, std::string* why);
+    void Stop();
+    bool Running() const { return pid_ != 0; }
+    const std::string& Display() const { return display_; } // ":N"
+
+  private:
+    pid_t pid_ = 0;
+    std::string display_;
+};

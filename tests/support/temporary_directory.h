@@ -1,0 +1,31 @@
+// Fresh folders under the system's temporary directory, removed whole when done with.
+#pragma once
+
+#include <string>
+
+// A fresh directory under the system's temporary folder, named after prefix.
+std::string MakeTemporaryDirectory(const std::string& prefix);
+
+// Takes a directory and everything in it away, also where a test took the owner's rights.
+void RemoveDirectoryTree(const std::string& path);
+
+// A temporary folder with the Windows directory in it, named in TOLVEX_WINDIR while the
+// object lives; TOLVEX_DRIVES and TOLVEX_EXEC_LOG are unset, so that nothing of the
+// caller's environment leaks into a test. The folder goes with the object.
+class TemporaryWindowsDirectory {
+  public:
+    explicit TemporaryWindowsDirectory(const std::string& prefix,
+                                       const std::string& windowsName = "windows");
+    ~TemporaryWindowsDirectory();
+    TemporaryWindowsDirectory(const TemporaryWindowsDirectory&) = delete;
+    TemporaryWindowsDirectory& operator=(const TemporaryWindowsDirectory&) = delete;
+
+    const std::string& Root() const { return root_; }
+    const std::string& Windows() const { return windows_; }
+    std::string InRoot(const std::string& name) const { return root_ + "/" + name; }
+    std::string InWindows(const std::string& name) const { return windows_ + "/" + name; }
+
+  private:
+    std::string root_;
+    std::string windows_;
+};
