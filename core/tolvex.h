@@ -36,6 +36,10 @@ int16_t ParsePanelCount(LPCSTR text);
 
 // ---- hotkeys/ ----
 int LoadHotkeyTable(void);
+void SetTableFilePath(void);
+// For a program without a bar (tolvex-ini): the table file rebuilt from the settings file
+// as the configuration dialog's closing rebuilds it. FALSE when there is no panel count.
+BOOL SyncHotkeyTableFile(void);
 void RebuildHotkeyTable(void);
 void BuildHotkeyTable(void);
 uint16_t ParseDecimal(LPCSTR text);

@@ -38,22 +38,30 @@ constexpr useconds_t kHandOverPause = 100 * 1000;
 
 } // namespace
 
+// A bar that cannot have its usual socket still runs, without one; a socket asked for by
+// name must be had.
 void TakeInstanceOrHandOver(const Options& options) {
-    if (options.script && !options.socket) {
+    const char* socketVariable = std::getenv("TOLVEX_SOCKET");
+    const bool named = options.socket || (socketVariable && *socketVariable);
+    if (options.script && !named) {
         return;
     }
     std::string error;
     std::string path = control::SocketPath(options.socket.value_or(""),
                                            control::DisplaySocketName(options.display), &error);
-    if (path.empty()) {
-        std::fprintf(stderr, "tolvex-host: %s\n", error.c_str());
-        std::exit(2);
+    control::Instance instance = control::Instance::Failed;
+    if (!path.empty()) {
+        instance = control::Serve(path, AnswerRequest, &error);
     }
-    switch (control::Serve(path, AnswerRequest, &error)) {
-    case control::Instance::Taken: return;
-    case control::Instance::Busy: HandOver(path);
-    case control::Instance::Failed:
-        std::fprintf(stderr, "tolvex-host: %s\n", error.c_str());
+    if (instance == control::Instance::Taken) {
+        return;
+    }
+    if (instance == control::Instance::Busy) {
+        HandOver(path);
+    }
+    std::fprintf(stderr, "tolvex-host: %s%s\n", error.c_str(),
+                 named ? "" : "; the bar runs without a control socket");
+    if (named) {
         std::exit(2);
     }
 }

@@ -32,10 +32,12 @@ void CreateTableFile() {
     _lclose(file);
 }
 
+} // namespace
+
 // The directory may use all the room that tableFilePath leaves beside the name. One that
 // does not fit comes back empty, and "\tl.tl" alone would name the root of the current
 // drive: then there is no path, and the table lives in memory only.
-void SetTableFilePath() {
+void SetTableFilePath(void) {
     const UINT room = sizeof g_state.tableFilePath - (sizeof TABLE_FILE_NAME - 1);
     const UINT length = GetWindowsDirectory(g_state.tableFilePath, room);
     if (length == 0 || length >= room) {
@@ -44,8 +46,6 @@ void SetTableFilePath() {
     }
     lstrcat(g_state.tableFilePath, TABLE_FILE_NAME);
 }
-
-} // namespace
 
 int LoadHotkeyTable(void) {
     SetTableFilePath();

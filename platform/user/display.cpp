@@ -76,6 +76,10 @@ std::string ChosenName(const std::string& name, bool* explicitly) {
 
 } // namespace
 
+void RegisterHeadlessDisplay(HeadlessMaker maker) {
+    Headless() = maker;
+}
+
 InputEvent NextScriptInput(InputSource& script) {
     for (;;) {
         if (PollDescriptors(-1, 0))
@@ -86,10 +90,6 @@ InputEvent NextScriptInput(InputSource& script) {
         if (PollDescriptors(script.Descriptor(), -1))
             return InputOfKind(InputEvent::Kind::Ready);
     }
-}
-
-void RegisterHeadlessDisplay(HeadlessMaker maker) {
-    Headless() = maker;
 }
 
 Display* CurrentDisplay() {

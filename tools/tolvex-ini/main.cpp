@@ -3,6 +3,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
+#include "tools/tolvex-ini/tell_the_bar.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,7 @@ int Set(const Request& r) {
     std::string error;
     if (!tolvex::FlushProfile(r.file, &error))
         Fail(error);
+    TellTheBar(r.file, r.args[0], r.args[1]);
     return 0;
 }
 

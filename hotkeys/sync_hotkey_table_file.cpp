@@ -1,0 +1,21 @@
+// SyncHotkeyTableFile: what a reload of the bar does to the table file, for a program that
+// changed a hotkey while no bar runs. The scratch buffers are borrowed for the time.
+#include "core/scratch_buffers.h"
+#include "core/tolvex.h"
+
+BOOL SyncHotkeyTableFile(void) {
+    const bool borrowed = !LibraryStarted();
+    if (borrowed && !AllocateScratchBuffers()) {
+        return FALSE;
+    }
+    const BOOL counted = ReadPanelCountText();
+    if (counted) {
+        TakePanelCount();
+        SetTableFilePath();
+        RebuildHotkeyTable();
+    }
+    if (borrowed) {
+        ReleaseScratchBuffers();
+    }
+    return counted;
+}

@@ -1,0 +1,442 @@
+// The host driven from outside on the headless display: its script comes from a pipe that
+// stays open while tolvex-ctl, tolvex-ini, a second start and signals act on it.
+#include "tests/support/host_process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BIN = TOLVEX_BIN_DIR;
+
+struct Button {
+    const char* label;
+    const char* program;
+    const char* mode; // sarg: 0 none, 1 source files, 2 typed line, 3 fixed
+    const char* fixed;
+    int hotkey; // virtual key, 0 none
+};
+
+// Panel 1: one button of each argument mode, the first on F9. Panel 2: fixed arguments.
+const Button PANEL_ONE[] = {
+    {"None", "/bin/true", "0", "none", 120},
+    {"Files", "/bin/echo", "1", "none", 0},
+    {"Typed", "/bin/echo", "2", "none", 0},
+    {"Fixed", "/bin/echo", "3", "fixed words", 0},
+};
+const Button PANEL_TWO[] = {{"Other", "/bin/echo", "3", "panel two", 0}};
+
+template <size_t N> std::string PanelText(int panel, const char* name, const Button (&buttons)[N]) {
+    std::string text = "[user" + std::to_string(panel) + "]\npanel=" + name + "\n";
+    for (int n = 1; n <= 12; ++n) {
+        const Button blank = {"Blank", "none", "0", "none", 0};
+        const Button& b = n <= static_cast<int>(N) ? buttons[n - 1] : blank;
+        std::string k = std::to_string(n);
+        text += "button" + k + "=" + b.label + "\ncmd" + k + "=" + b.program + "\narg" + k + "=" +
+                b.fixed + "\nsarg" + k + "=" + b.mode + "\nbhotkey" + k + "=" +
+                (b.hotkey ? "1" : "0") + "\nhotkey" + k + "=" + std::to_string(b.hotkey) +
+                "\nmodkey" + k + "=0\n";
+    }
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+// A bare connection to the socket, with a time limit on what it reads.
+int ConnectTo(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return fd;
+}
+
+class HostControlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tolvex-control-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        fs::create_directories(Win(""));
+        fs::create_directories(root_ + "/files");
+        std::ofstream(root_ + "/files/a.txt") << "a";
+        std::ofstream(root_ + "/files/b.txt") << "b";
+        settings_ = "[butsys]\nusenum=2\n\n" + PanelText(1, "First", PANEL_ONE) +
+                    PanelText(2, "Second", PANEL_TWO);
+        std::ofstream(Win("Tolvex.ini")) << settings_;
+        socket_ = root_ + "/control";
+        env_ = {{"TOLVEX_WINDIR", Win("")},         {"TOLVEX_EXEC_LOG", root_ + "/exec.log"},
+                {"TOLVEX_DISPLAY", "headless"},     {"DISPLAY", ""},
+                {"TOLVEX_SOCKET", socket_},         {"TOLVEX_DRIVES", "c=/"},
+                {"XDG_RUNTIME_DIR", root_ + "/run"}};
+        fs::create_directories(root_ + "/run");
+    }
+    void TearDown() override {
+        host_.reset();
+        fs::remove_all(root_);
+    }
+
+    std::string Win(const std::string& name) const { return root_ + "/win/" + name; }
+    std::string ExecLog() const { return ReadWholeFile(root_ + "/exec.log"); }
+
+    std::vector<std::string> HostArguments() const {
+        return {BIN + "/tolvex-host", "--script", "-", "--socket", socket_, "--dir",
+                root_ + "/files"};
+    }
+
+    // The first start creates the table file and says so; its notice is answered.
+    void StartHost() {
+        bool notice = !fs::exists(Win("tl.tl"));
+        host_ = std::make_unique<HostProcess>(HostArguments(), env_, root_);
+        if (notice)
+            host_->Send("click MSGBOX 1\n");
+        ASSERT_TRUE(WaitUntilTrue(
+            [&] { return Ctl({"status"}).out.find("bar shown") != std::string::npos; }, 20))
+            << host_->Errors();
+    }
+
+    ProgramRun Ctl(const std::vector<std::string>& words, const Environment& extra = {}) const {
+        std::vector<std::string> argv = {BIN + "/tolvex-ctl"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        Environment env = env_;
+        for (const auto& [name, value] : extra)
+            env[name] = value;
+        return RunProgram(argv, env);
+    }
+
+    // Every line sent before this one has been handled once the dump shows.
+    void Settle() {
+        host_->Send("dump HOST\n");
+        ASSERT_TRUE(host_->WaitForOutput("window HOST", ++dumps_)) << host_->Errors();
+    }
+
+    std::string StatusLine(const std::string& start) const {
+        for (const std::string& line : Lines(Ctl({"status"}).out))
+            if (line.rfind(start, 0) == 0)
+                return line;
+        return "";
+    }
+
+    std::string root_, socket_, settings_;
+    Environment env_;
+    std::unique_ptr<HostProcess> host_;
+    int dumps_ = 0;
+};
+
+TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
+    StartHost();
+    ProgramRun status = Ctl({"status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(
+        Lines(status.out),
+        (std::vector<std::string>{"pid " + std::to_string(host_->Pid()), "display headless",
+                                  "panel 1 of 2", "bar shown", "settings " + Win("Tolvex.ini")}));
+
+    struct Refusal {
+        std::vector<std::string> words;
+        int status;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{}, 2, "no command"},
+        {{"jump"}, 2, "unknown verb \"jump\""},
+        {{"press", "1"}, 2, "usage: press PANEL BUTTON"},
+        {{"press", "1", "13"}, 2, "BUTTON must be a number from 1 to 12"},
+        {{"--socket"}, 2, "--socket needs a value"},
+        {{"--frob", "status"}, 2, "unknown option --frob"},
+        {{"panel", "7"}, 1, "no panel 7: the bar has 2"},
+        {{"press", "3", "1"}, 1, "no panel 3: the bar has 2"},
+        {{"--socket", root_ + "/nothing", "status"}, 1, "no tolvex-host runs for"},
+    };
+    for (const Refusal& r : refusals) {
+        ProgramRun run = Ctl(r.words);
+        EXPECT_EQ(run.status, r.status) << r.says;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    }
+    ProgramRun help = Ctl({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* part :
+         {"Usage: tolvex-ctl", "press PANEL BUTTON", "Exit status:", "Examples:"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+}
+
+// A press starts its button as a click on the bar does, in every argument mode, and a
+// panel that is not shown needs no switching first.
+TEST_F(HostControlTest, APressLaunchesAsAClickInEveryArgumentMode) {
+    StartHost();
+    host_->Send("select HOST 102 \"a.txt\" \"b.txt\"\n");
+    for (int button = 1; button <= 4; ++button) {
+        std::string id = std::to_string(1539 + button);
+        bool typed = button == 3;
+        const std::string answer = "type CMDLINE 303 \"typed words\"\nclick CMDLINE 1\n";
+        ProgramRun press = Ctl({"press", "1", std::to_string(button)});
+        ASSERT_EQ(press.status, 0) << press.err;
+        if (typed)
+            host_->Send(answer);
+        host_->Send("click PANBAR " + id + "\n" + (typed ? answer : ""));
+    }
+    ASSERT_EQ(Ctl({"press", "2", "1"}).status, 0);
+    Settle();
+    std::vector<std::string> log = Lines(ExecLog());
+    ASSERT_EQ(log.size(), 9u) << ExecLog();
+    for (size_t i = 0; i < 8; i += 2)
+        EXPECT_EQ(log[i], log[i + 1]) << "button " << i / 2 + 1;
+    EXPECT_EQ(log[0], "/bin/true ");
+    EXPECT_NE(log[2].find("a.txt"), std::string::npos) << log[2];
+    EXPECT_NE(log[2].find("b.txt"), std::string::npos) << log[2];
+    EXPECT_EQ(log[4], "/bin/echo typed words");
+    EXPECT_EQ(log[6], "/bin/echo fixed words");
+    EXPECT_EQ(log[8], "/bin/echo panel two");
+    // The bar still shows its own panel.
+    EXPECT_EQ(StatusLine("panel"), "panel 1 of 2");
+    host_->Send("expect PANBAR 116 \"First\"\n");
+    Settle();
+}
+
+TEST_F(HostControlTest, PanelShowHideAndToggle) {
+    StartHost();
+    EXPECT_EQ(Ctl({"panel", "2"}).status, 0);
+    host_->Send("expect PANBAR 116 \"Second\"\nexpect PANBAR 178 \"2\"\n");
+    EXPECT_EQ(StatusLine("panel"), "panel 2 of 2");
+    EXPECT_EQ(Ctl({"hide"}).status, 0);
+    EXPECT_EQ(StatusLine("bar"), "bar hidden");
+    EXPECT_EQ(Ctl({"toggle"}).status, 0);
+    EXPECT_EQ(StatusLine("bar"), "bar shown");
+    EXPECT_EQ(Ctl({"toggle"}).status, 0);
+    EXPECT_EQ(StatusLine("bar"), "bar hidden");
+    EXPECT_EQ(Ctl({"show"}).status, 0);
+    EXPECT_EQ(StatusLine("bar"), "bar shown");
+    // A bar closed from its system menu is opened again by show.
+    host_->Send("close PANBAR\n");
+    Settle();
+    EXPECT_EQ(StatusLine("bar"), "bar hidden");
+    EXPECT_EQ(Ctl({"press", "1", "1"}).status, 1);
+    EXPECT_EQ(Ctl({"show"}).status, 0);
+    host_->Send("expect PANBAR 116 \"Second\"\n");
+    Settle();
+    EXPECT_EQ(StatusLine("bar"), "bar shown");
+}
+
+// A second start finds the first, has it show its bar and ends; the first keeps running,
+// and a hotkey still starts its program once.
+TEST_F(HostControlTest, ASecondStartHandsOverAndAHotkeyLaunchesOnce) {
+    StartHost();
+    ASSERT_EQ(Ctl({"hide"}).status, 0);
+    std::vector<std::string> second = {BIN + "/tolvex-host", "--socket", socket_};
+    ProgramRun run = RunProgram(second, env_);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+    EXPECT_NE(run.out.find("already runs"), std::string::npos) << run.out;
+    EXPECT_TRUE(host_->Running());
+    EXPECT_EQ(StatusLine("bar"), "bar shown");
+    // The same through the usual socket of the display, without --socket or TOLVEX_SOCKET.
+    host_->Send("key press f9\n");
+    Settle();
+    EXPECT_EQ(Lines(ExecLog()), std::vector<std::string>{"/bin/true "});
+}
+
+TEST_F(HostControlTest, OnlyItsUserCanReachTheSocketFile) {
+    StartHost();
+    struct stat info;
+    ASSERT_EQ(stat(socket_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(HostControlTest, AStaleSocketIsReplaced) {
+    int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket_.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(stale); // bound, never listening: what a host that died leaves
+    StartHost();
+    EXPECT_EQ(Ctl({"status"}).status, 0);
+}
+
+// tolvex-ini changes a hotkey; the running bar reloads at once: the new key fires, the old
+// one no longer does, and the table file holds the new key.
+TEST_F(HostControlTest, ReloadAfterTolvexIniSetMakesTheNewHotkeyFire) {
+    StartHost();
+    ProgramRun set = RunProgram({BIN + "/tolvex-ini", "set", "user1", "hotkey1", "121"}, env_);
+    ASSERT_EQ(set.status, 0) << set.err;
+    host_->Send("key press f9\n");
+    Settle();
+    EXPECT_EQ(ExecLog(), "");
+    host_->Send("key press f10\n");
+    Settle();
+    EXPECT_EQ(Lines(ExecLog()), std::vector<std::string>{"/bin/true "});
+    std::string table = ReadWholeFile(Win("tl.tl"));
+    ASSERT_EQ(table.size(), 7202u);
+    const size_t entry = 2 + (1 * 12 + 0) * 6;
+    EXPECT_EQ(static_cast<unsigned char>(table[entry + 2]), 121);
+
+    // A label changed by tolvex-ini shows at once; a reload asked for directly too.
+    ASSERT_EQ(RunProgram({BIN + "/tolvex-ini", "set", "user1", "panel", "Renamed"}, env_).status,
+              0);
+    host_->Send("expect PANBAR 116 \"Renamed\"\n");
+    Settle();
+    EXPECT_EQ(Ctl({"reload"}).status, 0);
+}
+
+TEST_F(HostControlTest, WithoutAHostTolvexIniKeepsTheTableFileInStep) {
+    StartHost();
+    ASSERT_EQ(Ctl({"quit"}).status, 0);
+    ASSERT_EQ(host_->Wait(), 0);
+    ProgramRun set = RunProgram({BIN + "/tolvex-ini", "set", "user2", "hotkey1", "118"}, env_);
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.err, "");
+    std::string table = ReadWholeFile(Win("tl.tl"));
+    ASSERT_EQ(table.size(), 7202u);
+    const size_t entry = 2 + (2 * 12 + 0) * 6;
+    EXPECT_EQ(static_cast<unsigned char>(table[entry + 2]), 118);
+    // A key the bar neither shows nor matches leaves the table file alone.
+    fs::remove(Win("tl.tl"));
+    EXPECT_EQ(RunProgram({BIN + "/tolvex-ini", "set", "user2", "cmd1", "x"}, env_).status, 0);
+    EXPECT_FALSE(fs::exists(Win("tl.tl")));
+}
+
+TEST_F(HostControlTest, SighupReadsTheSettingsAgain) {
+    StartHost();
+    std::string changed = settings_;
+    changed.replace(changed.find("panel=First"), 11, "panel=Edited");
+    changed.replace(changed.find("hotkey1=120"), 11, "hotkey1=122");
+    std::ofstream(Win("Tolvex.ini.new")) << changed;
+    fs::rename(Win("Tolvex.ini.new"), Win("Tolvex.ini"));
+    ASSERT_EQ(kill(host_->Pid(), SIGHUP), 0);
+    int dumps = 0;
+    ASSERT_TRUE(WaitUntilTrue(
+        [&] {
+            host_->Send("dump PANBAR\n");
+            return host_->WaitForOutput("window PANBAR", ++dumps) &&
+                   host_->Output().find("\"Edited\"") != std::string::npos;
+        },
+        20));
+    host_->Send("key press f11\n");
+    Settle();
+    EXPECT_EQ(Lines(ExecLog()), std::vector<std::string>{"/bin/true "});
+    EXPECT_TRUE(host_->Running());
+}
+
+// A connection that sends nonsense gets an error a line and changes nothing; one that goes
+// silent is dropped; none of them holds up another client.
+TEST_F(HostControlTest, BadLinesGetErrorsAndTheHostKeepsServing) {
+    StartHost();
+    auto readLine = [](int fd) {
+        std::string line;
+        char c;
+        while (recv(fd, &c, 1, 0) == 1 && c != '\n')
+            line += c;
+        return line;
+    };
+    int silent = ConnectTo(socket_); // never says anything: must not block the others
+    int fd = ConnectTo(socket_);
+    const std::pair<std::string, std::string> exchanges[] = {
+        {std::string(5000, 'x') + "\n", "error request longer than 1024 bytes"},
+        {std::string("status\0\n", 8), "error request holds a NUL byte"},
+        {"\xFF\xFE status\n", "error request holds bytes that are not ASCII"},
+        {"\n", "error empty request"},
+        {"hide 1\n", "error usage: hide"},
+        {"status\n", "ok pid " + std::to_string(host_->Pid())},
+    };
+    for (const auto& [sent, wanted] : exchanges) {
+        ASSERT_EQ(send(fd, sent.data(), sent.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(sent.size()));
+        EXPECT_EQ(readLine(fd).substr(0, wanted.size()), wanted) << sent.substr(0, 20);
+    }
+    EXPECT_EQ(StatusLine("bar"), "bar shown");
+    // Half a line, then silence: the host drops the connection.
+    ASSERT_EQ(send(fd, "sta", 3, MSG_NOSIGNAL), 3);
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << "a half-sent line kept its connection";
+    EXPECT_EQ(recv(silent, &byte, 1, 0), 0) << "a silent client kept its connection";
+    close(fd);
+    close(silent);
+    EXPECT_EQ(Ctl({"status"}).status, 0);
+    EXPECT_TRUE(host_->Running());
+}
+
+// Root runs the host; nobody may reach its socket by the file's mode (the test opens it)
+// and is still refused by the peer's credentials, on the host's side (which says so) as
+// on the client's (which will not talk to another user's host either).
+TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as nobody";
+    if (RunProgram(
+            {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/true"})
+            .status != 0)
+        GTEST_SKIP() << "setpriv cannot run a program as nobody here";
+    StartHost();
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(socket_.c_str(), 0666), 0);
+    ProgramRun run =
+        RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                    BIN + "/tolvex-ctl", "--socket", socket_, "press", "1", "1"},
+                   env_);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("is served by another user's program"), std::string::npos) << run.err;
+    EXPECT_NE(host_->Errors().find("refused a control connection of user id 65534"),
+              std::string::npos)
+        << host_->Errors();
+    Settle();
+    EXPECT_EQ(ExecLog(), "");
+}
+
+// quit and SIGTERM end the host as Exit does: status 0, the socket gone, the settings as
+// they were, a started program still running.
+TEST_F(HostControlTest, QuitAndSigtermEndTheHostCleanly) {
+    for (bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "quit");
+        StartHost();
+        if (bySignal)
+            ASSERT_EQ(kill(host_->Pid(), SIGTERM), 0);
+        else
+            ASSERT_EQ(Ctl({"quit"}).status, 0);
+        EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
+        EXPECT_FALSE(fs::exists(socket_));
+        EXPECT_EQ(ReadWholeFile(Win("Tolvex.ini")), settings_);
+        EXPECT_EQ(Ctl({"status"}).status, 1);
+    }
+}
+
+// Cancel in the command line dialog still starts the program, without arguments.
+TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
+    StartHost();
+    ASSERT_EQ(Ctl({"press", "1", "3"}).status, 0); // the command line dialog opens
+    host_->Send("expect-open CMDLINE\ndump CMDLINE\n");
+    ASSERT_TRUE(host_->WaitForOutput("window CMDLINE"));
+    EXPECT_EQ(Ctl({"panel", "2"}).status, 1) << "a busy bar switched its panel";
+    ASSERT_EQ(Ctl({"quit"}).status, 0);
+    EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
+    EXPECT_EQ(ExecLog(), "/bin/echo \n");
+    EXPECT_FALSE(fs::exists(socket_));
+    EXPECT_EQ(ReadWholeFile(Win("Tolvex.ini")), settings_);
+}
+
+} // namespace

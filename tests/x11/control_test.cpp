@@ -1,0 +1,111 @@
+// The desktop bar driven from outside on a real X server: one bar per display, tolvex-ctl
+// acting on it, and quit and SIGTERM ending it cleanly.
+#include "tests/support/file_bytes.h"
+#include "tests/support/host_process.h"
+#include "x_session.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace x11test {
+namespace {
+
+int LineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class X11ControlTest : public XSession {
+  protected:
+    void SetUp() override {
+        XSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The usual place of the socket, in a runtime folder of this test's own.
+        std::filesystem::create_directories(TempPath("run"));
+        setenv("XDG_RUNTIME_DIR", TempPath("run").c_str(), 1);
+        unsetenv("TOLVEX_SOCKET");
+        stamps_ = TempPath("stamps.txt");
+        // Button 1 of panel 1 stamps on F9; panel 2 has only a name.
+        std::string text = "[butsys]\nusenum=2\n[user1]\npanel=First\nbutton1=Stamp\ncmd1=" + bin_ +
+                           "/tolvex-stamp\narg1=" + stamps_ +
+                           "\nsarg1=3\nbhotkey1=1\nhotkey1=120\nmodkey1=0\n[user2]\npanel=Second\n";
+        WriteSettings(text);
+    }
+    void TearDown() override {
+        unsetenv("XDG_RUNTIME_DIR");
+        XSession::TearDown();
+    }
+
+    ProgramRun Ctl(const std::vector<std::string>& words) const {
+        std::vector<std::string> argv = {bin_ + "/tolvex-ctl"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        return RunProgram(argv);
+    }
+    int Stamps() const { return LineCount(ReadFileBytes(stamps_)); }
+    int VisibleBars() const {
+        return LineCount(Run("xdotool search --onlyvisible --name '^Tolvex$'"));
+    }
+    // The host's exit status once it has ended.
+    std::optional<int> HostStatus() {
+        int status = 0;
+        bool ended =
+            WaitUntil([&] { return waitpid(HostPid(), &status, WNOHANG) == HostPid(); }, 20);
+        if (!ended || !WIFEXITED(status))
+            return std::nullopt;
+        return WEXITSTATUS(status);
+    }
+    std::string SocketPath() const {
+        std::string display = std::getenv("DISPLAY");
+        return TempPath("run") + "/tolvex/x11" + display;
+    }
+
+    std::string stamps_;
+};
+
+TEST_F(X11ControlTest, OneBarPerDisplayDrivenFromOutsideAndEndedByQuit) {
+    StartHost();
+    ASSERT_TRUE(std::filesystem::exists(SocketPath())) << HostErrors();
+    ASSERT_EQ(Ctl({"hide"}).status, 0);
+    ASSERT_TRUE(WaitForNoWindow("^Tolvex$"));
+
+    ProgramRun second =
+        RunProgram({bin_ + "/tolvex-host", "--windir", WindowsDirectory(), "--display", "x11"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("already runs"), std::string::npos) << second.out;
+    std::string bar = WaitForWindow("^Tolvex$");
+    ASSERT_FALSE(bar.empty()) << "the first host did not show its bar again";
+    EXPECT_EQ(VisibleBars(), 1);
+
+    // One hotkey press starts its program once; a press from outside once more.
+    Run("xdotool key F9");
+    ASSERT_TRUE(WaitUntil([&] { return Stamps() == 1; }, 10)) << "the hotkey started nothing";
+    ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Stamps() == 2; }, 10)) << "the press started nothing";
+    EXPECT_EQ(Stamps(), 2);
+
+    ASSERT_EQ(Ctl({"panel", "2"}).status, 0);
+    EXPECT_TRUE(WaitForText(bar, 116, "Second"));
+    ProgramRun status = Ctl({"status"});
+    EXPECT_NE(status.out.find("display " + std::string(std::getenv("DISPLAY"))), std::string::npos)
+        << status.out;
+    EXPECT_NE(status.out.find("panel 2 of 2\nbar shown\n"), std::string::npos) << status.out;
+
+    std::string settings = ReadSettings();
+    ASSERT_EQ(Ctl({"quit"}).status, 0);
+    EXPECT_EQ(HostStatus(), 0) << HostErrors();
+    EXPECT_FALSE(std::filesystem::exists(SocketPath()));
+    EXPECT_EQ(ReadSettings(), settings);
+}
+
+TEST_F(X11ControlTest, SigtermEndsTheHostAsExitDoes) {
+    StartHost();
+    ASSERT_EQ(kill(HostPid(), SIGTERM), 0);
+    EXPECT_EQ(HostStatus(), 0) << HostErrors();
+    EXPECT_FALSE(std::filesystem::exists(SocketPath()));
+    EXPECT_EQ(Ctl({"status"}).status, 1);
+}
+
+} // namespace
+} // namespace x11test

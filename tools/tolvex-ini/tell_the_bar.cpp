@@ -1,0 +1,63 @@
+// Telling a running bar of a change that it shows or that changes its hotkeys.
+#include "tools/tolvex-ini/tell_the_bar.h"
+#include "control/control.h"
+#include "core/tolvex.h"
+#include "platform/kernel/profile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// The keys that a running bar shows: its panel count, and each panel's name and labels.
+// Hotkey keys also change the table that the bar's hook matches.
+enum class BarKey { None, Shown, Hotkey };
+
+bool NumberedKey(const std::string& key, const char* stem, int least, int most) {
+    size_t length = std::strlen(stem);
+    if (key.size() <= length || strncasecmp(key.c_str(), stem, length) != 0)
+        return false;
+    std::string digits = key.substr(length);
+    if (digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    int number = std::stoi(digits);
+    return digits[0] != '0' && number >= least && number <= most;
+}
+
+BarKey KindOf(const std::string& section, const std::string& key) {
+    if (strcasecmp(section.c_str(), "butsys") == 0)
+        return strcasecmp(key.c_str(), "usenum") == 0 ? BarKey::Shown : BarKey::None;
+    if (!NumberedKey(section, "user", 1, MAX_PANELS))
+        return BarKey::None;
+    for (const char* stem : {"bhotkey", "hotkey", "modkey"})
+        if (NumberedKey(key, stem, 1, HOTKEY_BUTTONS))
+            return BarKey::Hotkey;
+    if (strcasecmp(key.c_str(), "panel") == 0 || NumberedKey(key, "button", 1, HOTKEY_BUTTONS))
+        return BarKey::Shown;
+    return BarKey::None;
+}
+
+} // namespace
+
+// A change to the bar's own settings file takes effect at once: a running bar is asked to
+// reload; without one, a hotkey change reaches the table file here.
+void TellTheBar(const std::string& file, const std::string& section, const std::string& key) {
+    BarKey kind = KindOf(section, key);
+    if (kind == BarKey::None ||
+        tolvex::ProfileHostPath(file) != tolvex::ProfileHostPath("Tolvex.ini"))
+        return;
+    std::string error;
+    std::string path = control::SocketPath("", control::DisplaySocketName(""), &error);
+    bool noHost = true;
+    std::optional<control::Reply> reply;
+    if (!path.empty())
+        reply = control::Ask(path, {"reload", {}, {}}, &error, &noHost);
+    if (reply && !reply->ok)
+        std::fprintf(stderr, "tolvex-ini: the running bar did not reload: %s\n",
+                     reply->items.empty() ? "refused" : reply->items[0].c_str());
+    else if (!reply && !noHost)
+        std::fprintf(stderr, "tolvex-ini: the running bar did not reload: %s\n", error.c_str());
+    else if (!reply && kind == BarKey::Hotkey)
+        SyncHotkeyTableFile();
+}
