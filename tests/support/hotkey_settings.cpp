@@ -1,10 +1,6 @@
 #include "hotkey_settings.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 void WriteHotkeySettings(const std::string& windir, const std::string& binDir,
                          const std::vector<HotkeyButton>& buttons) {
@@ -16,18 +12,19 @@ void WriteHotkeySettings(const std::string& windir, const std::string& binDir,
                 "=" + std::to_string(buttons[n].key) + "\nmodkey" + k + "=" +
                 std::to_string(buttons[n].modifiers) + "\n";
     }
-    std::ofstream(windir + "/Tolvex.ini") << text;
+    WriteFileBytes(windir + "/Tolvex.ini", text);
 }
 
 bool MakeHotkeyTableFile(const std::string& windir, const std::string& binDir) {
-    std::string command = "echo 'click MSGBOX 1' | env -u SWAYSOCK '" + binDir +
-                          "/tolvex-host' --display headless --windir '" + windir +
-                          "' --script - >/dev/null";
-    return std::system(command.c_str()) == 0 && std::filesystem::exists(windir + "/tl.tl");
+    ChildOptions options;
+    options.input = "click MSGBOX 1\n";
+    options.env = {{"SWAYSOCK", ""}};
+    ChildResult run = RunChild(
+        {binDir + "/tolvex-host", "--display", "headless", "--windir", windir, "--script", "-"},
+        options);
+    return run.exited && run.status == 0 && FileExists(windir + "/tl.tl");
 }
 
 int CountLines(const std::string& path) {
-    std::ifstream in(path);
-    return int(
-        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+    return int(SplitLines(ReadFileBytes(path)).size());
 }

@@ -3,7 +3,9 @@
 // test (the host, foot, wtype, swaymsg) reach it through Environment().
 #pragma once
 
-#include <map>
+#include "tests/support/host_process.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ class SwaySession {
     void Stop();
 
     // SWAYSOCK, WAYLAND_DISPLAY, XDG_RUNTIME_DIR and DISPLAY (XWayland) of the session.
-    const std::map<std::string, std::string>& Environment() const { return environment_; }
+    const Environment& Clients() const { return environment_; }
     // The runtime folder, which the compositor's own user may write.
     const std::string& RuntimeDirectory() const { return runtime_; }
 
@@ -41,18 +43,9 @@ class SwaySession {
   private:
     bool WaitForSocket(std::string* why);
     bool StartXWayland(std::string* why);
+    std::string Log() const;
 
-    int pid_ = 0;
+    std::unique_ptr<HostProcess> sway_;
     std::string runtime_;
-    std::map<std::string, std::string> environment_;
+    Environment environment_;
 };
-
-// Runs argv (a full path or a program on PATH) with these variables added to the
-// environment; its standard output, and its status in *status when given.
-std::string RunWith(const std::vector<std::string>& argv,
-                    const std::map<std::string, std::string>& environment, int* status = nullptr);
-std::string FindProgram(const std::string& name);
-// Starts argv in the background with these variables added, standard output and error
-// appended to log, standard input from input (-1: /dev/null); 0 when it cannot start.
-int StartWith(std::vector<std::string> argv, const std::map<std::string, std::string>& environment,
-              const std::string& log, int input = -1);

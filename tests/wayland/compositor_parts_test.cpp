@@ -5,18 +5,18 @@
 #include "platform/compositor/key_names.h"
 #include "platform/compositor/sway_bindings.h"
 #include "platform/compositor/sway_ipc.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/table_file_bytes.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
 using namespace tolvex::compositor;
 
 namespace {
@@ -128,29 +128,13 @@ TEST(SwayBindings, OnlyOurOwnNopCommandNamesACombination) {
 
 class TableFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tolvex-table-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { dir_ = MakeTemporaryDirectory("tolvex-table"); }
+    void TearDown() override { RemoveDirectoryTree(dir_); }
 
-    // A table file of count panels with the entries given (row, button 0 to 11).
-    std::string Write(uint16_t count, const std::vector<std::array<uint16_t, 5>>& entries,
-                      size_t cut = 7202) {
-        std::string bytes(7202, '\0');
-        auto put = [&](size_t at, uint16_t word) {
-            bytes[at] = char(word & 0xFF);
-            bytes[at + 1] = char(word >> 8);
-        };
-        put(0, count);
-        for (const auto& [row, button, enabled, key, modifiers] : entries) {
-            size_t at = 2 + (size_t(row) * 12 + button) * 6;
-            put(at, enabled), put(at + 2, key), put(at + 4, modifiers);
-        }
-        bytes.resize(std::min(cut, bytes.size()));
+    std::string Write(uint16_t count, const std::vector<TableEntry>& entries,
+                      size_t size = kTableFileSize) {
         std::string path = dir_ + "/tl.tl";
-        std::ofstream(path, std::ios::binary) << bytes;
+        WriteFileBytes(path, TableFileBytes(count, entries, size));
         return path;
     }
     std::string dir_;
@@ -193,9 +177,7 @@ TEST_F(TableFile, AShortFileGivesWhatItHoldsAndOneWithoutACountNothing) {
 class IpcPeer : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tolvex-ipc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = MakeTemporaryDirectory("tolvex-ipc");
         path_ = dir_ + "/ipc.sock";
         listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -208,7 +190,7 @@ class IpcPeer : public ::testing::Test {
         if (peer_.joinable())
             peer_.join();
         close(listener_);
-        fs::remove_all(dir_);
+        RemoveDirectoryTree(dir_);
     }
     static std::string Frame(uint32_t type, const std::string& payload) {
         std::string frame = "i3-ipc";

@@ -1,43 +1,23 @@
 // Where no compositor IPC takes bindings: "tolvex-ctl key COMBO" sends one keystroke
 // through the hook of a running host, and "tolvex-ctl bindings DESKTOP" prints the lines
 // that bind every hotkey to it in that desktop's configuration.
+#include "tests/support/file_bytes.h"
+#include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
-#include "tests/support/sway_session.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <memory>
 #include <regex>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, double seconds = 10) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+bool WaitUntil(const std::function<bool()>& done) {
+    return WaitUntilTrue(done, 10);
 }
 
 // A host on the headless display whose script never ends until the test closes it, so
@@ -45,9 +25,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 class CtlKeys : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tolvex-ctl-keys-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
+        work_ = MakeTemporaryDirectory("tolvex-ctl-keys");
         windir_ = work_ + "/windows";
         socket_ = work_ + "/control";
         fs::create_directories(windir_);
@@ -58,56 +36,31 @@ class CtlKeys : public ::testing::Test {
                              {0x24, 2, Output("shift-home")},
                              {120, 0, Output("f9-again")}});
         ASSERT_TRUE(MakeHotkeyTableFile(windir_, bin_));
-        ASSERT_EQ(pipe2(script_, O_CLOEXEC), 0);
-        host_ = StartWith({bin_ + "/tolvex-host", "--display", "headless", "--windir", windir_,
-                           "--socket", socket_, "--script", "-"},
-                          {{"SWAYSOCK", ""}}, work_ + "/host.log", script_[0]);
-        ASSERT_GT(host_, 0);
-        ASSERT_TRUE(WaitUntil([&] { return Ctl({"status"}).status == 0; }))
-            << ReadFile(work_ + "/host.log");
+        host_ = std::make_unique<HostProcess>(
+            std::vector<std::string>{bin_ + "/tolvex-host", "--display", "headless", "--windir",
+                                     windir_, "--socket", socket_, "--script", "-"},
+            Environment{{"SWAYSOCK", ""}}, work_);
+        ASSERT_TRUE(WaitUntil([&] { return Ctl({"status"}).status == 0; })) << host_->Errors();
     }
 
     void TearDown() override {
-        if (script_[1] >= 0)
-            close(script_[1]);
-        if (script_[0] >= 0)
-            close(script_[0]);
-        int status = -1;
-        bool ended = WaitUntil([&] { return waitpid(host_, &status, WNOHANG) == host_; });
-        if (!ended) {
-            kill(host_, SIGKILL);
-            waitpid(host_, nullptr, 0);
-        }
-        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << ReadFile(work_ + "/host.log");
+        host_->CloseInput();
+        EXPECT_EQ(host_->Wait(10), 0) << host_->Errors();
         if (!HasFailure())
-            fs::remove_all(work_);
+            RemoveDirectoryTree(work_);
     }
 
-    struct Result {
-        int status;
-        std::string output;
-    };
-    Result Ctl(const std::vector<std::string>& words) const {
+    ProgramRun Ctl(const std::vector<std::string>& words) const {
         std::vector<std::string> argv = {bin_ + "/tolvex-ctl", "--socket", socket_};
         argv.insert(argv.end(), words.begin(), words.end());
-        Result result{-1, ""};
-        result.output = RunWith(argv, {}, &result.status);
-        return result;
+        return RunProgram(argv);
     }
 
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     std::string Output(const std::string& name) const { return work_ + "/" + name; }
 
     std::string bin_ = TOLVEX_BIN_DIR;
     std::string work_, windir_, socket_;
-    int script_[2] = {-1, -1};
-    int host_ = 0;
+    std::unique_ptr<HostProcess> host_;
 };
 
 TEST_F(CtlKeys, KeyGoesThroughTheHookOnceWithItsModifiersHeld) {
@@ -129,7 +82,7 @@ TEST_F(CtlKeys, KeyGoesThroughTheHookOnceWithItsModifiersHeld) {
 
 TEST_F(CtlKeys, AComboThatNamesNoKeyIsRefusedAndTheHostServesOn) {
     for (const char* bad : {"ctrl+", "hyper+q", "ctrl+alt", "q+ctrl", "f17", "+q", "ctrl++q"}) {
-        Result result = Ctl({"key", bad});
+        ProgramRun result = Ctl({"key", bad});
         EXPECT_EQ(result.status, 1) << bad;
     }
     EXPECT_EQ(Ctl({"key"}).status, 2);
@@ -159,9 +112,9 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
          {"1 f9 F9", "2 ctrl+alt+q <Control><Alt>q", "3 shift+home <Shift>Home"}},
     };
     for (const Case& test : cases) {
-        Result result = Ctl({"bindings", test.desktop});
+        ProgramRun result = Ctl({"bindings", test.desktop});
         ASSERT_EQ(result.status, 0) << test.desktop;
-        std::vector<std::string> lines = LinesOf(result.output);
+        std::vector<std::string> lines = SplitLines(result.out);
         if (std::string(test.desktop) == "gnome") {
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.front(),
@@ -181,16 +134,16 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
                 groups += (i > 1 ? " " : "") + match[i].str();
             found.push_back(groups);
         }
-        EXPECT_EQ(found, test.expected) << test.desktop << ":\n" << result.output;
+        EXPECT_EQ(found, test.expected) << test.desktop << ":\n" << result.out;
     }
     EXPECT_EQ(Ctl({"bindings", "kde"}).status, 1);
 }
 
 // The lines bind keys that tolvex-ctl key takes back: each printed combination fires.
 TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
-    Result result = Ctl({"bindings", "sway"});
+    ProgramRun result = Ctl({"bindings", "sway"});
     ASSERT_EQ(result.status, 0);
-    for (const std::string& line : LinesOf(result.output)) {
+    for (const std::string& line : SplitLines(result.out)) {
         std::string combo = line.substr(line.rfind(' ') + 1);
         EXPECT_EQ(Ctl({"key", combo}).status, 0) << combo;
     }

@@ -1,23 +1,19 @@
 // Hotkeys under a real headless sway with XWayland: while a Wayland client (foot) has the
 // focus, the compositor's bindings bring the keys to the bar; when the host ends, they
 // go back to foot. Keys are sent with wtype, through the compositor.
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
 #include "tests/support/sway_session.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -26,21 +22,8 @@ namespace {
 const std::string kF9 = "\x1b[20~"; // what foot writes for F9
 const std::string kF8 = "\x1b[19~";
 
-bool WaitUntil(const std::function<bool()>& done, double seconds = 10) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+bool WaitUntil(const std::function<bool()>& done) {
+    return WaitUntilTrue(done, 10);
 }
 
 int Count(const std::string& text, const std::string& part) {
@@ -56,27 +39,19 @@ class WaylandHotkeys : public ::testing::Test {
         std::string missing = SwaySession::MissingPrograms();
         if (!missing.empty())
             GTEST_SKIP() << "not found: " << missing << " (tools/setup-packages.sh installs them)";
-        char pattern[] = "/tmp/tolvex-wayland-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        work_ = pattern;
+        work_ = MakeTemporaryDirectory("tolvex-wayland");
         windir_ = work_ + "/windows";
         fs::create_directories(windir_);
     }
 
     void TearDown() override {
-        if (host_ > 0) {
-            kill(host_, SIGKILL);
-            waitpid(host_, nullptr, 0);
-        }
-        if (foot_ > 0) {
-            kill(foot_, SIGTERM);
-            waitpid(foot_, nullptr, 0);
-        }
         if (HasFailure())
             std::printf("host said:\n%s\n", HostLog().c_str());
+        host_.reset();
+        foot_.reset();
         sway_.Stop();
-        if (!HasFailure())
-            fs::remove_all(work_);
+        if (!HasFailure() && !work_.empty())
+            RemoveDirectoryTree(work_);
     }
 
     void StartSway(const std::string& config = "") {
@@ -89,28 +64,35 @@ class WaylandHotkeys : public ::testing::Test {
         ASSERT_TRUE(MakeHotkeyTableFile(windir_, bin_));
     }
 
+    // A client of the session in a folder of its own, for its output.
+    std::unique_ptr<HostProcess> StartClient(const std::string& name,
+                                             const std::vector<std::string>& argv,
+                                             const Environment& extra = {}) {
+        fs::create_directories(work_ + "/" + name);
+        Environment environment = sway_.Clients();
+        environment.insert(extra.begin(), extra.end());
+        return std::make_unique<HostProcess>(argv, environment, work_ + "/" + name);
+    }
+
     // foot with the focus, writing what it receives to a file.
     void StartFoot() {
         footOutput_ = work_ + "/foot.txt";
-        foot_ = StartWith({"foot", "-e", "sh", "-c", "stty raw -echo; exec cat > " + footOutput_},
-                          sway_.Environment(), work_ + "/foot.log");
-        ASSERT_GT(foot_, 0);
-        ASSERT_TRUE(WaitUntil([&] { return sway_.HasWindow("foot") && fs::exists(footOutput_); }))
-            << ReadFile(work_ + "/foot.log");
+        foot_ = StartClient("foot", {FindOnPath("foot"), "-e", "sh", "-c",
+                                     "stty raw -echo; exec cat > " + footOutput_});
+        ASSERT_TRUE(WaitUntil([&] { return sway_.HasWindow("foot") && FileExists(footOutput_); }))
+            << foot_->Errors();
         FocusFoot();
     }
 
     void FocusFoot() { ASSERT_TRUE(sway_.Focus("foot")) << sway_.FocusedWindow(); }
 
     // The host on XWayland, taking its hotkeys from sway; ready once it has bound them.
-    void StartHost(const std::vector<std::string>& extra = {}, int input = -1) {
-        std::map<std::string, std::string> environment = sway_.Environment();
-        environment["TOLVEX_COMPOSITOR_TRACE"] = "1";
-        environment["TOLVEX_COMPOSITOR"] = "on"; // scripted runs too
+    void StartHost(const std::vector<std::string>& extra = {}) {
         std::vector<std::string> argv = {bin_ + "/tolvex-host", "--windir", windir_};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        host_ = StartWith(argv, environment, work_ + "/host.log", input);
-        ASSERT_GT(host_, 0);
+        host_ = StartClient(
+            "host", argv,
+            {{"TOLVEX_COMPOSITOR_TRACE", "1"}, {"TOLVEX_COMPOSITOR", "on"}}); // scripted runs too
         ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound") == 1; }))
             << "the host bound nothing";
         // Its windows take the focus when they come up; the test gives it away after that.
@@ -126,17 +108,12 @@ class WaylandHotkeys : public ::testing::Test {
         return WaitForHost();
     }
 
-    int WaitForHost() {
-        int status = -1;
-        bool ended = WaitUntil([&] { return waitpid(host_, &status, WNOHANG) == host_; });
-        host_ = 0;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int WaitForHost() { return host_->Wait(10).value_or(-1); }
 
-    std::string HostLog() const { return ReadFile(work_ + "/host.log"); }
+    std::string HostLog() const { return host_ ? host_->Errors() : ""; }
     std::string Output(const std::string& name) const { return work_ + "/" + name; }
     bool FootGot(const std::string& keys, int times = 1) const {
-        return WaitUntil([&] { return Count(ReadFile(footOutput_), keys) == times; });
+        return WaitUntil([&] { return Count(ReadFileBytes(footOutput_), keys) == times; });
     }
 
     SwaySession sway_;
@@ -144,8 +121,8 @@ class WaylandHotkeys : public ::testing::Test {
     std::string work_;
     std::string windir_;
     std::string footOutput_;
-    int host_ = 0;
-    int foot_ = 0;
+    std::unique_ptr<HostProcess> host_;
+    std::unique_ptr<HostProcess> foot_;
 };
 
 TEST_F(WaylandHotkeys, WithFootFocusedHotkeysLaunchOnceAndTheKeysReturnWhenTheHostEnds) {
@@ -170,7 +147,7 @@ TEST_F(WaylandHotkeys, WithFootFocusedHotkeysLaunchOnceAndTheKeysReturnWhenTheHo
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     EXPECT_TRUE(FootGot(kF9)) << "F9 did not reach foot after the host ended";
     // foot saw nothing of the keys the bar took.
-    EXPECT_EQ(ReadFile(footOutput_), kF9);
+    EXPECT_EQ(ReadFileBytes(footOutput_), kF9);
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);
 }
 
@@ -198,13 +175,8 @@ TEST_F(WaylandHotkeys, TheCaptureDialogLiftsTheBindingsAndTheTableIsBoundAgainAf
     StartSway();
     WriteSettings({{120, 0, Output("f9.txt")}});
     StartFoot();
-    int script[2];
-    ASSERT_EQ(pipe2(script, O_CLOEXEC), 0);
-    StartHost({"--display", "headless", "--script", "-"}, script[0]);
-    close(script[0]);
-    auto send = [&](const std::string& lines) {
-        ASSERT_EQ(write(script[1], lines.data(), lines.size()), ssize_t(lines.size()));
-    };
+    StartHost({"--display", "headless", "--script", "-"});
+    auto send = [&](const std::string& lines) { host_->Send(lines); };
     FocusFoot();
 
     send("click PANBAR 1537\nclick CUSTOMDLG 143\nexpect-open PROGHOT\n");
@@ -217,22 +189,22 @@ TEST_F(WaylandHotkeys, TheCaptureDialogLiftsTheBindingsAndTheTableIsBoundAgainAf
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     ASSERT_TRUE(sway_.Type({"-k", "F8"}));
     EXPECT_TRUE(FootGot(kF8));
-    EXPECT_EQ(Count(ReadFile(footOutput_), kF9), 1) << "F9 was not taken again";
+    EXPECT_EQ(Count(ReadFileBytes(footOutput_), kF9), 1) << "F9 was not taken again";
 
     // The table is rebuilt from the settings when the configuration dialog closes: the
     // hotkey moved to F8 meanwhile.
-    std::string settings = ReadFile(windir_ + "/Tolvex.ini");
+    std::string settings = ReadFileBytes(windir_ + "/Tolvex.ini");
     settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
-    std::ofstream(windir_ + "/Tolvex.ini") << settings;
+    WriteFileBytes(windir_ + "/Tolvex.ini", settings);
     send("click CUSTOMDLG 2\nexpect-closed CUSTOMDLG\n");
     ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 3; }))
         << HostLog();
     ASSERT_TRUE(sway_.Type({"-k", "F8"}));
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     EXPECT_TRUE(FootGot(kF9, 2));
-    EXPECT_EQ(Count(ReadFile(footOutput_), kF8), 1) << "F8 did not become the hotkey";
+    EXPECT_EQ(Count(ReadFileBytes(footOutput_), kF8), 1) << "F8 did not become the hotkey";
 
-    close(script[1]);
+    host_->CloseInput();
     EXPECT_EQ(WaitForHost(), 0);
     EXPECT_NE(HostLog().find("compositor: unbound 1"), std::string::npos);
 }
@@ -245,11 +217,11 @@ TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
     StartHost({"--socket", socket});
     FocusFoot();
 
-    std::string settings = ReadFile(windir_ + "/Tolvex.ini");
+    std::string settings = ReadFileBytes(windir_ + "/Tolvex.ini");
     settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
-    std::ofstream(windir_ + "/Tolvex.ini") << settings;
+    WriteFileBytes(windir_ + "/Tolvex.ini", settings);
     int status = -1;
-    RunWith({bin_ + "/tolvex-ctl", "--socket", socket, "reload"}, {}, &status);
+    status = RunProgram({bin_ + "/tolvex-ctl", "--socket", socket, "reload"}).status;
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 2; }))
         << HostLog();
@@ -259,7 +231,7 @@ TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
     EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("button1.txt")) == 1; }))
         << "the new hotkey F8 started nothing";
 
-    kill(host_, SIGTERM);
+    kill(host_->Pid(), SIGTERM);
     EXPECT_EQ(WaitForHost(), 0);
     EXPECT_EQ(Count(HostLog(), "compositor: unbound 1"), 2) << HostLog();
     ASSERT_TRUE(sway_.Type({"-k", "F8"}));
@@ -272,19 +244,16 @@ TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
 TEST_F(WaylandHotkeys, ALostCompositorIsNamedOnceAndTheHostServesOn) {
     StartSway();
     WriteSettings({{120, 0, Output("f9.txt")}});
-    int script[2];
-    ASSERT_EQ(pipe2(script, O_CLOEXEC), 0);
     std::string socket = work_ + "/control";
-    StartHost({"--display", "headless", "--socket", socket, "--script", "-"}, script[0]);
-    close(script[0]);
+    StartHost({"--display", "headless", "--socket", socket, "--script", "-"});
     sway_.Stop();
     EXPECT_TRUE(WaitUntil([&] { return Count(HostLog(), "lost the compositor") == 1; }))
         << HostLog();
     int status = -1;
-    RunWith({bin_ + "/tolvex-ctl", "--socket", socket, "key", "f9"}, {}, &status);
+    status = RunProgram({bin_ + "/tolvex-ctl", "--socket", socket, "key", "f9"}).status;
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9.txt")) == 1; }));
-    close(script[1]);
+    host_->CloseInput();
     EXPECT_EQ(WaitForHost(), 0);
     EXPECT_EQ(Count(HostLog(), "lost the compositor"), 1) << HostLog();
 }
@@ -296,21 +265,19 @@ TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     WriteSettings({{120, 0, Output("f9.txt")}, {'Q', 5, Output("ctrl-alt-q.txt")}});
     StartHost();
     std::string keylog = work_ + "/keylog.txt";
-    int client = StartWith({bin_ + "/tolvex-x11-keylog", keylog}, sway_.Environment(),
-                           work_ + "/keylog.log");
-    ASSERT_GT(client, 0);
+    std::unique_ptr<HostProcess> client =
+        StartClient("keylog", {bin_ + "/tolvex-x11-keylog", keylog});
     ASSERT_TRUE(WaitUntil([&] { return sway_.HasWindow("keylog"); }));
     ASSERT_TRUE(sway_.Focus("keylog"));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(keylog).find("ready") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }));
 
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     ASSERT_TRUE(sway_.Type({"-M", "ctrl", "-M", "alt", "-k", "q", "-m", "alt", "-m", "ctrl"}));
     EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }));
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);
-    EXPECT_EQ(ReadFile(keylog).find("press F9"), std::string::npos) << ReadFile(keylog);
+    EXPECT_EQ(ReadFileBytes(keylog).find("press F9"), std::string::npos) << ReadFileBytes(keylog);
     EXPECT_EQ(CloseHost(), 0);
-    kill(client, SIGTERM);
-    waitpid(client, nullptr, 0);
 }
 
 } // namespace
