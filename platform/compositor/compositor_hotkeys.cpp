@@ -26,23 +26,27 @@ class SwayHotkeys {
         : socketPath_(std::move(socketPath)), trace_(std::getenv("TOLVEX_COMPOSITOR_TRACE")) {}
     ~SwayHotkeys() { Stop(); }
 
+    // Events come on a connection of their own, so that no event is read (and left
+    // waiting) while a command waits for its reply.
     bool Start() {
         std::string error;
-        if (!ipc_.Connect(socketPath_, &error)) {
+        if (!ipc_.Connect(socketPath_, &error) || !events_.Connect(socketPath_, &error)) {
             std::fprintf(stderr, "tolvex: cannot reach the compositor (SWAYSOCK): %s\n",
                          error.c_str());
+            ipc_.Close();
             return false;
         }
         std::optional<nlohmann::json> subscribed =
-            ipc_.Request(IpcType::Subscribe, R"(["binding","shutdown"])");
+            events_.Request(IpcType::Subscribe, R"(["binding","shutdown"])");
         if (!subscribed || !subscribed->is_object() || !subscribed->value("success", false)) {
             std::fprintf(stderr, "tolvex: the compositor at %s takes no binding subscription\n",
                          socketPath_.c_str());
             ipc_.Close();
+            events_.Close();
             return false;
         }
         userCombos_ = ReadUserCombos();
-        WatchDescriptor(ipc_.Descriptor(), OnReadable, this);
+        WatchDescriptor(events_.Descriptor(), OnReadable, this);
         WatchTopLevelWindows(OnWindow, this);
         Bind();
         return true;
@@ -50,9 +54,9 @@ class SwayHotkeys {
 
     void Stop() {
         UnwatchTopLevelWindows(OnWindow, this);
-        if (!ipc_.Connected())
-            return;
-        UnwatchDescriptor(ipc_.Descriptor());
+        if (events_.Connected())
+            UnwatchDescriptor(events_.Descriptor());
+        events_.Close();
         Unbind();
         ipc_.Close();
     }
@@ -60,7 +64,7 @@ class SwayHotkeys {
     // Binds what the table file holds now, in place of what was bound before.
     void Bind() {
         Unbind();
-        if (lifted_ || !ipc_.Connected())
+        if (lifted_ || !events_.Connected())
             return;
         std::string error;
         std::optional<std::vector<EnabledHotkey>> hotkeys =
@@ -92,6 +96,8 @@ class SwayHotkeys {
             return;
         }
         for (const std::string& name : names) {
+            if (!ipc_.Connected())
+                return;
             std::string combo = SwayCombo(hotkey.combo.modifiers, name);
             if (userCombos_.count(NormalCombo(combo))) {
                 Refused(hotkey, combo, "the configuration binds it already");
@@ -108,10 +114,12 @@ class SwayHotkeys {
     void Unbind() {
         if (bound_.empty())
             return;
-        for (const std::string& combo : bound_)
-            Command("unbindsym " + combo, nullptr);
-        Trace("unbound " + std::to_string(bound_.size()));
+        std::vector<std::string> bound = std::move(bound_);
         bound_.clear();
+        for (const std::string& combo : bound)
+            if (ipc_.Connected())
+                Command("unbindsym " + combo, nullptr);
+        Trace("unbound " + std::to_string(bound.size()));
     }
 
     void Trace(const std::string& what) const {
@@ -127,10 +135,13 @@ class SwayHotkeys {
                      combo.c_str(), hotkey.panel, hotkey.button, why.c_str());
     }
 
-    // One command; false with the compositor's reason when it fails.
+    // One command; false with the compositor's reason when it fails. A compositor that
+    // does not answer is taken for gone.
     bool Command(const std::string& command, std::string* why) {
         std::optional<nlohmann::json> reply = ipc_.Request(IpcType::RunCommand, command);
         if (!reply) {
+            ipc_.Close();
+            ConnectionLost();
             if (why)
                 *why = "no reply";
             return false;
@@ -157,8 +168,8 @@ class SwayHotkeys {
 
     static void OnReadable(int, void* context) {
         auto* self = static_cast<SwayHotkeys*>(context);
-        bool alive = self->ipc_.ReadAvailable();
-        while (std::optional<IpcMessage> event = self->ipc_.NextEvent()) {
+        bool alive = self->events_.ReadAvailable();
+        while (std::optional<IpcMessage> event = self->events_.NextEvent()) {
             if (event->type == uint32_t(IpcType::ShutdownEvent))
                 alive = false;
             else if (event->type == uint32_t(IpcType::BindingEvent))
@@ -180,18 +191,19 @@ class SwayHotkeys {
         }
     }
 
-    // The compositor may live on (only this connection broke): a fresh one removes the
-    // bindings, so that nobody's keys are taken for a host that no longer hears them.
+    // The compositor may live on (only the event connection broke): the bindings are
+    // removed, so that nobody's keys are taken for a host that no longer hears them.
     void ConnectionLost() {
+        if (lost_)
+            return;
+        lost_ = true;
         std::fprintf(stderr, "tolvex: lost the compositor connection; hotkeys now come from "
                              "X11 only\n");
-        UnwatchDescriptor(ipc_.Descriptor());
+        if (events_.Connected())
+            UnwatchDescriptor(events_.Descriptor());
+        events_.Close();
         UnwatchTopLevelWindows(OnWindow, this);
-        std::string error;
-        ipc_.Close();
-        if (!bound_.empty() && ipc_.Connect(socketPath_, &error))
-            Unbind();
-        bound_.clear();
+        Unbind();
         ipc_.Close();
     }
 
@@ -204,10 +216,12 @@ class SwayHotkeys {
     }
 
     std::string socketPath_;
-    SwayIpc ipc_;
+    SwayIpc ipc_;    // commands and their replies
+    SwayIpc events_; // the binding events
     std::vector<std::string> bound_;
     std::set<std::string> userCombos_;
     bool lifted_ = false;
+    bool lost_ = false;
     bool trace_ = false;
 };
 
