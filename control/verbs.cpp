@@ -18,7 +18,7 @@ const std::vector<VerbSpec>& Verbs() {
         {"key", {{"COMBO"}}, "one keystroke through the hotkey hook, as ctrl+alt+q or f9"},
         {"bindings",
          {{"DESKTOP"}},
-         "print lines that bind every hotkey to \"tolvex-ctl key\" in sway, hyprland or gnome"},
+         "lines binding each hotkey to tolvex-ctl key: sway, hyprland or gnome"},
     };
     return verbs;
 }

@@ -13,7 +13,8 @@ constexpr int kBadUse = 2;
 const char HELP_HEAD[] =
     "Usage: tolvex-ctl [--socket PATH] [--display headless|x11] COMMAND [ARGUMENT...]\n"
     "Drive the running Tolvex bar of this display from outside: press its buttons, switch\n"
-    "its panels, show or hide it, make it read its settings again, or end it.\n"
+    "its panels, show or hide it, make it read its settings again, send it a hotkey, or\n"
+    "end it.\n"
     "\n"
     "Commands:\n";
 
