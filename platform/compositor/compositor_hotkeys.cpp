@@ -81,6 +81,8 @@ class SwayHotkeys {
     }
 
     void Lift(bool lifted) {
+        if (lifted == lifted_)
+            return;
         lifted_ = lifted;
         if (lifted)
             Unbind();
@@ -207,12 +209,20 @@ class SwayHotkeys {
         ipc_.Close();
     }
 
+    // While the configuration dialog is open the library's hook is off, and the capture
+    // dialog must see every combination: the bindings are lifted, so that the keys reach
+    // the dialogs and other clients as under X11. Closing the configuration dialog
+    // rebuilds the table, which is bound anew.
+    static bool LiftsBindings(const std::string& templateName) {
+        return templateName == "CUSTOMDLG" || templateName == "PROGHOT";
+    }
+
     static void OnWindow(const std::string& templateName, bool opened, void* context) {
         auto* self = static_cast<SwayHotkeys*>(context);
-        if (templateName == "PROGHOT")
-            self->Lift(opened);
-        else if (templateName == "CUSTOMDLG" && !opened)
-            self->Bind();
+        if (!LiftsBindings(templateName))
+            return;
+        self->liftingDialogs_ += opened ? 1 : -1;
+        self->Lift(self->liftingDialogs_ > 0);
     }
 
     std::string socketPath_;
@@ -221,6 +231,7 @@ class SwayHotkeys {
     std::vector<std::string> bound_;
     std::set<std::string> userCombos_;
     bool lifted_ = false;
+    int liftingDialogs_ = 0;
     bool lost_ = false;
     bool trace_ = false;
 };

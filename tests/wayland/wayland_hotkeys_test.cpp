@@ -171,42 +171,47 @@ TEST_F(WaylandHotkeys, ACombinationTheUserBoundIsNamedOnceAndLeftToTheUser) {
     EXPECT_EQ(CloseHost(), 0);
 }
 
-TEST_F(WaylandHotkeys, TheCaptureDialogLiftsTheBindingsAndTheTableIsBoundAgainAfterTheDialogs) {
+// While the configuration dialog is open the library's hook is off, and the capture
+// dialog must be able to take a combination that is a hotkey already: the keys go where
+// they go under X11 until the configuration dialog closes, and the table it rebuilds is
+// bound then.
+TEST_F(WaylandHotkeys, TheDialogsLiftTheBindingsAndTheRebuiltTableIsBoundWhenTheyClose) {
     StartSway();
-    WriteSettings({{120, 0, Output("f9.txt")}});
+    WriteSettings({{120, 0, Output("button1.txt")}});
     StartFoot();
     StartHost({"--display", "headless", "--script", "-"});
-    auto send = [&](const std::string& lines) { host_->Send(lines); };
     FocusFoot();
 
-    send("click PANBAR 1537\nclick CUSTOMDLG 143\nexpect-open PROGHOT\n");
+    host_->Send("click PANBAR 1537\nexpect-open CUSTOMDLG\n");
     ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: unbound 1") == 1; }));
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
-    EXPECT_TRUE(FootGot(kF9)) << "F9 was still taken while the capture dialog was open";
+    EXPECT_TRUE(FootGot(kF9)) << "F9 was still taken while the configuration dialog was open";
 
-    send("click PROGHOT 2\nexpect-closed PROGHOT\n");
-    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 2; }));
+    host_->Send("click CUSTOMDLG 143\nexpect-open PROGHOT\nclick PROGHOT 2\n"
+                "expect-closed PROGHOT\ndump CUSTOMDLG\n");
+    ASSERT_TRUE(host_->WaitForOutput("window CUSTOMDLG"));
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
-    ASSERT_TRUE(sway_.Type({"-k", "F8"}));
-    EXPECT_TRUE(FootGot(kF8));
-    EXPECT_EQ(Count(ReadFileBytes(footOutput_), kF9), 1) << "F9 was not taken again";
+    EXPECT_TRUE(FootGot(kF9, 2)) << "F9 was taken again before the configuration dialog closed";
 
     // The table is rebuilt from the settings when the configuration dialog closes: the
     // hotkey moved to F8 meanwhile.
     std::string settings = ReadFileBytes(windir_ + "/Tolvex.ini");
     settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
     WriteFileBytes(windir_ + "/Tolvex.ini", settings);
-    send("click CUSTOMDLG 2\nexpect-closed CUSTOMDLG\n");
-    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 3; }))
+    host_->Send("click CUSTOMDLG 2\nexpect-closed CUSTOMDLG\n");
+    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 2; }))
         << HostLog();
     ASSERT_TRUE(sway_.Type({"-k", "F8"}));
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("button1.txt")) == 1; }))
+        << "the new hotkey F8 started nothing";
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
-    EXPECT_TRUE(FootGot(kF9, 2));
-    EXPECT_EQ(Count(ReadFileBytes(footOutput_), kF8), 1) << "F8 did not become the hotkey";
+    EXPECT_TRUE(FootGot(kF9, 3));
+    EXPECT_EQ(Count(ReadFileBytes(footOutput_), kF8), 0) << "F8 reached foot";
+    EXPECT_EQ(Count(HostLog(), "compositor: unbound 1"), 1) << "the capture dialog bound again";
 
     host_->CloseInput();
     EXPECT_EQ(WaitForHost(), 0);
-    EXPECT_NE(HostLog().find("compositor: unbound 1"), std::string::npos);
+    EXPECT_EQ(Count(HostLog(), "compositor: unbound 1"), 2);
 }
 
 TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
