@@ -10,7 +10,7 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +18,33 @@ namespace {
 
 bool WaitUntil(const std::function<bool()>& done) {
     return WaitUntilTrue(done, 10);
+}
+
+// The texts that stand for each {} of the pattern when the line is the pattern, joined by
+// blanks; nullopt when it is not. A {} takes everything up to the text that follows it.
+std::optional<std::string> Holes(const std::string& line, const std::string& pattern) {
+    std::vector<std::string> pieces;
+    for (size_t start = 0;;) {
+        size_t hole = pattern.find("{}", start);
+        pieces.push_back(pattern.substr(start, hole == std::string::npos ? hole : hole - start));
+        if (hole == std::string::npos)
+            break;
+        start = hole + 2;
+    }
+    if (line.compare(0, pieces[0].size(), pieces[0]) != 0)
+        return std::nullopt;
+    size_t at = pieces[0].size();
+    std::string holes;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        bool last = i + 1 == pieces.size();
+        size_t next = last ? line.size() - pieces[i].size() : line.find(pieces[i], at);
+        if (next == std::string::npos || next < at ||
+            line.compare(next, pieces[i].size(), pieces[i]))
+            return std::nullopt;
+        holes += (i > 1 ? " " : "") + line.substr(at, next - at);
+        at = next + pieces[i].size();
+    }
+    return at == line.size() ? std::optional(holes) : std::nullopt;
 }
 
 // A host on the headless display whose script never ends until the test closes it, so
@@ -46,6 +73,8 @@ class CtlKeys : public ::testing::Test {
     void TearDown() override {
         host_->CloseInput();
         EXPECT_EQ(host_->Wait(10), 0) << host_->Errors();
+        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
+            EXPECT_EQ(host_->Errors().find(fault), std::string::npos) << host_->Errors();
         if (!HasFailure())
             RemoveDirectoryTree(work_);
     }
@@ -95,21 +124,23 @@ TEST_F(CtlKeys, AComboThatNamesNoKeyIsRefusedAndTheHostServesOn) {
 TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
     struct Case {
         const char* desktop;
-        std::regex line;
-        std::vector<std::string> expected; // first groups of each line, in table order
+        std::string pattern;
+        std::vector<std::string> expected; // the holes of each line, in table order
     };
+    const std::string gnomeSet =
+        "gsettings set org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
+        "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-{}/";
     const std::vector<Case> cases = {
         {"sway",
-         std::regex(R"(bindsym (\S+) exec tolvex-ctl key (\S+))"),
+         "bindsym {} exec tolvex-ctl key {}",
          {"F9 f9", "Ctrl+Mod1+q ctrl+alt+q", "Shift+Home shift+home", "Shift+KP_Home shift+home"}},
         {"hyprland",
-         std::regex(R"(bind = ([A-Z ]*), (\S+), exec, tolvex-ctl key (\S+))"),
+         "bind = {}, {}, exec, tolvex-ctl key {}",
          {" F9 f9", "CTRL ALT q ctrl+alt+q", "SHIFT Home shift+home", "SHIFT KP_Home shift+home"}},
         {"gnome",
-         std::regex(R"(gsettings set \S+custom-keybindings/tolvex-1-(\d+)/ name 'Tolvex panel 1 )"
-                    R"(button \d+' && gsettings set \S+ command 'tolvex-ctl key (\S+)' && )"
-                    R"(gsettings set \S+ binding '(\S+)')"),
-         {"1 f9 F9", "2 ctrl+alt+q <Control><Alt>q", "3 shift+home <Shift>Home"}},
+         gnomeSet + " name 'Tolvex panel 1 button {}' && " + gnomeSet +
+             " command 'tolvex-ctl key {}' && " + gnomeSet + " binding '{}'",
+         {"1 1 1 f9 1 F9", "2 2 2 ctrl+alt+q 2 <Control><Alt>q", "3 3 3 shift+home 3 <Shift>Home"}},
     };
     for (const Case& test : cases) {
         ProgramRun result = Ctl({"bindings", test.desktop});
@@ -127,12 +158,9 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
         }
         std::vector<std::string> found;
         for (const std::string& line : lines) {
-            std::smatch match;
-            ASSERT_TRUE(std::regex_match(line, match, test.line)) << test.desktop << ": " << line;
-            std::string groups;
-            for (size_t i = 1; i < match.size(); ++i)
-                groups += (i > 1 ? " " : "") + match[i].str();
-            found.push_back(groups);
+            std::optional<std::string> holes = Holes(line, test.pattern);
+            ASSERT_TRUE(holes) << test.desktop << ": " << line;
+            found.push_back(*holes);
         }
         EXPECT_EQ(found, test.expected) << test.desktop << ":\n" << result.out;
     }

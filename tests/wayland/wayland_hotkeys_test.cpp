@@ -45,6 +45,8 @@ class WaylandHotkeys : public ::testing::Test {
     }
 
     void TearDown() override {
+        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
+            EXPECT_EQ(HostLog().find(fault), std::string::npos) << HostLog();
         if (HasFailure())
             std::printf("host said:\n%s\n", HostLog().c_str());
         host_.reset();

@@ -2,10 +2,11 @@
 // the same virtual-key codes: each name is typed as its keysym on a real X server and the
 // display's own trace says which code it made.
 #include "platform/compositor/key_names.h"
+#include "tests/support/file_bytes.h"
 #include "x_session.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 namespace x11test {
 namespace {
@@ -24,15 +25,14 @@ class CompositorKeyNames : public XSession {
     int CodeOfKeysym(const std::string& name) {
         size_t offset = HostErrors().size();
         Run("xdotool key " + name);
-        static const std::regex down(R"(tolvex: key \d+ down: virtual key (\d+))");
         int code = -1;
         WaitUntil(
             [&] {
-                std::string added = HostErrors().substr(offset);
-                for (std::sregex_iterator at(added.begin(), added.end(), down), end; at != end;
-                     ++at) {
-                    int found = std::atoi((*at)[1].str().c_str());
-                    if (found != kNumLock || name == "Num_Lock") {
+                for (const std::string& line : SplitLines(HostErrors().substr(offset))) {
+                    int keycode = 0, found = 0;
+                    if (std::sscanf(line.c_str(), "tolvex: key %d down: virtual key %d", &keycode,
+                                    &found) == 2 &&
+                        (found != kNumLock || name == "Num_Lock")) {
                         code = found;
                         return true;
                     }
