@@ -83,7 +83,7 @@ std::string Answer(std::string_view line) {
 
 // The client is not served again while its request runs: a handler may run a nested
 // message loop, and the client must still exist when it returns.
-bool Serve(int socket, std::string_view line) {
+bool ServeLine(int socket, std::string_view line) {
     Client& client = TheServer().clients[socket];
     int timer = client.timer;
     tolvex::UnwatchDescriptor(socket);
@@ -110,7 +110,7 @@ bool ServeLines(int socket) {
             client.skipping = false;
             continue;
         }
-        if (!Serve(socket, line))
+        if (!ServeLine(socket, line))
             return false;
     }
     Client& client = TheServer().clients[socket];

@@ -26,6 +26,8 @@ struct Options {
     std::string display;                  // empty: the platform chooses
     std::optional<std::string> socket;    // the control socket, instead of the usual one
     bool help = false;
+    std::optional<bool> autostart; // --autostart on|off: write or remove the login entry
+    size_t count = 0;              // options given
 };
 
 // Parses the command line; on a bad option, error names it in one line.
@@ -33,6 +35,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 // The options that stand for platform settings become their environment variables.
 void ExportPlatformSettings(const std::vector<std::string>& arguments);
 extern const char USAGE[];
+
+// Writes (on) or removes (off) the entry that starts this program at login, in
+// $XDG_CONFIG_HOME/autostart/, and says which file on standard output; the status to exit with.
+int SetAutostart(bool on);
 
 extern const DialogTemplate HOST_TEMPLATE;
 

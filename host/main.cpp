@@ -157,6 +157,9 @@ int Run(const std::vector<std::string>& arguments) {
         std::fputs(USAGE, stdout);
         return 0;
     }
+    if (options->autostart) {
+        return SetAutostart(*options->autostart);
+    }
     ExportPlatformSettings(arguments);
     const std::string directory =
         options->directory ? FromItsDrive(*options->directory) : CurrentDosDirectory();

@@ -19,8 +19,8 @@ const SettingOption SETTING_OPTIONS[] = {
     {"--display", "TOLVEX_DISPLAY"},
 };
 
-const char* const VALUE_OPTIONS[] = {"--script",   "--dir",     "--windir", "--drives",
-                                     "--exec-log", "--display", "--socket"};
+const char* const VALUE_OPTIONS[] = {"--script",   "--dir",     "--windir",    "--drives",
+                                     "--exec-log", "--display", "--autostart", "--socket"};
 
 bool TakesValue(const std::string& name) {
     for (const char* option : VALUE_OPTIONS) {
@@ -78,6 +78,12 @@ bool Apply(const Argument& argument, Options& options, std::string& error) {
             return false;
         }
         options.display = *argument.value;
+    } else if (argument.name == "--autostart") {
+        if (*argument.value != "on" && *argument.value != "off") {
+            error = "--autostart must be on or off, not " + *argument.value;
+            return false;
+        }
+        options.autostart = *argument.value == "on";
     } else if (argument.name == "--no-file-list") {
         options.fileList = false;
     } else if (argument.name == "--help" || argument.name == "-h") {
@@ -96,7 +102,8 @@ bool Apply(const Argument& argument, Options& options, std::string& error) {
 
 const char USAGE[] = "usage: tolvex-host [--script FILE|-] [--no-file-list] [--dir DOSDIR]\n"
                      "                   [--windir DIR] [--drives MAP] [--exec-log FILE]\n"
-                     "                   [--display headless|x11] [--socket PATH]\n";
+                     "                   [--display headless|x11] [--socket PATH]\n"
+                     "       tolvex-host --autostart on|off\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;
@@ -106,6 +113,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         if (!argument || !Apply(*argument, options, error)) {
             return std::nullopt;
         }
+        ++options.count;
+    }
+    if (options.autostart && options.count > 1 && !options.help) {
+        error = "--autostart takes no other option";
+        return std::nullopt;
     }
     return options;
 }

@@ -48,15 +48,23 @@ std::string NoPanel(long panel, const Panels& panels) {
                       std::to_string(panels.count));
 }
 
+// The open bar that can take a request now, else 0 with the reason for the reply.
+HWND WorkingBar(std::string* refusal) {
+    HWND bar = OpenBarWindow();
+    if (!bar || !IsWindowEnabled(bar)) {
+        *refusal = ErrorReply(bar ? BUSY : CLOSED);
+        return 0;
+    }
+    return bar;
+}
+
 // The launch runs from the message loop once this reply is on its way, so that a launch
 // that opens a dialog holds up neither the client nor the socket.
 std::string Press(const Request& request) {
-    HWND bar = OpenBarWindow();
+    std::string refusal;
+    HWND bar = WorkingBar(&refusal);
     if (!bar) {
-        return ErrorReply(CLOSED);
-    }
-    if (!IsWindowEnabled(bar)) {
-        return ErrorReply(BUSY);
+        return refusal;
     }
     long panel = request.numbers[0];
     if (panel > AskPanels(bar).count) {
@@ -67,12 +75,10 @@ std::string Press(const Request& request) {
 }
 
 std::string ShowPanelNumber(const Request& request) {
-    HWND bar = OpenBarWindow();
+    std::string refusal;
+    HWND bar = WorkingBar(&refusal);
     if (!bar) {
-        return ErrorReply(CLOSED);
-    }
-    if (!IsWindowEnabled(bar)) {
-        return ErrorReply(BUSY);
+        return refusal;
     }
     long panel = request.numbers[0];
     if (!SendMessage(bar, BAR_SHOW_PANEL_MESSAGE, static_cast<WPARAM>(panel), 0)) {
@@ -102,13 +108,12 @@ std::string Toggle(const Request& request) {
     return Shown(OpenBarWindow()) ? Hide(request) : Show(request);
 }
 
+// A closed bar reads the settings anew when it opens again.
 std::string Reload(const Request&) {
-    HWND bar = OpenBarWindow();
+    std::string refusal;
+    HWND bar = WorkingBar(&refusal);
     if (!bar) {
-        return ErrorReply("the bar is closed; it reads the settings when it opens");
-    }
-    if (!IsWindowEnabled(bar)) {
-        return ErrorReply(BUSY);
+        return refusal;
     }
     if (!SendMessage(bar, BAR_RELOAD_MESSAGE, 0, 0)) {
         return ErrorReply("the settings file has no panel count ([butsys] usenum)");

@@ -1,10 +1,12 @@
 # Sourced by test.sh and run.sh: installs the Debian packages the build and tests need.
 TOLVEX_PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libinih-dev
-  xvfb xdotool x11-apps x11-utils imagemagick sxhkd xbindkeys
+  libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libxrandr-dev libinih-dev
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick sxhkd xbindkeys
+  desktop-file-utils groff dpkg-dev
   clang libclang-rt-14-dev
-  nlohmann-json3-dev sway xwayland wtype foot x11-xserver-utils
+  util-linux
+  nlohmann-json3-dev sway xwayland wtype foot
 )
 
 ensure_packages() {

@@ -104,6 +104,11 @@ void SetDisplay(std::unique_ptr<Display> display) {
             current->WindowCreated(window);
 }
 
+void ReloadDesktopSettings() {
+    if (Display* current = CurrentDisplay())
+        current->DesktopSettingsChanged();
+}
+
 bool StartDisplay(const std::string& name, std::unique_ptr<InputSource> script) {
     bool explicitly = false;
     std::string chosen = ChosenName(name, &explicitly);

@@ -78,6 +78,8 @@ class Display {
     virtual void WindowChanged(HWND window) = 0; // text, check, items, focus, visibility...
     virtual void WindowDestroyed(HWND window) = 0;
     virtual void Beep(UINT type) = 0;
+    // The settings of our own section of the settings file may have changed.
+    virtual void DesktopSettingsChanged() {}
     // Blocks until the user does something; Kind::End when no input will come.
     virtual InputEvent NextInput() = 0;
 };
@@ -107,6 +109,8 @@ InputEvent NextScriptInput(InputSource& script);
 bool StartDisplay(const std::string& name, std::unique_ptr<InputSource> script);
 Display* CurrentDisplay();
 void SetDisplay(std::unique_ptr<Display> display);
+// Has the display read the desktop settings ("always on top") again; for a reload.
+void ReloadDesktopSettings();
 
 } // namespace tolvex
 

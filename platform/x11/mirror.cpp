@@ -1,6 +1,8 @@
 #include "platform/x11/mirror.h"
 
 #include "platform/x11/inbox.h"
+#include "platform/x11/scaling.h"
+#include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -15,6 +17,7 @@ namespace tolvex::x11 {
 namespace {
 
 constexpr WORD kMessageTextId = 0xFFFF;
+constexpr char kBarTemplate[] = "PANBAR";
 
 bool IsMarkKind(DWORD style) {
     DWORD kind = style & BS_TYPEMASK;
@@ -117,8 +120,8 @@ DialogFont FontFor(const std::string& name, WORD points) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     font.face = lower.find("courier") != std::string::npos ? FL_COURIER : FL_HELVETICA;
-    // Points as Windows showed them on a 96 to 120 dpi screen.
-    font.size = (points ? points : 8) * 3 / 2;
+    // Points as Windows showed them on a 96 to 120 dpi screen, scaled to this one.
+    font.size = int(std::lround((points ? points : 8) * 3 / 2 * CurrentScale()));
     auto key = std::make_pair(int(font.face), font.size);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
@@ -202,6 +205,8 @@ void Mirror::CreateTop(const WindowView& view) {
                                view.handle);
     if (auto owner = tops_.find(view.owner); owner != tops_.end())
         owner->second.window->owned.push_back(top.window);
+    if (top.templateName == kBarTemplate)
+        top.window->moved = [this](TopWindow& bar) { barPlace_.Moved(bar); };
 }
 
 void Mirror::CreateControl(Top& top, const WindowView& view) {
@@ -288,6 +293,8 @@ void Mirror::Place(Top& top, const WindowView& view) {
     top.placed = true;
     if (top.templateName == "MSGBOX")
         LayOutMessageBox(top);
+    if (top.templateName == kBarTemplate && PlaceBar(top))
+        return;
     int x = top.font.X(view.x), y = top.font.Y(view.y);
     auto owner = tops_.find(view.owner);
     bool ownerShown = owner != tops_.end() && owner->second.placed;
@@ -308,6 +315,22 @@ void Mirror::Place(Top& top, const WindowView& view) {
     x = std::max(areaX, std::min(x, areaX + areaW - top.window->w()));
     y = std::max(areaY, std::min(y, areaY + areaH - top.window->h()));
     top.window->position(x, y);
+}
+
+// Where the user left it; on a first start where the template puts it.
+bool Mirror::PlaceBar(Top& top) {
+    int x = 0, y = 0;
+    if (!barPlace_.Restore(top.window->w(), top.window->h(), x, y))
+        return false;
+    top.window->position(x, y);
+    return true;
+}
+
+void Mirror::SetBarAbove(bool above) {
+    barAbove_ = above;
+    for (auto& [handle, top] : tops_)
+        if (top.templateName == kBarTemplate && top.window->shown())
+            KeepAbove(fl_display, fl_xid(top.window), above, false);
 }
 
 // A message box is sized to its text, as the system lays it out.
@@ -369,6 +392,10 @@ void Mirror::ShowPending() {
 
 void Mirror::Show(Top& top) {
     top.window->show();
+    if (top.templateName == kBarTemplate) {
+        MarkUtilityWindow(fl_display, fl_xid(top.window));
+        KeepAbove(fl_display, fl_xid(top.window), barAbove_, true);
+    }
     auto owner = tops_.find(top.owner);
     if (owner != tops_.end() && owner->second.window->shown())
         XSetTransientForHint(fl_display, fl_xid(top.window), fl_xid(owner->second.window));
@@ -383,6 +410,8 @@ void Mirror::ForgetTop(HWND handle) {
         controls_.erase(child);
     for (auto& [other, entry] : tops_)
         std::erase(entry.window->owned, top.window);
+    if (top.templateName == kBarTemplate)
+        barPlace_.Closing(*top.window);
     top.window->hide();
     Fl::delete_widget(top.window);
     tops_.erase(handle);

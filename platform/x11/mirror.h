@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/user/display.h"
+#include "platform/x11/bar_place.h"
 #include "platform/x11/widgets.h"
 
 #include <FL/Enumerations.H>
@@ -41,6 +42,8 @@ class Mirror {
     // _TOLVEX_WINDOW, for automation tools that cannot see into FLTK widgets.
     void PublishChanged();
     bool publish = false;
+    // "always on top" for the bar, now and for bars shown later.
+    void SetBarAbove(bool above);
 
   private:
     struct Control {
@@ -68,6 +71,7 @@ class Mirror {
     void SyncTop(Top& top, const WindowView& view);
     void SyncControl(Top& top, Control& control, const WindowView& view);
     void Place(Top& top, const WindowView& view);
+    bool PlaceBar(Top& top);
     void LayOutMessageBox(Top& top);
     void Show(Top& top);
     void ForgetTop(HWND handle);
@@ -77,6 +81,8 @@ class Mirror {
     int created_ = 0;
     HWND fresh_ = 0; // the newest top-level window created since input was last awaited
     std::unordered_map<HWND, Control> controls_;
+    BarPlaceKeeper barPlace_;
+    bool barAbove_ = false;
 };
 
 } // namespace tolvex::x11

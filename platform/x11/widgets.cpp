@@ -92,6 +92,13 @@ int TopWindow::handle(int event) {
     return used;
 }
 
+void TopWindow::resize(int x, int y, int w, int h) {
+    bool elsewhere = x != this->x() || y != this->y();
+    Fl_Double_Window::resize(x, y, w, h);
+    if (elsewhere && shown() && moved)
+        moved(*this);
+}
+
 void TopWindow::RaiseOwned() {
     for (TopWindow* window : owned) {
         if (window->shown() && window->visible()) {

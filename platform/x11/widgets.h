@@ -13,6 +13,7 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Widget.H>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,11 +33,13 @@ class TopWindow : public Fl_Double_Window {
   public:
     TopWindow(int w, int h, HWND handle);
     int handle(int event) override;
+    void resize(int x, int y, int w, int h) override;
     HWND Handle() const { return handle_; }
     bool blocked = false;  // disabled by a modal dialog: no input reaches it
     bool closable = false; // has a system menu with Close
     Fl_Widget* platformFocus = nullptr;
-    std::vector<TopWindow*> owned; // raised above this window whenever it is clicked
+    std::vector<TopWindow*> owned;         // raised above this window whenever it is clicked
+    std::function<void(TopWindow&)> moved; // once shown: the user or the window manager moved it
 
   private:
     void RaiseOwned();

@@ -1,11 +1,14 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
+#include "platform/kernel/desktop_settings.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/descriptor_watch.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
+#include "platform/x11/scaling.h"
+#include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -53,6 +56,9 @@ class X11Display : public tolvex::Display {
             return false;
         }
         fl_open_display(display);
+        NameWindowClass();
+        SetCurrentScale(ScaleOfDisplay(display));
+        Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
         if (!keys_.Start(display))
             return false;
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
@@ -75,6 +81,10 @@ class X11Display : public tolvex::Display {
     }
     void Beep(UINT) override {
         XBell(fl_display, 0);
+        XFlush(fl_display);
+    }
+    void DesktopSettingsChanged() override {
+        ApplyDesktopSettings();
         XFlush(fl_display);
     }
 
@@ -113,6 +123,7 @@ class X11Display : public tolvex::Display {
 
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
+        ApplyDesktopSettings();
         mirror_.ShowPending();
         mirror_.PublishChanged();
         if (checkLayout_)
@@ -145,6 +156,14 @@ class X11Display : public tolvex::Display {
         }
     }
 
+    // Read again before each wait, so that a change made with tolvex-ini is taken at the
+    // next input, as the library's own settings are.
+    void ApplyDesktopSettings() {
+        bool above = ReadAlwaysOnTop();
+        if (above != above_)
+            mirror_.SetBarAbove(above_ = above);
+    }
+
     void ReportClippedTexts() {
         for (const std::string& line : mirror_.ClippedTexts())
             if (reported_.insert(line).second)
@@ -157,6 +176,7 @@ class X11Display : public tolvex::Display {
     KeySource keys_;
     DescriptorWatch watch_;
     bool checkLayout_ = false;
+    bool above_ = false;
     int stepMs_ = 0;
     std::set<std::string> reported_;
     std::set<int> watched_;

@@ -1,6 +1,8 @@
 // The host driven from outside on the headless display: its script comes from a pipe that
 // stays open while tolvex-ctl, tolvex-ini, a second start and signals act on it.
+#include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +52,6 @@ template <size_t N> std::string PanelText(int panel, const char* name, const But
     return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return lines;
-}
-
 // A bare connection to the socket, with a time limit on what it reads.
 int ConnectTo(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -79,9 +67,7 @@ int ConnectTo(const std::string& path) {
 class HostControlTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tolvex-control-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = MakeTemporaryDirectory("tolvex-control");
         fs::create_directories(Win(""));
         fs::create_directories(root_ + "/files");
         std::ofstream(root_ + "/files/a.txt") << "a";
@@ -97,12 +83,17 @@ class HostControlTest : public ::testing::Test {
         fs::create_directories(root_ + "/run");
     }
     void TearDown() override {
+        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"}) {
+            if (host_) {
+                EXPECT_EQ(host_->Errors().find(fault), std::string::npos) << host_->Errors();
+            }
+        }
         host_.reset();
-        fs::remove_all(root_);
+        RemoveDirectoryTree(root_);
     }
 
     std::string Win(const std::string& name) const { return root_ + "/win/" + name; }
-    std::string ExecLog() const { return ReadWholeFile(root_ + "/exec.log"); }
+    std::string ExecLog() const { return ReadFileBytes(root_ + "/exec.log"); }
 
     std::vector<std::string> HostArguments() const {
         return {BIN + "/tolvex-host", "--script", "-", "--socket", socket_, "--dir",
@@ -136,7 +127,7 @@ class HostControlTest : public ::testing::Test {
     }
 
     std::string StatusLine(const std::string& start) const {
-        for (const std::string& line : Lines(Ctl({"status"}).out))
+        for (const std::string& line : SplitLines(Ctl({"status"}).out))
             if (line.rfind(start, 0) == 0)
                 return line;
         return "";
@@ -153,7 +144,7 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
     ProgramRun status = Ctl({"status"});
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_EQ(
-        Lines(status.out),
+        SplitLines(status.out),
         (std::vector<std::string>{"pid " + std::to_string(host_->Pid()), "display headless",
                                   "panel 1 of 2", "bar shown", "settings " + Win("Tolvex.ini")}));
 
@@ -182,7 +173,7 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
     ProgramRun help = Ctl({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* part :
-         {"Usage: tolvex-ctl", "press PANEL BUTTON", "Exit status:", "Examples:"})
+         {"usage: tolvex-ctl", "press PANEL BUTTON", "Exit status:", "Examples:"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
 }
 
@@ -203,7 +194,7 @@ TEST_F(HostControlTest, APressLaunchesAsAClickInEveryArgumentMode) {
     }
     ASSERT_EQ(Ctl({"press", "2", "1"}).status, 0);
     Settle();
-    std::vector<std::string> log = Lines(ExecLog());
+    std::vector<std::string> log = SplitLines(ExecLog());
     ASSERT_EQ(log.size(), 9u) << ExecLog();
     for (size_t i = 0; i < 8; i += 2)
         EXPECT_EQ(log[i], log[i + 1]) << "button " << i / 2 + 1;
@@ -251,14 +242,14 @@ TEST_F(HostControlTest, ASecondStartHandsOverAndAHotkeyLaunchesOnce) {
     std::vector<std::string> second = {BIN + "/tolvex-host", "--socket", socket_};
     ProgramRun run = RunProgram(second, env_);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
+    EXPECT_EQ(SplitLines(run.out).size(), 1u) << run.out;
     EXPECT_NE(run.out.find("already runs"), std::string::npos) << run.out;
     EXPECT_TRUE(host_->Running());
     EXPECT_EQ(StatusLine("bar"), "bar shown");
     // The same through the usual socket of the display, without --socket or TOLVEX_SOCKET.
     host_->Send("key press f9\n");
     Settle();
-    EXPECT_EQ(Lines(ExecLog()), std::vector<std::string>{"/bin/true "});
+    EXPECT_EQ(SplitLines(ExecLog()), std::vector<std::string>{"/bin/true "});
 }
 
 TEST_F(HostControlTest, OnlyItsUserCanReachTheSocketFile) {
@@ -291,8 +282,8 @@ TEST_F(HostControlTest, ReloadAfterTolvexIniSetMakesTheNewHotkeyFire) {
     EXPECT_EQ(ExecLog(), "");
     host_->Send("key press f10\n");
     Settle();
-    EXPECT_EQ(Lines(ExecLog()), std::vector<std::string>{"/bin/true "});
-    std::string table = ReadWholeFile(Win("tl.tl"));
+    EXPECT_EQ(SplitLines(ExecLog()), std::vector<std::string>{"/bin/true "});
+    std::string table = ReadFileBytes(Win("tl.tl"));
     ASSERT_EQ(table.size(), 7202u);
     const size_t entry = 2 + (1 * 12 + 0) * 6;
     EXPECT_EQ(static_cast<unsigned char>(table[entry + 2]), 121);
@@ -312,7 +303,7 @@ TEST_F(HostControlTest, WithoutAHostTolvexIniKeepsTheTableFileInStep) {
     ProgramRun set = RunProgram({BIN + "/tolvex-ini", "set", "user2", "hotkey1", "118"}, env_);
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(set.err, "");
-    std::string table = ReadWholeFile(Win("tl.tl"));
+    std::string table = ReadFileBytes(Win("tl.tl"));
     ASSERT_EQ(table.size(), 7202u);
     const size_t entry = 2 + (2 * 12 + 0) * 6;
     EXPECT_EQ(static_cast<unsigned char>(table[entry + 2]), 118);
@@ -340,7 +331,7 @@ TEST_F(HostControlTest, SighupReadsTheSettingsAgain) {
         20));
     host_->Send("key press f11\n");
     Settle();
-    EXPECT_EQ(Lines(ExecLog()), std::vector<std::string>{"/bin/true "});
+    EXPECT_EQ(SplitLines(ExecLog()), std::vector<std::string>{"/bin/true "});
     EXPECT_TRUE(host_->Running());
 }
 
@@ -420,7 +411,7 @@ TEST_F(HostControlTest, QuitAndSigtermEndTheHostCleanly) {
             ASSERT_EQ(Ctl({"quit"}).status, 0);
         EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
         EXPECT_FALSE(fs::exists(socket_));
-        EXPECT_EQ(ReadWholeFile(Win("Tolvex.ini")), settings_);
+        EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
         EXPECT_EQ(Ctl({"status"}).status, 1);
     }
 }
@@ -436,7 +427,7 @@ TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
     EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
     EXPECT_EQ(ExecLog(), "/bin/echo \n");
     EXPECT_FALSE(fs::exists(socket_));
-    EXPECT_EQ(ReadWholeFile(Win("Tolvex.ini")), settings_);
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/support/host_process.h"
+#include "tests/support/file_bytes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -93,13 +94,6 @@ int OpenForWriting(const std::string& path) {
 
 } // namespace
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool WaitUntilTrue(const std::function<bool()>& done, double seconds) {
     auto until = Clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
@@ -123,8 +117,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const Environment& e
     bool reaped = false;
     if (pid > 0)
         run.status = WaitFor(pid, timeoutSeconds, &reaped).value_or(-1);
-    run.out = ReadWholeFile(outPath);
-    run.err = ReadWholeFile(errPath);
+    run.out = ReadFileBytes(outPath);
+    run.err = ReadFileBytes(errPath);
     unlink(outPath.c_str());
     unlink(errPath.c_str());
     return run;
@@ -189,11 +183,11 @@ std::optional<int> HostProcess::Wait(int timeoutSeconds) {
 }
 
 std::string HostProcess::Output() const {
-    return ReadWholeFile(outPath_);
+    return ReadFileBytes(outPath_);
 }
 
 std::string HostProcess::Errors() const {
-    return ReadWholeFile(errPath_);
+    return ReadFileBytes(errPath_);
 }
 
 bool HostProcess::WaitForOutput(const std::string& text, int count, int timeoutSeconds) const {

@@ -51,4 +51,3 @@ class HostProcess {
 
 // Waits until done() holds, polling; false after the time.
 bool WaitUntilTrue(const std::function<bool()>& done, double seconds);
-std::string ReadWholeFile(const std::string& path);

@@ -32,15 +32,19 @@ bool PrivateXvfb::Available() {
     return !FindOnPath("Xvfb").empty();
 }
 
-bool PrivateXvfb::Start(const std::string& logFile, std::string* why) {
+bool PrivateXvfb::Start(const std::string& logFile, std::string* why, const std::string& screen,
+                        const std::vector<std::string>& options) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         *why = "no pipe";
         return false;
     }
-    pid_ = SpawnProgram(
-        {FindOnPath("Xvfb"), "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-        logFile, pipeFds[1]);
+    // Without -noreset the server forgets resources and monitors whenever its last client
+    // leaves, as xrdb and xrandr do before a test starts its program.
+    std::vector<std::string> argv = {FindOnPath("Xvfb"), "-displayfd", "3", "-nolisten", "tcp",
+                                     "-noreset",         "-screen",    "0", screen};
+    argv.insert(argv.end(), options.begin(), options.end());
+    pid_ = SpawnProgram(argv, logFile, pipeFds[1]);
     close(pipeFds[1]);
     std::string number = pid_ ? ReadDisplayNumber(pipeFds[0]) : "";
     close(pipeFds[0]);

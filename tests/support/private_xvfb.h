@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class PrivateXvfb {
   public:
@@ -12,8 +13,11 @@ class PrivateXvfb {
     PrivateXvfb& operator=(const PrivateXvfb&) = delete;
 
     static bool Available(); // Xvfb is on PATH
-    // Starts the server, its log in logFile; false with the reason in *why.
-    bool Start(const std::string& logFile, std::string* why);
+    // Starts the server with one screen of that size and depth and the further options,
+    // its log in logFile; false with the reason in *why.
+    bool Start(const std::string& logFile, std::string* why,
+               const std::string& screen = "1280x1024x24",
+               const std::vector<std::string>& options = {});
     void Stop();
     bool Running() const { return pid_ != 0; }
     const std::string& Display() const { return display_; } // ":N"

@@ -1,5 +1,6 @@
 #include "sway_session.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temporary_directory.h"
 
 #include <csignal>
@@ -119,7 +120,7 @@ bool SwaySession::StartXWayland(std::string* why) {
     std::string display;
     WaitUntilTrue(
         [&] {
-            display = ReadWholeFile(file);
+            display = ReadFileBytes(file);
             return display.find('\n') != std::string::npos;
         },
         10);

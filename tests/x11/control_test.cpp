@@ -85,6 +85,17 @@ TEST_F(X11ControlTest, OneBarPerDisplayDrivenFromOutsideAndEndedByQuit) {
     ASSERT_TRUE(WaitUntil([&] { return Stamps() == 2; }, 10)) << "the press started nothing";
     EXPECT_EQ(Stamps(), 2);
 
+    // tolvex-ini moves the hotkey to F10; the bar reloads at once.
+    ProgramRun set = RunProgram({bin_ + "/tolvex-ini", "set", "user1", "hotkey1", "121"},
+                                {{"TOLVEX_WINDIR", WindowsDirectory()}});
+    ASSERT_EQ(set.status, 0) << set.err;
+    Run("xdotool key F9 key F10");
+    ASSERT_TRUE(WaitUntil([&] { return Stamps() == 3; }, 10)) << "F10 started nothing";
+    Run("xdotool key F9");
+    ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Stamps() == 4; }, 10));
+    EXPECT_EQ(Stamps(), 4) << "the old hotkey F9 still fired";
+
     ASSERT_EQ(Ctl({"panel", "2"}).status, 0);
     EXPECT_TRUE(WaitForText(bar, 116, "Second"));
     ProgramRun status = Ctl({"status"});

@@ -85,6 +85,7 @@ class X11Test : public XSession {
         ASSERT_TRUE(WaitUntil(
             [&] { return ReadFileBytes(keylog_).find("ready") != std::string::npos; }, 10));
     }
+    void ScreenshotEveryWindow(const std::string& suffix);
     std::string output_;
     std::string marker_;
     std::string keylog_;
@@ -228,7 +229,8 @@ TEST_F(X11Test, ScriptDrivesTheX11Display) {
     WriteFileBytes(TempPath("bad.tsc"), "expect PANBAR 178 \"7\"\n");
     std::string host = bin_ + "/tolvex-host --display x11 --windir " + WindowsDirectory();
     EXPECT_EQ(std::system((host + " --script " + TempPath("good.tsc")).c_str()), 0);
-    EXPECT_EQ(LineCount(output_), 1);
+    // The started program may still be on its way when the host has ended.
+    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 1; }, 10)) << LineCount(output_);
     int failed = std::system((host + " --script " + TempPath("bad.tsc") + " 2>/dev/null").c_str());
     EXPECT_TRUE(WIFEXITED(failed) && WEXITSTATUS(failed) == 1) << failed;
 }
@@ -355,8 +357,9 @@ TEST_F(X11Test, SystemMenuCloseEndsTheBarAndTheHostOpensAnother) {
     EXPECT_FALSE(WaitForWindow("^Tolvex$").empty());
 }
 
-// Every window of the product, saved under the build folder for a look at its texts.
-TEST_F(X11Test, EveryWindowHasAScreenshotWithoutClippedTexts) {
+// Every window of the product, saved under the build folder for a look at its texts, each
+// name followed by suffix.
+void X11Test::ScreenshotEveryWindow(const std::string& suffix) {
     StartHost({"--no-file-list"}); // a first run; StartHost answers both notices
     std::string host = FindWindow("^Tolvex Host$");
     ASSERT_FALSE(host.empty());
@@ -367,24 +370,24 @@ TEST_F(X11Test, EveryWindowHasAScreenshotWithoutClippedTexts) {
     ClickControl(host, 103);
     std::string notice = WaitForWindow("^Alert$");
     ASSERT_FALSE(notice.empty()) << "no notice for the missing table file";
-    Screenshot(notice, "MSGBOX");
+    Screenshot(notice, "MSGBOX" + suffix);
     ClickControl(notice, 1);
     ASSERT_TRUE(WaitForNoWindow("^Alert$"));
     std::string bar = WaitForWindow("^Tolvex$");
     ASSERT_TRUE(WaitForText(bar, 116, "Test panel"));
-    Screenshot(bar, "PANBAR");
+    Screenshot(bar, "PANBAR" + suffix);
 
     std::string config;
     ClickControl(bar, 1537);
     config = WaitForWindow("^Config panel");
     ASSERT_FALSE(config.empty());
     ASSERT_TRUE(WaitForText(config, 434, "Stamp"));
-    Screenshot(config, "CUSTOMDLG");
+    Screenshot(config, "CUSTOMDLG" + suffix);
     ClickControl(config, 143);
     std::string capture = WaitForWindow("Program Hot Keys");
     ASSERT_FALSE(capture.empty());
     ASSERT_TRUE(WaitForText(capture, 205, "Ctl F9"));
-    Screenshot(capture, "PROGHOT");
+    Screenshot(capture, "PROGHOT" + suffix);
     ClickControl(capture, 2);
     ASSERT_TRUE(WaitForNoWindow("Program Hot Keys"));
     ClickControl(config, 2);
@@ -396,23 +399,41 @@ TEST_F(X11Test, EveryWindowHasAScreenshotWithoutClippedTexts) {
     ClickControl(line, 303);
     Run("xdotool type --delay 15 'an argument'");
     ASSERT_TRUE(WaitForText(line, 303, "an argument"));
-    Screenshot(line, "CMDLINE");
+    Screenshot(line, "CMDLINE" + suffix);
     ClickControl(line, 2);
     ASSERT_TRUE(WaitForNoWindow("^Command Line$"));
 
     ClickControl(bar, 1542); // Source Args without the host's list: the source files dialog
     std::string files = WaitForWindow("^Source Files$");
     ASSERT_FALSE(files.empty());
-    Screenshot(files, "DIRUN");
+    Screenshot(files, "DIRUN" + suffix);
     ClickControl(files, 2);
     ASSERT_TRUE(WaitForNoWindow("^Source Files$"));
-    Screenshot(host, "HOST");
+    Screenshot(host, "HOST" + suffix);
 
     EXPECT_TRUE(HostErrors().find("clipped") == std::string::npos) << HostErrors();
     for (const char* name :
          {"MSGBOX", "PANBAR", "CUSTOMDLG", "PROGHOT", "CMDLINE", "DIRUN", "HOST"})
-        EXPECT_GT(std::filesystem::file_size(ArtifactDirectory() + "/" + name + ".png"), 1000u)
+        EXPECT_GT(std::filesystem::file_size(ArtifactDirectory() + "/" + name + suffix + ".png"),
+                  1000u)
             << name;
+}
+
+TEST_F(X11Test, EveryWindowHasAScreenshotWithoutClippedTexts) {
+    ScreenshotEveryWindow("");
+}
+
+// A 192 dpi desktop has a screen to match.
+class X11HighDpiTest : public X11Test {
+  protected:
+    X11HighDpiTest() { screen_ = "2560x2048x24"; }
+};
+
+// Dialog units keep their meaning at any DPI: every template still fits its texts.
+TEST_F(X11HighDpiTest, EveryWindowAt192DpiHasAScreenshotWithoutClippedTexts) {
+    WriteFileBytes(TempPath("dpi.xrdb"), "Xft.dpi: 192\n");
+    Run("xrdb -merge " + TempPath("dpi.xrdb"));
+    ScreenshotEveryWindow("-192dpi");
 }
 
 } // namespace

@@ -93,7 +93,7 @@ void XSession::SetUp() {
     windir_ = work_ + "/windows";
     fs::create_directories(windir_);
     std::string why;
-    ASSERT_TRUE(server_.Start(work_ + "/xvfb.log", &why)) << why;
+    ASSERT_TRUE(server_.Start(work_ + "/xvfb.log", &why, screen_, serverOptions_)) << why;
     setenv("DISPLAY", server_.Display().c_str(), 1);
     setenv("TOLVEX_X11_PUBLISH", "1", 1);
     setenv("TOLVEX_X11_CHECK_LAYOUT", "1", 1);
@@ -161,6 +161,11 @@ void XSession::StartHost(const std::vector<std::string>& arguments) {
     ASSERT_TRUE(ready) << "no bar appeared; the host said:\n" << HostErrors();
 }
 
+void XSession::StopHost() {
+    StopProgram(host_);
+    host_ = 0;
+}
+
 std::string XSession::Run(const std::string& command) const {
     std::string output;
     if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
@@ -213,6 +218,17 @@ std::string XSession::ControlText(const std::string& window, int id) const {
 bool XSession::WaitForText(const std::string& window, int id, const std::string& text,
                            double seconds) const {
     return WaitUntil([&] { return ControlText(window, id) == text; }, seconds);
+}
+
+std::optional<XSession::Geometry> XSession::WindowGeometry(const std::string& window) const {
+    std::string text = Run("xdotool getwindowgeometry " + window);
+    Geometry geometry;
+    size_t position = text.find("Position: "), size = text.find("Geometry: ");
+    if (position == std::string::npos || size == std::string::npos ||
+        std::sscanf(text.c_str() + position, "Position: %d,%d", &geometry.x, &geometry.y) != 2 ||
+        std::sscanf(text.c_str() + size, "Geometry: %dx%d", &geometry.w, &geometry.h) != 2)
+        return std::nullopt;
+    return geometry;
 }
 
 void XSession::ClickControl(const std::string& window, int id, int dx, int dy) {

@@ -46,6 +46,8 @@ class XSession : public ::testing::Test {
     // Starts tolvex-host on the private display and waits for its bar; the notice of a
     // missing table file is answered with OK.
     void StartHost(const std::vector<std::string>& arguments = {});
+    // Ends the host as a logout does (SIGTERM) and waits for it.
+    void StopHost();
     int HostPid() const { return host_; }
     std::string HostErrors() const;
 
@@ -64,6 +66,12 @@ class XSession : public ::testing::Test {
     bool WaitForText(const std::string& window, int id, const std::string& text,
                      double seconds = 10) const;
 
+    // Where a window is on the screen and how large, as xdotool reports it.
+    struct Geometry {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    std::optional<Geometry> WindowGeometry(const std::string& window) const;
+
     void ClickControl(const std::string& window, int id, int dx = -1, int dy = -1);
     void ClickListRow(const std::string& window, int id, int row);
     void Screenshot(const std::string& window, const std::string& name) const;
@@ -72,6 +80,10 @@ class XSession : public ::testing::Test {
     static bool WaitUntil(const std::function<bool()>& done, double seconds);
 
     std::string bin_ = TOLVEX_BIN_DIR;
+    // Set in a fixture's constructor: the screen of the private server, and more options
+    // for it ("-dpi", "192").
+    std::string screen_ = "1280x1024x24";
+    std::vector<std::string> serverOptions_;
 
   private:
     std::string work_;

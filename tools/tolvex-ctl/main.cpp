@@ -11,7 +11,7 @@ constexpr int kNoHost = 1;
 constexpr int kBadUse = 2;
 
 const char HELP_HEAD[] =
-    "Usage: tolvex-ctl [--socket PATH] [--display headless|x11] COMMAND [ARGUMENT...]\n"
+    "usage: tolvex-ctl [--socket PATH] [--display headless|x11] COMMAND [ARGUMENT...]\n"
     "Drive the running Tolvex bar of this display from outside: press its buttons, switch\n"
     "its panels, show or hide it, make it read its settings again, send it a hotkey, or\n"
     "end it.\n"
@@ -23,7 +23,7 @@ const char HELP_TAIL[] =
     "Options:\n"
     "  --socket PATH    the control socket of the host to drive\n"
     "  --display NAME   the socket of the host on the headless or the x11 display\n"
-    "  --help           print this help and exit\n"
+    "  -h, --help       print this help and exit\n"
     "\n"
     "Environment:\n"
     "  TOLVEX_SOCKET    the control socket, unless --socket names one\n"
@@ -65,7 +65,7 @@ struct Command {
 Command Parse(const std::vector<std::string>& arguments) {
     Command command;
     size_t at = 0;
-    for (; at < arguments.size() && arguments[at].rfind("--", 0) == 0; ++at) {
+    for (; at < arguments.size() && arguments[at].rfind("-", 0) == 0; ++at) {
         std::string name = arguments[at], value;
         bool hasValue = false;
         if (size_t equals = name.find('='); equals != std::string::npos) {
@@ -73,7 +73,7 @@ Command Parse(const std::vector<std::string>& arguments) {
             name.erase(equals);
             hasValue = true;
         }
-        if (name == "--help") {
+        if (name == "--help" || name == "-h") {
             PrintHelp();
             std::exit(0);
         }

@@ -1,0 +1,269 @@
+// An install into a scratch prefix and the Debian package, each run from where it lies
+// with the build folder hidden: the programs, their libraries and the X11 module found
+// through relative run paths, the desktop entry, the icon and the man pages.
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = TOLVEX_BUILD_DIR;
+
+std::string ReadFile(const fs::path& path) {
+    return ReadFileBytes(path.string());
+}
+
+bool HasProgram(const std::string& name) {
+    return !FindOnPath(name).empty();
+}
+
+// The RPATH and RUNPATH entries that readelf -d lists.
+std::vector<std::string> RunPaths(const std::string& dynamic) {
+    std::vector<std::string> paths;
+    std::stringstream lines(dynamic);
+    for (std::string line; std::getline(lines, line);) {
+        size_t open = line.find("path: [");
+        if (line.find("PATH)") != std::string::npos && open != std::string::npos)
+            paths.push_back(line.substr(open + 7, line.rfind(']') - open - 7));
+    }
+    return paths;
+}
+
+// The words of a help text that begin with "--".
+std::set<std::string> LongOptions(const std::string& help) {
+    std::set<std::string> options;
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        if (end > at + 2)
+            options.insert(help.substr(at, end - at));
+    }
+    return options;
+}
+
+// The programs this build installs: tolvex-ctl where it is built.
+std::vector<std::string> Programs() {
+    std::vector<std::string> programs = {"tolvex-host", "tolvex-ini", "tolvex-inspect"};
+    if (fs::exists(kBuild + "/bin/tolvex-ctl"))
+        programs.push_back("tolvex-ctl");
+    return programs;
+}
+
+// Runs a command in a mount namespace where the build folder is an empty directory, so
+// that nothing of it can be loaded; from the root directory, as ctest starts tests inside
+// the build folder. Where namespaces cannot be had (no privilege), the
+// command runs as it is and the run paths checked elsewhere stand for it.
+ChildResult RunWithoutBuildTree(const std::string& command) {
+    static bool canHide = RunShellCommand("unshare --mount sh -c " +
+                                          ShellQuoted("mount -t tmpfs none " + ShellQuoted(kBuild)))
+                              .status == 0;
+    if (!canHide)
+        return RunShellCommand(command);
+    return RunShellCommand("unshare --mount sh -c " +
+                           ShellQuoted("mount -t tmpfs none " + ShellQuoted(kBuild) +
+                                       " && test ! -e " + ShellQuoted(kBuild + "/bin") +
+                                       " && cd / && " + command));
+}
+
+class InstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override { work_ = MakeTemporaryDirectory("tolvex-install"); }
+    void TearDown() override {
+        if (!HasFailure())
+            RemoveDirectoryTree(work_.string());
+    }
+
+    // A first run on the headless display: the notices, then the bar's first panel.
+    void ExpectBarRuns(const fs::path& root, const std::string& display) {
+        fs::path windir = work_ / ("windows-" + display);
+        fs::create_directories(windir);
+        WriteFileBytes(
+            (work_ / "first.tsc").string(),
+            "expect MSGBOX 65535 \"Tolvex.ini Doesn't Exist, Ready To Create\"\n"
+            "click MSGBOX 1\nclick MSGBOX 1\nexpect PANBAR 116 \"Unprogrammed panel\"\n");
+        ChildResult run = RunWithoutBuildTree(
+            "env -u LD_LIBRARY_PATH " + ShellQuoted((root / "bin/tolvex-host").string()) +
+            " --display " + display + " --windir " + ShellQuoted(windir.string()) + " --script " +
+            ShellQuoted((work_ / "first.tsc").string()));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(ReadFile(windir / "Tolvex.ini").find("usenum=2"), std::string::npos);
+    }
+
+    // The X11 module is found beside the installed platform: without a server it is
+    // loaded and then says that no server can be reached.
+    void ExpectX11ModuleFound(const fs::path& root) {
+        ChildResult run =
+            RunWithoutBuildTree("env -u DISPLAY -u LD_LIBRARY_PATH " +
+                                ShellQuoted((root / "bin/tolvex-host").string()) +
+                                " --display x11 --windir " + ShellQuoted((work_ / "x11").string()));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find("cannot open the X display"), std::string::npos) << run.output;
+    }
+
+    void ExpectProgramsRun(const fs::path& root) {
+        for (const std::string& program : Programs()) {
+            ChildResult help =
+                RunWithoutBuildTree(ShellQuoted((root / "bin" / program).string()) + " --help");
+            EXPECT_NE(help.output.find("usage: " + program), std::string::npos)
+                << program << ": " << help.output;
+        }
+        ExpectBarRuns(root, "headless");
+        ExpectX11ModuleFound(root);
+    }
+
+    fs::path work_;
+};
+
+TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
+    fs::path prefix = work_ / "pre fix";
+    ChildResult install = RunShellCommand("cmake --install " + ShellQuoted(kBuild) +
+                                          " --strip --prefix " + ShellQuoted(prefix.string()));
+    ASSERT_EQ(install.status, 0) << install.output;
+    std::vector<std::string> expected = {"lib/tolvex/libtolvex.so",
+                                         "lib/tolvex/libtolvex-platform.so",
+                                         "lib/tolvex/libtolvex-kernel.so",
+                                         "lib/tolvex/libtolvex-x11.so",
+                                         "share/applications/tolvex.desktop",
+                                         "share/icons/hicolor/scalable/apps/tolvex.svg",
+                                         "share/icons/hicolor/48x48/apps/tolvex.png"};
+    for (const std::string& program : Programs()) {
+        expected.push_back("bin/" + program);
+        expected.push_back("share/man/man1/" + program + ".1");
+    }
+    for (const std::string& file : expected)
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << " is not installed";
+
+        // Nothing refers to the build folder, and every run path is relative to its file.
+#ifndef TOLVEX_SANITIZED
+    ChildResult mentions =
+        RunShellCommand("grep -rl " + ShellQuoted(kBuild) + " " + ShellQuoted(prefix.string()));
+    EXPECT_EQ(mentions.output, "") << "these installed files name the build folder";
+#endif
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!entry.is_regular_file() || entry.path().string().find("/share/") != std::string::npos)
+            continue;
+        std::string dynamic =
+            RunShellCommand("readelf -d " + ShellQuoted(entry.path().string())).output;
+        std::vector<std::string> paths = RunPaths(dynamic);
+        EXPECT_EQ(paths.size(), 1u) << entry.path() << " has no run path of its own";
+        for (const std::string& path : paths)
+            EXPECT_EQ(path.rfind("$ORIGIN", 0), 0u) << entry.path() << ": " << path;
+    }
+    ExpectProgramsRun(prefix);
+}
+
+TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
+    if (!HasProgram("desktop-file-validate") || !HasProgram("groff"))
+        GTEST_SKIP() << "desktop-file-validate or groff is missing; see tools/setup-packages.sh";
+    fs::path source = TOLVEX_SOURCE_DIR;
+    ChildResult entry = RunShellCommand("desktop-file-validate " +
+                                        ShellQuoted((source / "desktop/tolvex.desktop").string()));
+    EXPECT_EQ(entry.status, 0) << entry.output;
+    EXPECT_EQ(entry.output, "");
+    ChildResult icon = RunShellCommand("identify -format '%w %h' " +
+                                       ShellQuoted((source / "desktop/tolvex-48.png").string()));
+    if (icon.status == 0) {
+        EXPECT_EQ(icon.output, "48 48");
+    }
+    for (const std::string& program : Programs()) {
+        fs::path page = source / "man" / (program + ".1");
+        ChildResult check = RunShellCommand("groff -man -ww -z " + ShellQuoted(page.string()));
+        EXPECT_EQ(check.status, 0) << program;
+        EXPECT_EQ(check.output, "") << program << ": groff warns";
+        // Every option of the help is described on the page.
+        std::string help = RunShellCommand(kBuild + "/bin/" + program + " --help").output;
+        std::string text = ReadFile(page);
+        for (size_t at; (at = text.find("\\-")) != std::string::npos;)
+            text.erase(at, 1);
+        std::set<std::string> options = LongOptions(help);
+        EXPECT_FALSE(options.empty()) << program << " --help names no option:\n" << help;
+        for (const std::string& option : options)
+            EXPECT_NE(text.find(option), std::string::npos) << program << ".1 lacks " << option;
+    }
+}
+
+TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
+    fs::path prefix = work_ / "odd $dir \"quoted\" 100%";
+    ASSERT_EQ(RunShellCommand("cmake --install " + ShellQuoted(kBuild) + " --strip --prefix " +
+                              ShellQuoted(prefix.string()))
+                  .status,
+              0);
+    fs::path config = work_ / "config";
+    std::string host = "env XDG_CONFIG_HOME=" + ShellQuoted(config.string()) + " " +
+                       ShellQuoted((prefix / "bin/tolvex-host").string());
+    ChildResult on = RunShellCommand(host + " --autostart on");
+    ASSERT_EQ(on.status, 0) << on.output;
+    fs::path entry = config / "autostart/tolvex.desktop";
+    ASSERT_TRUE(fs::exists(entry)) << on.output;
+    EXPECT_NE(on.output.find(entry.string()), std::string::npos) << on.output;
+    if (HasProgram("desktop-file-validate")) {
+        ChildResult valid = RunShellCommand("desktop-file-validate " + ShellQuoted(entry.string()));
+        EXPECT_EQ(valid.status, 0) << valid.output << ReadFile(entry);
+        EXPECT_EQ(valid.output, "") << ReadFile(entry);
+    }
+    EXPECT_NE(ReadFile(entry).find("Exec=\"" + work_.string()), std::string::npos)
+        << ReadFile(entry);
+    EXPECT_NE(ReadFile(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host")"),
+              std::string::npos)
+        << ReadFile(entry);
+
+    EXPECT_EQ(RunShellCommand(host + " --autostart on").status, 0) << "a second on replaces it";
+    ChildResult off = RunShellCommand(host + " --autostart off");
+    EXPECT_EQ(off.status, 0) << off.output;
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(RunShellCommand(host + " --autostart off").status, 0) << "off with no entry";
+    const std::pair<const char*, const char*> refused[] = {
+        {" --autostart yes", "on or off"},
+        {" --autostart on --no-file-list", "takes no other option"},
+        {" --autostart", "needs a value"},
+    };
+    for (const auto& [arguments, reason] : refused) {
+        ChildResult bad = RunShellCommand(host + arguments);
+        EXPECT_EQ(bad.status, 2) << arguments;
+        EXPECT_NE(bad.output.find(reason), std::string::npos) << arguments << ": " << bad.output;
+    }
+    EXPECT_FALSE(fs::exists(entry)) << "a refused command wrote the entry";
+}
+
+TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
+    if (!HasProgram("cpack") || !HasProgram("dpkg-deb") || !HasProgram("dpkg-shlibdeps"))
+        GTEST_SKIP() << "cpack or dpkg-dev is missing; see tools/setup-packages.sh";
+    fs::path out = work_ / "package";
+    ChildResult pack = RunShellCommand("cd " + ShellQuoted(kBuild) + " && cpack -G DEB -B " +
+                                       ShellQuoted(out.string()));
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    fs::path deb;
+    for (const auto& file : fs::directory_iterator(out))
+        if (file.path().extension() == ".deb")
+            deb = file.path();
+    ASSERT_FALSE(deb.empty()) << pack.output;
+
+    std::string fields =
+        RunShellCommand("dpkg-deb -f " + ShellQuoted(deb.string()) + " Package Depends Description")
+            .output;
+    EXPECT_NE(fields.find("Package: tolvex"), std::string::npos) << fields;
+    for (const char* library : {"libfltk1.3", "libx11-6", "libxi6", "libxrandr2", "libstdc++6"})
+        EXPECT_NE(fields.find(library), std::string::npos) << library << " missing from " << fields;
+    // A summary line and a long description under it.
+    EXPECT_NE(fields.find("Description: "), std::string::npos);
+    EXPECT_NE(fields.find("\n Tolvex is a bar"), std::string::npos) << fields;
+
+    fs::path root = work_ / "unpacked";
+    ChildResult unpack = RunShellCommand("dpkg-deb -x " + ShellQuoted(deb.string()) + " " +
+                                         ShellQuoted(root.string()));
+    ASSERT_EQ(unpack.status, 0) << unpack.output;
+    EXPECT_TRUE(fs::exists(root / "usr/share/applications/tolvex.desktop"));
+    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/tolvex-host.1"));
+    ExpectProgramsRun(root / "usr");
+}
+
+} // namespace
