@@ -73,7 +73,7 @@ void OpenBar99Panels(benchmark::State& state) {
 }
 BENCHMARK(OpenBar99Panels)->Unit(benchmark::kMicrosecond);
 
-// 99 panels of 12 enabled hotkeys, none matching: each keystroke scans all 1188.
+// 99 panels of 12 enabled hotkeys, none matching the keystroke.
 void FillNonMatchingTable(uint16_t modifiers) {
     g_state.panelCount = 99;
     for (int p = 1; p <= 99; ++p) {
@@ -81,6 +81,7 @@ void FillNonMatchingTable(uint16_t modifiers) {
             g_state.HotkeyTable[p][b] = {1, uint16_t(0x41 + b), modifiers};
         }
     }
+    IndexHotkeyTable(); // as a load of the table does
 }
 
 void KeystrokeThroughHook(benchmark::State& state) {
@@ -92,8 +93,20 @@ void KeystrokeThroughHook(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
-// 0: only the key comparison; 4 (Ctrl, not held): GetKeyState for every entry.
+// 0: entries without modifiers; 4: entries that need Ctrl, which is not held.
 BENCHMARK(KeystrokeThroughHook)->Arg(0)->Arg(MOD_CTRL)->Unit(benchmark::kNanosecond);
+
+// The key of button 1 in all 99 panels, each entry asking for Ctrl, which is not held.
+void KeystrokeOfAKeyInEveryPanel(benchmark::State& state) {
+    World world;
+    FillNonMatchingTable(MOD_CTRL);
+    for (auto _ : state) {
+        tolvex::DeliverKeystroke('A', true, true);
+        tolvex::DeliverKeystroke('A', false, true);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(KeystrokeOfAKeyInEveryPanel)->Unit(benchmark::kNanosecond);
 
 void MatchHotkeyRelease(benchmark::State& state) {
     World world;

@@ -1,20 +1,25 @@
 // Refreshing the configuration dialog from the settings file: the panel's button
 // captions, the selected button's fields, and everything together.
 #include "config/config_dialog.h"
+#include "core/characters.h"
 
 #include <cstring>
 
 namespace {
 
-enum { CAPTION_SIZE = 10, LABEL_COPY_SIZE = 12, TEXT_SIZE = 128, PANEL_NAME_SIZE = 31 };
+enum { VALUE_SIZE = 10, TEXT_SIZE = 128 };
+
+// The edit takes a copy of the caption; a caption longer than a label still fits.
+enum { LABEL_COPY_CHARACTERS = 11 };
 
 const char CAPTION_DEFAULT[] = "DEFAULT";
 const char MISSING_MARK[] = "MISSING";
 const LPCSTR ARG_MODE_TEXTS[] = {"0", "1", "2", "3"};
 
 bool ReadsAsDefault(LPCSTR keyFormat, int number, LPCSTR defaultText) {
-    return std::strcmp(ReadEditedKey(keyFormat, number, defaultText, CAPTION_SIZE), defaultText) ==
-           0;
+    LPSTR label =
+        ReadEditedKey(keyFormat, number, defaultText, CharacterBufferSize(LABEL_CHARACTERS));
+    return std::strcmp(KeepCharacters(label, LABEL_CHARACTERS), defaultText) == 0;
 }
 
 // A stored label may read as any default, but never as two different ones.
@@ -24,13 +29,14 @@ bool PanelHasFirstButton() {
 }
 
 void ShowLabel(HWND dialog, uint16_t button) {
-    GetDlgItemText(dialog, ID_FIRST_BUTTON_CHOICE + button, g_state.keyBuffer, LABEL_COPY_SIZE);
-    SetDlgItemText(dialog, ID_LABEL_EDIT, g_state.keyBuffer);
+    GetDlgItemText(dialog, ID_FIRST_BUTTON_CHOICE + button, g_state.keyBuffer,
+                   CharacterBufferSize(LABEL_COPY_CHARACTERS));
+    SetDlgItemText(dialog, ID_LABEL_EDIT, KeepCharacters(g_state.keyBuffer, LABEL_COPY_CHARACTERS));
 }
 
 // Only the exact texts "0" to "3" change the mode.
 void ShowArgMode(HWND dialog, int n) {
-    LPCSTR text = ReadEditedKey("sarg%d", n, "none", CAPTION_SIZE);
+    LPCSTR text = ReadEditedKey("sarg%d", n, "none", VALUE_SIZE);
     for (uint16_t mode = 0; mode < 4; ++mode) {
         if (std::strcmp(text, ARG_MODE_TEXTS[mode]) == 0) {
             g_state.argMode = mode;
@@ -41,10 +47,10 @@ void ShowArgMode(HWND dialog, int n) {
 }
 
 void ShowHotkey(HWND dialog, int n) {
-    g_state.useHotkey = std::strcmp(ReadEditedKey("bhotkey%d", n, "0", CAPTION_SIZE), "0") != 0;
+    g_state.useHotkey = std::strcmp(ReadEditedKey("bhotkey%d", n, "0", VALUE_SIZE), "0") != 0;
     CheckDlgButton(dialog, ID_USE_HOTKEY, g_state.useHotkey);
-    g_state.hotkeyKey = ParseDecimal(ReadEditedKey("hotkey%d", n, "0", CAPTION_SIZE));
-    g_state.hotkeyModifiers = ParseDecimal(ReadEditedKey("modkey%d", n, "0", CAPTION_SIZE));
+    g_state.hotkeyKey = ParseDecimal(ReadEditedKey("hotkey%d", n, "0", VALUE_SIZE));
+    g_state.hotkeyModifiers = ParseDecimal(ReadEditedKey("modkey%d", n, "0", VALUE_SIZE));
     FormatHotkeyName(g_state.hotkeyText, g_state.hotkeyKey, g_state.hotkeyModifiers,
                      g_state.instance);
     SetDlgItemText(dialog, ID_HOTKEY_TEXT, g_state.hotkeyText);
@@ -56,7 +62,9 @@ void ShowNumber(HWND dialog, int id, int value) {
 }
 
 void ShowPanelName(HWND dialog) {
-    LPCSTR name = ReadEditedKey("panel", 0, "panel", PANEL_NAME_SIZE);
+    LPSTR name = KeepCharacters(
+        ReadEditedKey("panel", 0, "panel", CharacterBufferSize(PANEL_NAME_CHARACTERS)),
+        PANEL_NAME_CHARACTERS);
     SetDlgItemText(dialog, ID_PANEL_NAME, name);
     wsprintf(g_state.sectionBuffer, "Config panel: %s", name);
     SetWindowText(dialog, g_state.sectionBuffer);
@@ -80,7 +88,9 @@ void RefreshPanel(HWND dialog) {
     }
     for (int k = 1; k <= HOTKEY_BUTTONS; ++k) {
         SetDlgItemText(dialog, ID_FIRST_BUTTON_CHOICE - 1 + k,
-                       ReadEditedKey("button%d", k, CAPTION_DEFAULT, CAPTION_SIZE));
+                       KeepCharacters(ReadEditedKey("button%d", k, CAPTION_DEFAULT,
+                                                    CharacterBufferSize(LABEL_CHARACTERS)),
+                                      LABEL_CHARACTERS));
     }
 }
 

@@ -1,11 +1,12 @@
 // The configuration dialog's saving handlers: "&Set INI", "&Load INI", "Use Hot Key"
 // and "Program Hot Keys", all acting on the selected button of the edited panel.
 #include "config/config_dialog.h"
+#include "core/characters.h"
 #include "hotkeys/table_file.h"
 
 namespace {
 
-enum { LABEL_SIZE = 10, TEXT_SIZE = 128 };
+enum { TEXT_SIZE = 128 };
 
 int SelectedNumber() {
     return g_state.selectedButton + 1;
@@ -20,6 +21,7 @@ void StoreEditedHotkey() {
     entry.enabled = g_state.useHotkey;
     entry.key = g_state.hotkeyKey;
     entry.modifiers = g_state.hotkeyModifiers;
+    IndexHotkeyTable();
 }
 
 void WriteHotkeyKeys() {
@@ -34,7 +36,10 @@ void SaveEditText(HWND dialog, int id, LPCSTR keyFormat, int size) {
 }
 
 void SaveLabel(HWND dialog) {
-    SaveEditText(dialog, ID_LABEL_EDIT, "button%d", LABEL_SIZE);
+    GetDlgItemText(dialog, ID_LABEL_EDIT, g_state.valueBuffer,
+                   CharacterBufferSize(LABEL_CHARACTERS));
+    KeepCharacters(g_state.valueBuffer, LABEL_CHARACTERS);
+    WriteEditedKey("button%d", SelectedNumber(), g_state.valueBuffer);
     SetDlgItemText(dialog, ID_FIRST_BUTTON_CHOICE + g_state.selectedButton, g_state.valueBuffer);
 }
 
@@ -70,6 +75,7 @@ int ToggleUseHotkey(HWND dialog) {
     CheckDlgButton(dialog, ID_USE_HOTKEY, enabled);
     g_state.useHotkey = enabled;
     EditedEntry().enabled = enabled;
+    IndexHotkeyTable();
     return 1;
 }
 

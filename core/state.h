@@ -7,6 +7,9 @@
 
 enum { HOTKEY_ROWS = 100, HOTKEY_BUTTONS = 12, MAX_PANELS = 99 };
 
+// The hook finds the entries of a key through buckets by the key's low byte.
+enum { HOTKEY_BUCKETS = 256, HOTKEY_INDEX_SIZE = MAX_PANELS * HOTKEY_BUTTONS };
+
 enum {
     KEY_BUFFER_SIZE = 256,
     SECTION_BUFFER_SIZE = 256,
@@ -62,6 +65,10 @@ struct LibraryState {
     uint16_t captureKeyAccepted;
     uint16_t capturedKey;
     uint16_t capturedModifiers;
+    // Entries that can win, as row * 12 + button in match order, bucket after bucket;
+    // rebuilt by every writer of the table.
+    uint16_t hotkeyBucketStart[HOTKEY_BUCKETS + 1];
+    uint16_t hotkeyIndex[HOTKEY_INDEX_SIZE];
 
     // Configuration
     uint16_t selectedButton;

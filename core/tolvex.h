@@ -44,6 +44,7 @@ void RebuildHotkeyTable(void);
 void BuildHotkeyTable(void);
 uint16_t ParseDecimal(LPCSTR text);
 WORD MatchHotkey(WPARAM key, LPARAM data);
+void IndexHotkeyTable(void); // after every change of the table
 int ShowHotkeyDialog(HWND owner, HINSTANCE instance);
 int InstallCaptureHook(HINSTANCE instance);
 int RemoveCaptureHook(void);

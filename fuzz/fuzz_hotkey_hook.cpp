@@ -109,6 +109,7 @@ void FillTable(FuzzedDataProvider& data) {
         e.key = PickKey(data);
         e.modifiers = data.ConsumeIntegralInRange<uint16_t>(0, 15);
     }
+    IndexHotkeyTable(); // as a load of the table does
 }
 
 // No key held and the hook at the head of a fresh chain, as after BUTIN.

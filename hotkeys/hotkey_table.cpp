@@ -37,4 +37,5 @@ void BuildHotkeyTable(void) {
             ReadButtonHotkey(panel, button);
         }
     }
+    IndexHotkeyTable();
 }

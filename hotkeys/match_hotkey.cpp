@@ -1,6 +1,6 @@
 // MatchHotkey: the first enabled entry, lowest panel and button first, whose key is being
-// released with at least its modifiers held. Reads the table only: this runs for every
-// keystroke of the system.
+// released with at least its modifiers held. Reads the table and its index only: this
+// runs for every keystroke of the system.
 #include "core/tolvex.h"
 
 namespace {
@@ -40,16 +40,26 @@ bool Matches(const HotkeyEntry& entry, WPARAM key, DWORD data, HeldKeys& held) {
 
 } // namespace
 
+// The index holds, in match order, every entry of the key that could win.
 WORD MatchHotkey(WPARAM key, LPARAM data) {
+    if (!(static_cast<DWORD>(data) & KEY_RELEASED)) {
+        return 0;
+    }
     const int lastPanel = g_state.panelCount < MAX_PANELS ? g_state.panelCount : int{MAX_PANELS};
+    const int bucket = key % HOTKEY_BUCKETS;
     HeldKeys held;
-    for (int panel = 1; panel <= lastPanel; ++panel) {
-        for (int button = 0; button < HOTKEY_BUTTONS; ++button) {
-            if (Matches(g_state.HotkeyTable[panel][button], key, static_cast<DWORD>(data), held)) {
-                g_state.currentPanel = static_cast<int16_t>(panel);
-                g_state.matchedButton = static_cast<uint16_t>(button);
-                return 1;
-            }
+    for (int i = g_state.hotkeyBucketStart[bucket]; i < g_state.hotkeyBucketStart[bucket + 1];
+         ++i) {
+        const int panel = g_state.hotkeyIndex[i] / HOTKEY_BUTTONS;
+        const int button = g_state.hotkeyIndex[i] % HOTKEY_BUTTONS;
+        if (panel > lastPanel) {
+            return 0;
+        }
+        const HotkeyEntry& entry = g_state.HotkeyTable[panel][button];
+        if (entry.key == key && Matches(entry, key, static_cast<DWORD>(data), held)) {
+            g_state.currentPanel = static_cast<int16_t>(panel);
+            g_state.matchedButton = static_cast<uint16_t>(button);
+            return 1;
         }
     }
     return 0;

@@ -2,6 +2,8 @@
 // byte by byte, so that the file never depends on how HotkeyEntry lies in memory.
 #include "hotkeys/table_file.h"
 
+#include "core/tolvex.h"
+
 namespace {
 
 enum { WORDS_PER_ENTRY = 3 };
@@ -57,4 +59,5 @@ void ReadHotkeyTableBody(HFILE file) {
         word = i % 2 == 0 ? static_cast<uint16_t>((word & 0xFF00) | body[i])
                           : static_cast<uint16_t>((word & 0x00FF) | body[i] << 8);
     }
+    IndexHotkeyTable();
 }

@@ -241,6 +241,7 @@ int wsprintf(LPSTR out, LPCSTR format, ...);
 LPSTR lstrcat(LPSTR to, LPCSTR from);
 LPSTR lstrcpy(LPSTR to, LPCSTR from);
 int lstrlen(LPCSTR text);
+LPSTR AnsiNext(LPCSTR text); // the next character: one UTF-8 sequence, else one byte
 int lstrcmpi(LPCSTR a, LPCSTR b);
 
 // ---- USER ----

@@ -42,4 +42,5 @@ void WriteFreshPanel(void) {
             }
         }
     }
+    IndexHotkeyTable();
 }

@@ -2,8 +2,9 @@
 TOLVEX_PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libxrandr-dev libinih-dev
-  xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick sxhkd xbindkeys
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick sxhkd xbindkeys
   desktop-file-utils groff dpkg-dev
+  libfontconfig-dev fonts-ipafont-gothic fonts-symbola
   clang libclang-rt-14-dev
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot

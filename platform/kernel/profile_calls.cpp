@@ -1,5 +1,6 @@
 // GetPrivateProfileString and WritePrivateProfileString over the profile cache.
 #include "platform/kernel/profile_cache.h"
+#include "platform/kernel/utf8.h"
 #include "platform/win16.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 namespace {
 
 int CopyCut(std::string_view text, LPSTR buffer, int size) {
-    size_t length = std::min(text.size(), size_t(size - 1));
+    size_t length = tolvex::CutBetweenCharacters(text, size_t(size - 1));
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return int(length);

@@ -1,4 +1,5 @@
 // Controls: their window procedure and the dialog-item calls on texts and check marks.
+#include "platform/kernel/utf8.h"
 #include "platform/user/window_table.h"
 
 #include <cstring>
@@ -8,7 +9,7 @@ namespace tolvex {
 int CopyOut(const std::string& text, LPSTR buffer, int count) {
     if (!buffer || count <= 0)
         return 0;
-    size_t length = std::min(text.size(), static_cast<size_t>(count - 1));
+    size_t length = CutBetweenCharacters(text, static_cast<size_t>(count - 1));
     std::memcpy(buffer, text.data(), length);
     buffer[length] = 0;
     return static_cast<int>(length);

@@ -1,12 +1,12 @@
 #include "platform/x11/keys.h"
 
 #include "platform/x11/inbox.h"
+#include "platform/x11/xkb_layout.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
-#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,52 +14,6 @@
 namespace tolvex::x11 {
 
 namespace {
-
-struct KeyEntry {
-    KeySym keysym;
-    uint16_t virtualKey;
-};
-
-constexpr KeyEntry kKeys[] = {
-    {XK_BackSpace, 0x08},    {XK_Tab, 0x09},        {XK_ISO_Left_Tab, 0x09}, {XK_Clear, 0x0C},
-    {XK_Return, 0x0D},       {XK_KP_Enter, 0x0D},   {XK_Shift_L, 0x10},      {XK_Shift_R, 0x10},
-    {XK_Control_L, 0x11},    {XK_Control_R, 0x11},  {XK_Alt_L, 0x12},        {XK_Alt_R, 0x12},
-    {XK_Meta_L, 0x12},       {XK_Meta_R, 0x12},     {XK_Pause, 0x13},        {XK_Break, 0x03},
-    {XK_Caps_Lock, 0x14},    {XK_Escape, 0x1B},     {XK_space, 0x20},        {XK_Prior, 0x21},
-    {XK_Next, 0x22},         {XK_End, 0x23},        {XK_Home, 0x24},         {XK_Left, 0x25},
-    {XK_Up, 0x26},           {XK_Right, 0x27},      {XK_Down, 0x28},         {XK_Select, 0x29},
-    {XK_Execute, 0x2B},      {XK_Print, 0x2C},      {XK_Insert, 0x2D},       {XK_Delete, 0x2E},
-    {XK_Help, 0x2F},         {XK_Super_L, 0x5B},    {XK_Super_R, 0x5C},      {XK_Menu, 0x5D},
-    {XK_KP_Multiply, 0x6A},  {XK_KP_Add, 0x6B},     {XK_KP_Separator, 0x6C}, {XK_KP_Subtract, 0x6D},
-    {XK_KP_Decimal, 0x6E},   {XK_KP_Divide, 0x6F},  {XK_KP_Home, 0x24},      {XK_KP_End, 0x23},
-    {XK_KP_Prior, 0x21},     {XK_KP_Next, 0x22},    {XK_KP_Left, 0x25},      {XK_KP_Up, 0x26},
-    {XK_KP_Right, 0x27},     {XK_KP_Down, 0x28},    {XK_KP_Insert, 0x2D},    {XK_KP_Delete, 0x2E},
-    {XK_KP_Begin, 0x0C},     {XK_Num_Lock, 0x90},   {XK_Scroll_Lock, 0x91},  {XK_semicolon, 0xBA},
-    {XK_equal, 0xBB},        {XK_comma, 0xBC},      {XK_minus, 0xBD},        {XK_period, 0xBE},
-    {XK_slash, 0xBF},        {XK_grave, 0xC0},      {XK_bracketleft, 0xDB},  {XK_backslash, 0xDC},
-    {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE}, {XK_less, 0xE2},
-};
-
-uint16_t PlainVirtualKey(KeySym keysym) {
-    if (keysym >= XK_a && keysym <= XK_z)
-        return uint16_t('A' + (keysym - XK_a));
-    if (keysym >= XK_A && keysym <= XK_Z)
-        return uint16_t('A' + (keysym - XK_A));
-    if (keysym >= XK_0 && keysym <= XK_9)
-        return uint16_t('0' + (keysym - XK_0));
-    if (keysym >= XK_F1 && keysym <= XK_F16)
-        return uint16_t(0x70 + (keysym - XK_F1));
-    if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
-        return uint16_t(0x60 + (keysym - XK_KP_0));
-    for (const KeyEntry& key : kKeys)
-        if (key.keysym == keysym)
-            return key.virtualKey;
-    return 0;
-}
-
-bool IsKeypadDigit(KeySym keysym) {
-    return (keysym >= XK_KP_0 && keysym <= XK_KP_9) || keysym == XK_KP_Decimal;
-}
 
 struct QueuedKey {
     int type;
@@ -78,12 +32,6 @@ Bool MatchQueuedKey(::Display*, XEvent* event, XPointer argument) {
 
 } // namespace
 
-uint16_t VirtualKeyOf(KeySym keysym, KeySym numLockKeysym, bool numLockOn) {
-    if (numLockOn && IsKeypadDigit(numLockKeysym))
-        return PlainVirtualKey(numLockKeysym);
-    return PlainVirtualKey(keysym);
-}
-
 bool KeySource::Start(::Display* display) {
     display_ = display;
     trace_ = std::getenv("TOLVEX_X11_TRACE_KEYS") != nullptr;
@@ -99,14 +47,40 @@ bool KeySource::Start(::Display* display) {
     XISetMask(bits, XI_RawKeyRelease);
     XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    int xkbOpcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &xkbOpcode, &xkbEventBase_, &xkbError, &xkbMajor, &xkbMinor)) {
+        const unsigned changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display, XkbUseCoreKbd, changes, changes);
+    }
+    ReadLayout();
     XFlush(display);
     Fl::add_system_handler(OnSystemEvent, this);
     return true;
 }
 
+// One mapping for every key event, worked out again whenever the layout changes.
+void KeySource::ReadLayout() {
+    layout_ = ReadKeyboardLayout(display_);
+    if (trace_)
+        std::fprintf(stderr, "tolvex: keyboard layout %s\n", LayoutGroupNames(display_).c_str());
+}
+
+bool KeySource::IsLayoutChange(const XEvent& event) const {
+    if (event.type == MappingNotify)
+        return event.xmapping.request == MappingKeyboard;
+    if (xkbEventBase_ < 0 || event.type != xkbEventBase_)
+        return false;
+    const int kind = reinterpret_cast<const XkbAnyEvent&>(event).xkb_type;
+    return kind == XkbNewKeyboardNotify || kind == XkbMapNotify;
+}
+
 int KeySource::OnSystemEvent(void* event, void* self) {
     auto* source = static_cast<KeySource*>(self);
     auto* xevent = static_cast<XEvent*>(event);
+    if (source->IsLayoutChange(*xevent)) {
+        source->ReadLayout();
+        return 0; // FLTK follows the change too
+    }
     if (xevent->type == GenericEvent && xevent->xcookie.extension == source->opcode_) {
         XGenericEventCookie cookie = xevent->xcookie;
         if (XGetEventData(source->display_, &cookie)) {
@@ -134,12 +108,10 @@ int KeySource::OnSystemEvent(void* event, void* self) {
 }
 
 bool KeySource::IsDialogKey(int keycode) const {
-    switch (XkbKeycodeToKeysym(display_, ::KeyCode(keycode), 0, 0)) {
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-    case XK_Return:
-    case XK_KP_Enter:
-    case XK_Escape: return true;
+    switch (layout_.VirtualKey(keycode, false)) {
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE: return true;
     default: return false;
     }
 }
@@ -173,12 +145,14 @@ void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     if (!press && !down_[keycode])
         return;
     down_[keycode] = press;
-    KeySym plain = XkbKeycodeToKeysym(display_, ::KeyCode(keycode), 0, 0);
-    KeySym shifted = XkbKeycodeToKeysym(display_, ::KeyCode(keycode), 0, 1);
-    bool numLock = IsKeypadDigit(shifted) && NumLockOn();
+    // A release keeps the code of its press, even when the layout changed in between (as
+    // tools that lend a key a symbol for one keystroke do).
+    if (press)
+        pressedAs_[keycode] =
+            layout_.VirtualKey(keycode, layout_.IsKeypadDigit(keycode) && NumLockOn());
     InputEvent event;
     event.kind = InputEvent::Kind::Key;
-    event.virtualKey = VirtualKeyOf(plain, shifted, numLock);
+    event.virtualKey = pressedAs_[keycode];
     event.down = press;
     if (trace_)
         std::fprintf(stderr, "tolvex: key %d %s: virtual key %d%s\n", keycode,

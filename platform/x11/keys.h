@@ -1,17 +1,17 @@
 // System-wide keystrokes from XInput2 raw key events on the root window, turned into
-// Windows virtual-key codes, and the keyboard grab that the hotkey capture needs.
+// Windows virtual-key codes by the keyboard's layout, and the keyboard grab that the
+// hotkey capture needs.
 #pragma once
+
+#include "platform/user/keyboard_layout.h"
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 
 namespace tolvex::x11 {
-
-// Windows virtual-key code of an X keysym, 0 when it has none. Keypad keys give the
-// digit codes while Num Lock is on and the navigation codes while it is off.
-uint16_t VirtualKeyOf(KeySym keysym, KeySym numLockKeysym, bool numLockOn);
 
 class KeySource {
   public:
@@ -28,13 +28,18 @@ class KeySource {
     bool IsDialogKey(int keycode) const;
     bool CoreEventQueued(int keycode, bool press, unsigned long time);
     bool NumLockOn();
+    void ReadLayout();
+    bool IsLayoutChange(const XEvent& event) const;
 
     ::Display* display_ = nullptr;
     int opcode_ = 0;
+    int xkbEventBase_ = -1;
+    KeyboardLayout layout_;
     bool grabWanted_ = false;
     bool grabbed_ = false;
     bool trace_ = false; // each keystroke on standard error
     std::bitset<256> down_;
+    std::array<uint16_t, 256> pressedAs_{}; // the code each key got when it went down
 };
 
 } // namespace tolvex::x11

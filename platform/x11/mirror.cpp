@@ -1,6 +1,8 @@
 #include "platform/x11/mirror.h"
 
+#include "platform/kernel/utf8.h"
 #include "platform/x11/inbox.h"
+#include "platform/x11/label_fonts.h"
 #include "platform/x11/scaling.h"
 #include "platform/x11/window_identity.h"
 
@@ -71,6 +73,14 @@ void ApplyFont(Fl_Widget* widget, const DialogFont& font) {
     }
 }
 
+std::vector<std::pair<std::string, bool>>
+ShownItems(const std::vector<std::pair<std::string, bool>>& items) {
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const auto& [text, selected] : items)
+        shown.emplace_back(ShownAsUtf8(text), selected);
+    return shown;
+}
+
 std::string Shown(const Fl_Widget* widget) {
     return widget->label() ? widget->label() : "";
 }
@@ -95,13 +105,14 @@ void NeededSize(const Fl_Widget* widget, const WindowView& view, int& w, int& h)
     fl_draw_shortcut = 1;
     w = 0;
     h = 0;
+    const std::string shown = ShownAsUtf8(view.text);
     if (view.cls == CC_STATIC) {
         w = widget->w();
-        fl_measure(view.text.c_str(), w, h, 0);
+        fl_measure(shown.c_str(), w, h, 0);
         if (w <= widget->w())
             w = 0;
     } else {
-        fl_measure(view.text.c_str(), w, h, 0);
+        fl_measure(shown.c_str(), w, h, 0);
         if (IsMarkKind(view.style))
             w += widget->labelsize() + 6;
         else if ((view.style & BS_TYPEMASK) == BS_GROUPBOX)
@@ -231,8 +242,9 @@ void Mirror::CreateControl(Top& top, const WindowView& view) {
 
 void Mirror::SyncTop(Top& top, const WindowView& view) {
     TopWindow* window = top.window;
-    if (Shown(window) != view.text)
-        window->copy_label(view.text.c_str());
+    const std::string title = ShownAsUtf8(view.text);
+    if (Shown(window) != title)
+        window->copy_label(title.c_str());
     window->blocked = !view.enabled;
     window->closable = view.style & WS_SYSMENU;
     std::vector<HWND> gone;
@@ -259,17 +271,20 @@ void Mirror::SyncTop(Top& top, const WindowView& view) {
 void Mirror::SyncControl(Top& top, Control& control, const WindowView& view) {
     Fl_Widget* widget = control.widget;
     TheInbox().quiet = true;
-    std::string text = LabelNeedsEscape(view) ? LiteralLabel(view.text) : view.text;
+    const std::string shown = ShownAsUtf8(view.text);
+    std::string text = LabelNeedsEscape(view) ? LiteralLabel(shown) : shown;
     if (control.cls == CC_EDIT) {
         auto* edit = static_cast<EditField*>(widget);
-        if (!TheInbox().HasPendingFrom(control.dialog, control.id) && view.text != edit->value()) {
-            edit->value(view.text.c_str());
+        if (!TheInbox().HasPendingFrom(control.dialog, control.id) && shown != edit->value()) {
+            edit->textfont(FontForText(top.font.face, shown));
+            edit->value(shown.c_str());
             edit->position(0); // a new text is shown from its start, as Windows shows it
         }
     } else if (control.cls == CC_LISTBOX) {
         if (!TheInbox().HasPendingFrom(control.dialog, control.id))
-            static_cast<ListBox*>(widget)->SetItems(view.items);
+            static_cast<ListBox*>(widget)->SetItems(ShownItems(view.items));
     } else if (control.cls != CC_SCROLLBAR && Shown(widget) != text) {
+        widget->labelfont(FontForText(top.font.face, shown));
         widget->copy_label(text.c_str());
     }
     if (control.cls == CC_BUTTON && IsMarkKind(control.style))
@@ -440,9 +455,9 @@ std::vector<std::string> Mirror::ClippedTexts() const {
 
 namespace {
 
-std::string Quoted(const std::string& text) {
+std::string Quoted(const std::string& bytes) {
     std::string out = "\"";
-    for (char c : text) {
+    for (char c : ShownAsUtf8(bytes)) {
         if (c == '"' || c == '\\')
             out += '\\';
         if (c == '\n')

@@ -158,3 +158,14 @@ TEST_F(InspectTest, NeverWritesEitherFile) {
 }
 
 } // namespace
+
+TEST_F(InspectTest, LabelsAndPanelNamesShowAsManyCharactersAsTheBarShows) {
+    std::string settings = "[butsys]\nusenum=2\n[user1]\npanel=Панель для почты и календаря с "
+                           "длинным именем\nbutton1=Почта-длинная\nbutton2=Caf\xe9 cr\xe8me\n";
+    WriteBoth(settings, TableFileBytes(2, {}));
+    ChildResult r = InspectWindir();
+    EXPECT_NE(r.output.find("\"Панель для почты и календаря с\""), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Панель для почты и календаря с "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Почта-дли "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Caf\xe9 cr\xe8m "), std::string::npos) << r.output;
+}

@@ -1,5 +1,6 @@
 // The bar: what it shows, how the arrows step, and how it closes.
 #include "tests/library/library_fixture.h"
+#include "tests/support/label_cases.h"
 
 #include "platform/user/display.h"
 
@@ -157,3 +158,24 @@ TEST_F(LibraryTest, BarTakesNoInputWhileTheConfigurationDialogIsOpen) {
 }
 
 } // namespace
+
+TEST_F(LibraryTest, BarShowsNineCharactersOfEachLabelAndThirtyOfThePanelName) {
+    std::string settings = SettingsText(2);
+    for (size_t n = 0; n < std::size(kLabelCases); ++n) {
+        PutKeyAtSectionEnd(settings, "user1", "button" + std::to_string(n + 1),
+                           kLabelCases[n].typed);
+    }
+    PutKeyAtSectionEnd(settings, "user1", "panel",
+                       "Caf\xe9 \x93Panel\x94 d\xe9j\xe0 vu, mit langem Namen");
+    WriteSettings(settings);
+    WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2));
+    Check([] {
+        for (size_t n = 0; n < std::size(kLabelCases); ++n) {
+            EXPECT_EQ(ControlText("PANBAR", int(1540 + n)), kLabelCases[n].kept)
+                << kLabelCases[n].typed;
+        }
+        EXPECT_EQ(ControlText("PANBAR", 116), "Caf\xe9 \x93Panel\x94 d\xe9j\xe0 vu, mit lang");
+    });
+    StartBar();
+    RunInput();
+}

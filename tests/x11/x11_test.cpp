@@ -172,11 +172,7 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
 // X keys as the capture dialog names them: the virtual-key code each one becomes.
 TEST_F(X11Test, KeysOfTheDisplayBecomeTheirVirtualKeys) {
     StartWithTestPanel();
-    ClickControl(FindWindow("^Tolvex$"), 1537);
-    std::string config = WaitForWindow("^Config panel");
-    ASSERT_FALSE(config.empty());
-    ClickControl(config, 143);
-    std::string capture = WaitForWindow("Program Hot Keys");
+    std::string capture = OpenCaptureDialog().second;
     ASSERT_FALSE(capture.empty());
     const std::pair<const char*, const char*> cases[] = {
         {"key q", "Q"},

@@ -251,6 +251,15 @@ void XSession::ClickListRow(const std::string& window, int id, int row) {
     ClickControl(window, id, 10, y);
 }
 
+std::pair<std::string, std::string> XSession::OpenCaptureDialog() {
+    ClickControl(FindWindow("^Tolvex$"), 1537);
+    std::string config = WaitForWindow("^Config panel");
+    if (config.empty())
+        return {"", ""};
+    ClickControl(config, 143);
+    return {config, WaitForWindow("Program Hot Keys")};
+}
+
 void XSession::Screenshot(const std::string& window, const std::string& name) const {
     fs::create_directories(ArtifactDirectory());
     Run("timeout 10 import -window " + window + " '" + ArtifactDirectory() + "/" + name + ".png'");

@@ -73,6 +73,9 @@ class XSession : public ::testing::Test {
     std::optional<Geometry> WindowGeometry(const std::string& window) const;
 
     void ClickControl(const std::string& window, int id, int dx = -1, int dy = -1);
+    // Opens the configuration dialog from the bar, then its hotkey capture dialog; the
+    // windows of both, or "" for one that did not open.
+    std::pair<std::string, std::string> OpenCaptureDialog();
     void ClickListRow(const std::string& window, int id, int row);
     void Screenshot(const std::string& window, const std::string& name) const;
     std::string ArtifactDirectory() const;

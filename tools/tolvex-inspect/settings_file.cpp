@@ -24,6 +24,18 @@ std::string Read(const Settings& s, const std::string& section, const std::strin
     return buffer;
 }
 
+// Labels and panel names hold characters, not bytes: UTF-8 sequences, else single bytes.
+std::string ReadCharacters(const Settings& s, const std::string& section, const std::string& key,
+                           const char* defaultText, int characters) {
+    std::string text = Read(s, section, key, defaultText, characters * 4 + 1);
+    const char* end = text.c_str();
+    for (int i = 0; i < characters && *end; ++i) {
+        end = AnsiNext(end);
+    }
+    text.resize(size_t(end - text.c_str()));
+    return text;
+}
+
 std::string Key(const char* stem, int number) {
     return stem + std::to_string(number);
 }
@@ -40,11 +52,11 @@ void ReadPanel(Settings& s, int p, const std::set<std::string>& sections) {
     std::string section = "user" + std::to_string(p);
     Panel& panel = s.panels[p];
     panel.hasSection = sections.count(section) > 0;
-    panel.name = Read(s, section, "panel", "unknown panel", 31);
+    panel.name = ReadCharacters(s, section, "panel", "unknown panel", 30);
     for (int n = 1; n <= BUTTONS; ++n) {
         Button& b = panel.buttons[n - 1];
         std::string label = Key("button", n);
-        b.label = Read(s, section, label, label.c_str(), 10);
+        b.label = ReadCharacters(s, section, label, label.c_str(), 9);
         b.program = Read(s, section, Key("cmd", n), "", 128);
         b.argMode = Read(s, section, Key("sarg", n), "", 10);
         b.hotkey = ReadHotkey(s, section, n);
