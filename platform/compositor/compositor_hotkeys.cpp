@@ -244,6 +244,12 @@ std::unique_ptr<SwayHotkeys>& Source() {
 bool Wanted(bool scripted) {
     const char* setting = std::getenv("TOLVEX_COMPOSITOR");
     std::string wanted = setting ? setting : "";
+    if (!wanted.empty() && wanted != "on" && wanted != "off") {
+        std::fprintf(stderr,
+                     "tolvex: TOLVEX_COMPOSITOR must be on or off, not \"%s\"; taken as unset\n",
+                     wanted.c_str());
+        wanted.clear();
+    }
     return wanted == "on" || (wanted != "off" && !scripted);
 }
 
