@@ -11,7 +11,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <iostream>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -30,21 +29,17 @@ class ScriptLines {
     virtual int Descriptor() const { return -1; }
 };
 
+// A script given as a text.
 class StreamLines : public ScriptLines {
   public:
-    explicit StreamLines(std::unique_ptr<std::istream> owned) : owned_(std::move(owned)) {}
-    explicit StreamLines(std::istream* in) : in_(in) {}
+    explicit StreamLines(std::unique_ptr<std::istream> in) : in_(std::move(in)) {}
     Take Next(std::string* line) override {
         return std::getline(*in_, *line) ? Take::Line : Take::End;
     }
 
   private:
-    std::unique_ptr<std::istream> owned_;
-    std::istream* in_ = owned_.get();
+    std::unique_ptr<std::istream> in_;
 };
-
-// A program that hands std::cin a buffer of its own feeds the script through it.
-std::streambuf* const g_standardInputBuffer = std::cin.rdbuf();
 
 // A file or a pipe, read only as far as it has input, so that a script on standard input
 // that stays open leaves the program free to serve its other descriptors.
@@ -407,9 +402,6 @@ const Script::Command Script::kCommands[11] = {
 } // namespace
 
 std::unique_ptr<InputSource> OpenScript(const std::string& path) {
-    if (path == "-" && std::cin.rdbuf() != g_standardInputBuffer)
-        return std::make_unique<Script>(std::make_unique<StreamLines>(&std::cin),
-                                        "(standard input)");
     if (path == "-")
         return std::make_unique<Script>(std::make_unique<DescriptorLines>(0, false),
                                         "(standard input)");

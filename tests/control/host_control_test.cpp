@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +37,10 @@ const Button PANEL_ONE[] = {
     {"Typed", "/bin/echo", "2", "none", 0},
     {"Fixed", "/bin/echo", "3", "fixed words", 0},
 };
-const Button PANEL_TWO[] = {{"Other", "/bin/echo", "3", "panel two", 0}};
+const Button PANEL_TWO[] = {
+    {"Other", "/bin/echo", "3", "panel two", 0},
+    {"Sleeper", "/bin/sh", "3", "-c \"echo $$ > $SLEEPER_PID; exec sleep 30\"", 0},
+};
 
 template <size_t N> std::string PanelText(int panel, const char* name, const Button (&buttons)[N]) {
     std::string text = "[user" + std::to_string(panel) + "]\npanel=" + name + "\n";
@@ -401,33 +405,59 @@ TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
 
 // quit and SIGTERM end the host as Exit does: status 0, the socket gone, the settings as
 // they were, a started program still running.
-TEST_F(HostControlTest, QuitAndSigtermEndTheHostCleanly) {
-    for (bool bySignal : {false, true}) {
-        SCOPED_TRACE(bySignal ? "SIGTERM" : "quit");
+TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
+    const std::string pidFile = root_ + "/sleeper.pid";
+    env_["SLEEPER_PID"] = pidFile;
+    for (int signal : {0, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal ? strsignal(signal) : "quit");
         StartHost();
-        if (bySignal)
-            ASSERT_EQ(kill(host_->Pid(), SIGTERM), 0);
+        fs::remove(pidFile);
+        ASSERT_EQ(Ctl({"press", "2", "2"}).status, 0);
+        ASSERT_TRUE(WaitUntilTrue([&] { return !ReadFileBytes(pidFile).empty(); }, 10));
+        pid_t sleeper = std::atoi(ReadFileBytes(pidFile).c_str());
+        if (signal)
+            ASSERT_EQ(kill(host_->Pid(), signal), 0);
         else
             ASSERT_EQ(Ctl({"quit"}).status, 0);
         EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
         EXPECT_FALSE(fs::exists(socket_));
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
         EXPECT_EQ(Ctl({"status"}).status, 1);
+        EXPECT_EQ(kill(sleeper, 0), 0) << "the started program did not outlive the host";
+        kill(sleeper, SIGKILL);
     }
 }
 
-// Cancel in the command line dialog still starts the program, without arguments.
+// Cancel in the command line dialog still starts the program, without arguments; Cancel
+// in the configuration dialog keeps what was saved.
 TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
-    StartHost();
-    ASSERT_EQ(Ctl({"press", "1", "3"}).status, 0); // the command line dialog opens
-    host_->Send("expect-open CMDLINE\ndump CMDLINE\n");
-    ASSERT_TRUE(host_->WaitForOutput("window CMDLINE"));
-    EXPECT_EQ(Ctl({"panel", "2"}).status, 1) << "a busy bar switched its panel";
-    ASSERT_EQ(Ctl({"quit"}).status, 0);
-    EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
-    EXPECT_EQ(ExecLog(), "/bin/echo \n");
-    EXPECT_FALSE(fs::exists(socket_));
-    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
+    struct OpenDialog {
+        const char* name;
+        std::vector<std::string> request; // or a click when empty
+        const char* started;
+    };
+    const OpenDialog dialogs[] = {
+        {"CMDLINE", {"press", "1", "3"}, "/bin/echo \n"},
+        {"CUSTOMDLG", {}, ""},
+    };
+    for (const OpenDialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        fs::remove(root_ + "/exec.log");
+        StartHost();
+        if (dialog.request.empty())
+            host_->Send("click PANBAR 1537\n");
+        else
+            ASSERT_EQ(Ctl(dialog.request).status, 0);
+        std::string name = dialog.name;
+        host_->Send("expect-open " + name + "\ndump " + name + "\n");
+        ASSERT_TRUE(host_->WaitForOutput("window " + name)) << host_->Errors();
+        EXPECT_EQ(Ctl({"panel", "2"}).status, 1) << "a busy bar switched its panel";
+        ASSERT_EQ(Ctl({"quit"}).status, 0);
+        EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
+        EXPECT_EQ(ExecLog(), dialog.started);
+        EXPECT_FALSE(fs::exists(socket_));
+        EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
+    }
 }
 
 } // namespace
