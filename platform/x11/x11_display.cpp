@@ -104,23 +104,6 @@ class X11Display : public tolvex::Display {
     }
 
   private:
-    // FLTK waits on the platform's watched descriptors beside the X connection; one with
-    // input is only marked here, its callback runs from the message loop.
-    void FollowWatchedDescriptors() {
-        std::set<int> wanted;
-        for (int descriptor : WatchedDescriptors())
-            wanted.insert(descriptor);
-        for (int descriptor : watched_)
-            if (!wanted.count(descriptor))
-                Fl::remove_fd(descriptor);
-        for (int descriptor : wanted)
-            if (!watched_.count(descriptor))
-                Fl::add_fd(descriptor, FL_READ, OnDescriptor, nullptr);
-        watched_ = std::move(wanted);
-    }
-
-    static void OnDescriptor(int descriptor, void*) { MarkDescriptorReady(descriptor); }
-
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
         ApplyDesktopSettings();
@@ -179,7 +162,6 @@ class X11Display : public tolvex::Display {
     bool above_ = false;
     int stepMs_ = 0;
     std::set<std::string> reported_;
-    std::set<int> watched_;
 };
 
 } // namespace
