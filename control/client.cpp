@@ -12,7 +12,8 @@ namespace control {
 namespace {
 
 constexpr int kReplySeconds = 5;
-constexpr size_t kMaxReplyBytes = 64 * 1024;
+// The hotkey bindings of a full table (99 panels of GNOME commands) fit.
+constexpr size_t kMaxReplyBytes = 1024 * 1024;
 
 class Connection {
   public:

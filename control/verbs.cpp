@@ -15,6 +15,10 @@ const std::vector<VerbSpec>& Verbs() {
         {"reload", {}, "read the settings again and rebuild the hotkey table"},
         {"quit", {}, "end the host as Exit does"},
         {"status", {}, "print pid, display, panel, whether the bar is shown, settings file"},
+        {"key", {{"COMBO"}}, "one keystroke through the hotkey hook, as ctrl+alt+q or f9"},
+        {"bindings",
+         {{"DESKTOP"}},
+         "lines binding each hotkey to tolvex-ctl key: sway, hyprland or gnome"},
     };
     return verbs;
 }

@@ -16,6 +16,7 @@ enum {
     ID_BAR = 103,
     ID_EXIT = IDCANCEL,
     BAR_CLOSED = 200,
+    HOST_KEY_MESSAGE = 1100, // wParam key, lParam modifiers: a combination through the hook
 };
 
 struct Options {

@@ -1,6 +1,8 @@
 // tolvex-host: loads the library, opens a bar beside a file list, and runs the message
 // loop until Exit or the end of input.
 #include "host/host.h"
+#include "platform/compositor/combination_keystrokes.h"
+#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/lifecycle.h"
@@ -130,6 +132,9 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: return TRUE;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WM_CLOSE: Finish();
+    case HOST_KEY_MESSAGE:
+        tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
+        return TRUE;
     default: return FALSE;
     }
 }
@@ -174,6 +179,8 @@ int Run(const std::vector<std::string>& arguments) {
     LoadTolvex();
     g_host.butin(g_host.window, 0);
     OpenBar();
+    // A script run is a test or a demonstration: it takes the desktop's keys only when asked.
+    tolvex::StartCompositorHotkeys(options->script.has_value());
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);

@@ -2,6 +2,8 @@
 // messages and the host's own commands.
 #include "core/bar_ids.h"
 #include "host/host.h"
+#include "platform/compositor/compositor_hotkeys.h"
+#include "platform/compositor/desktop_bindings.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel/windows_directory.h"
 #include "platform/user/display.h"
@@ -116,7 +118,36 @@ std::string Reload(const Request&) {
     if (!SendMessage(bar, BAR_RELOAD_MESSAGE, 0, 0)) {
         return ErrorReply("the settings file has no panel count ([butsys] usenum)");
     }
+    tolvex::CompositorHotkeysChanged();
     return OkReply();
+}
+
+// The keystrokes go through the hook from the message loop once the reply is on its way,
+// as a press does.
+std::string Key(const Request& request) {
+    std::optional<tolvex::compositor::Combo> combo =
+        tolvex::compositor::ParseCombo(request.arguments[0]);
+    if (!combo) {
+        return ErrorReply("COMBO must be modifiers (ctrl, alt, shift) and one key joined by +, "
+                          "as ctrl+alt+q");
+    }
+    PostMessage(HostWindow(), HOST_KEY_MESSAGE, combo->key, combo->modifiers);
+    return OkReply();
+}
+
+std::string Bindings(const Request& request) {
+    std::string error;
+    std::optional<std::vector<tolvex::compositor::EnabledHotkey>> hotkeys =
+        tolvex::compositor::ReadEnabledHotkeys(tolvex::compositor::HotkeyTableFilePath(), &error);
+    if (!hotkeys) {
+        return ErrorReply(error);
+    }
+    std::optional<std::vector<std::string>> lines =
+        tolvex::compositor::DesktopBindingLines(request.arguments[0], *hotkeys);
+    if (!lines) {
+        return ErrorReply("DESKTOP must be sway, hyprland or gnome");
+    }
+    return OkReply(*lines);
 }
 
 std::string Quit(const Request&) {
@@ -152,6 +183,7 @@ struct Handler {
 const Handler HANDLERS[] = {
     {"press", Press},   {"panel", ShowPanelNumber}, {"show", Show}, {"hide", Hide},
     {"toggle", Toggle}, {"reload", Reload},         {"quit", Quit}, {"status", Status},
+    {"key", Key},       {"bindings", Bindings},
 };
 
 } // namespace

@@ -7,6 +7,7 @@ TOLVEX_PACKAGES=(
   libfontconfig-dev fonts-ipafont-gothic fonts-symbola
   clang libclang-rt-14-dev
   util-linux
+  nlohmann-json3-dev sway xwayland wtype foot
 )
 
 ensure_packages() {

@@ -2,6 +2,7 @@
 #include "platform/user/window_table.h"
 
 #include "platform/kernel/lifecycle.h"
+#include "platform/user/window_watchers.h"
 
 #include <algorithm>
 #include <map>
@@ -103,6 +104,7 @@ void RemoveWindow(HWND handle) {
         Table().windows.erase(child);
     HWND parent = window->topLevel ? 0 : window->parent;
     bool topLevel = window->topLevel;
+    std::string templateName = window->templateName;
     Table().windows.erase(handle);
     if (Window* dialog = FindWindow(parent)) {
         auto& list = dialog->children;
@@ -113,6 +115,8 @@ void RemoveWindow(HWND handle) {
     }
     if (topLevel && CurrentDisplay())
         CurrentDisplay()->WindowDestroyed(handle);
+    if (topLevel)
+        TellTopLevelWatchers(templateName, false);
 }
 
 std::vector<HWND> OwnedWindows(HWND owner) {
@@ -155,6 +159,8 @@ bool TakesFocus(const Window& window) {
 void NotifyCreated(HWND handle) {
     if (Display* display = CurrentDisplay())
         display->WindowCreated(handle);
+    if (Window* window = FindWindow(handle); window && window->topLevel)
+        TellTopLevelWatchers(window->templateName, true);
 }
 
 void NotifyChanged(HWND handle) {

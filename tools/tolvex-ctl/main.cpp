@@ -13,7 +13,8 @@ constexpr int kBadUse = 2;
 const char HELP_HEAD[] =
     "usage: tolvex-ctl [--socket PATH] [--display headless|x11] COMMAND [ARGUMENT...]\n"
     "Drive the running Tolvex bar of this display from outside: press its buttons, switch\n"
-    "its panels, show or hide it, make it read its settings again, or end it.\n"
+    "its panels, show or hide it, make it read its settings again, send it a hotkey, or\n"
+    "end it.\n"
     "\n"
     "Commands:\n";
 
@@ -38,7 +39,9 @@ const char HELP_TAIL[] =
     "Examples:\n"
     "  tolvex-ctl press 1 3     start button 3 of panel 1, as a click on it would\n"
     "  tolvex-ctl toggle        show the bar, or hide it when it is shown\n"
-    "  tolvex-ctl status        print pid, display, panel, bar shown or hidden, settings\n";
+    "  tolvex-ctl status        print pid, display, panel, bar shown or hidden, settings\n"
+    "  tolvex-ctl key ctrl+alt+q   the hotkey Ctrl+Alt+Q, as from a desktop's own binding\n"
+    "  tolvex-ctl bindings sway    lines for the sway config that bind every hotkey so\n";
 
 void PrintHelp() {
     std::fputs(HELP_HEAD, stdout);

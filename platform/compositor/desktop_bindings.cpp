@@ -1,0 +1,87 @@
+#include "platform/compositor/desktop_bindings.h"
+#include "platform/compositor/sway_bindings.h"
+
+#include <set>
+
+namespace tolvex::compositor {
+namespace {
+
+const std::string kGnomeSchema = "org.gnome.settings-daemon.plugins.media-keys";
+const std::string kGnomeFolder =
+    "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/";
+
+std::string KeyCommand(Combo combo) {
+    return "tolvex-ctl key " + ComboText(combo);
+}
+
+std::vector<std::string> SwayLines(const EnabledHotkey& hotkey) {
+    std::vector<std::string> lines;
+    for (const std::string& name : KeysymNames(hotkey.combo.key))
+        lines.push_back("bindsym " + SwayCombo(hotkey.combo.modifiers, name) + " exec " +
+                        KeyCommand(hotkey.combo));
+    return lines;
+}
+
+std::vector<std::string> HyprlandLines(const EnabledHotkey& hotkey) {
+    std::string modifiers;
+    for (auto [bit, word] : {std::pair{kCtrl, "CTRL"}, {kAlt, "ALT"}, {kShift, "SHIFT"}})
+        if (hotkey.combo.modifiers & bit)
+            modifiers += std::string(modifiers.empty() ? "" : " ") + word;
+    std::vector<std::string> lines;
+    for (const std::string& name : KeysymNames(hotkey.combo.key))
+        lines.push_back("bind = " + modifiers + ", " + name + ", exec, " +
+                        KeyCommand(hotkey.combo));
+    return lines;
+}
+
+std::string GnomeFolder(const EnabledHotkey& hotkey) {
+    return kGnomeFolder + "tolvex-" + std::to_string(hotkey.panel) + "-" +
+           std::to_string(hotkey.button) + "/";
+}
+
+// A GNOME accelerator takes one keysym: the key's own name.
+std::vector<std::string> GnomeLines(const EnabledHotkey& hotkey) {
+    std::string accelerator;
+    for (auto [bit, word] : {std::pair{kCtrl, "<Control>"}, {kAlt, "<Alt>"}, {kShift, "<Shift>"}})
+        if (hotkey.combo.modifiers & bit)
+            accelerator += word;
+    accelerator += KeysymNames(hotkey.combo.key).front();
+    std::string set = "gsettings set " + kGnomeSchema + ".custom-keybinding:" + GnomeFolder(hotkey);
+    return {set + " name 'Tolvex panel " + std::to_string(hotkey.panel) + " button " +
+            std::to_string(hotkey.button) + "' && " + set + " command '" +
+            KeyCommand(hotkey.combo) + "' && " + set + " binding '" + accelerator + "'"};
+}
+
+std::string GnomeListLine(const std::vector<EnabledHotkey>& hotkeys) {
+    std::string list;
+    for (const EnabledHotkey& hotkey : hotkeys)
+        list += std::string(list.empty() ? "" : ", ") + "'" + GnomeFolder(hotkey) + "'";
+    return "gsettings set " + kGnomeSchema + " custom-keybindings \"[" + list + "]\"";
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>>
+DesktopBindingLines(const std::string& desktop, const std::vector<EnabledHotkey>& hotkeys) {
+    using Format = std::vector<std::string> (*)(const EnabledHotkey&);
+    Format format = desktop == "sway"       ? SwayLines
+                    : desktop == "hyprland" ? HyprlandLines
+                    : desktop == "gnome"    ? GnomeLines
+                                            : nullptr;
+    if (!format)
+        return std::nullopt;
+    std::vector<EnabledHotkey> bindable;
+    std::set<Combo> seen;
+    for (const EnabledHotkey& hotkey : hotkeys)
+        if (!KeysymNames(hotkey.combo.key).empty() && seen.insert(hotkey.combo).second)
+            bindable.push_back(hotkey);
+    std::vector<std::string> lines;
+    if (desktop == "gnome" && !bindable.empty())
+        lines.push_back(GnomeListLine(bindable));
+    for (const EnabledHotkey& hotkey : bindable)
+        for (std::string& line : format(hotkey))
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+} // namespace tolvex::compositor

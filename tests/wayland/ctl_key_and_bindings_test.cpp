@@ -1,0 +1,183 @@
+// Where no compositor IPC takes bindings: "tolvex-ctl key COMBO" sends one keystroke
+// through the hook of a running host, and "tolvex-ctl bindings DESKTOP" prints the lines
+// that bind every hotkey to it in that desktop's configuration.
+#include "tests/support/file_bytes.h"
+#include "tests/support/host_process.h"
+#include "tests/support/hotkey_settings.h"
+#include "tests/support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done) {
+    return WaitUntilTrue(done, 10);
+}
+
+// The texts that stand for each {} of the pattern when the line is the pattern, joined by
+// blanks; nullopt when it is not. A {} takes everything up to the text that follows it.
+std::optional<std::string> Holes(const std::string& line, const std::string& pattern) {
+    std::vector<std::string> pieces;
+    for (size_t start = 0;;) {
+        size_t hole = pattern.find("{}", start);
+        pieces.push_back(pattern.substr(start, hole == std::string::npos ? hole : hole - start));
+        if (hole == std::string::npos)
+            break;
+        start = hole + 2;
+    }
+    if (line.compare(0, pieces[0].size(), pieces[0]) != 0)
+        return std::nullopt;
+    size_t at = pieces[0].size();
+    std::string holes;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        bool last = i + 1 == pieces.size();
+        size_t next = last ? line.size() - pieces[i].size() : line.find(pieces[i], at);
+        if (next == std::string::npos || next < at ||
+            line.compare(next, pieces[i].size(), pieces[i]))
+            return std::nullopt;
+        holes += (i > 1 ? " " : "") + line.substr(at, next - at);
+        at = next + pieces[i].size();
+    }
+    return at == line.size() ? std::optional(holes) : std::nullopt;
+}
+
+// A host on the headless display whose script never ends until the test closes it, so
+// that it serves its control socket meanwhile.
+class CtlKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        work_ = MakeTemporaryDirectory("tolvex-ctl-keys");
+        windir_ = work_ + "/windows";
+        socket_ = work_ + "/control";
+        fs::create_directories(windir_);
+        // Panel 1: F9; Ctrl+Alt+Q; Shift+Home; F9 again (never fires); a disabled entry.
+        WriteHotkeySettings(windir_, bin_,
+                            {{120, 0, Output("f9")},
+                             {'Q', 5, Output("ctrl-alt-q")},
+                             {0x24, 2, Output("shift-home")},
+                             {120, 0, Output("f9-again")}});
+        ASSERT_TRUE(MakeHotkeyTableFile(windir_, bin_));
+        host_ = std::make_unique<HostProcess>(
+            std::vector<std::string>{bin_ + "/tolvex-host", "--display", "headless", "--windir",
+                                     windir_, "--socket", socket_, "--script", "-"},
+            Environment{{"SWAYSOCK", ""}}, work_);
+        ASSERT_TRUE(WaitUntil([&] { return Ctl({"status"}).status == 0; })) << host_->Errors();
+    }
+
+    void TearDown() override {
+        host_->CloseInput();
+        EXPECT_EQ(host_->Wait(10), 0) << host_->Errors();
+        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
+            EXPECT_EQ(host_->Errors().find(fault), std::string::npos) << host_->Errors();
+        if (!HasFailure())
+            RemoveDirectoryTree(work_);
+    }
+
+    ProgramRun Ctl(const std::vector<std::string>& words) const {
+        std::vector<std::string> argv = {bin_ + "/tolvex-ctl", "--socket", socket_};
+        argv.insert(argv.end(), words.begin(), words.end());
+        return RunProgram(argv);
+    }
+
+    std::string Output(const std::string& name) const { return work_ + "/" + name; }
+
+    std::string bin_ = TOLVEX_BIN_DIR;
+    std::string work_, windir_, socket_;
+    std::unique_ptr<HostProcess> host_;
+};
+
+TEST_F(CtlKeys, KeyGoesThroughTheHookOnceWithItsModifiersHeld) {
+    EXPECT_EQ(Ctl({"key", "ctrl+alt+q"}).status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q")) == 1; }));
+    // An entry fires whatever other modifiers are held; the first F9 entry shadows the other.
+    EXPECT_EQ(Ctl({"key", "Ctrl+F9"}).status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9")) == 1; }));
+    // Without its Shift, Home fires nothing; with it, once. Keys act in order, so the launch
+    // of Shift+Home also says that plain Home was done with.
+    EXPECT_EQ(Ctl({"key", "home"}).status, 0);
+    EXPECT_EQ(Ctl({"key", "shift+Home"}).status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("shift-home")) == 1; }));
+    EXPECT_EQ(CountLines(Output("shift-home")), 1);
+    EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
+    EXPECT_EQ(CountLines(Output("f9")), 1);
+    EXPECT_EQ(CountLines(Output("f9-again")), 0);
+}
+
+TEST_F(CtlKeys, AComboThatNamesNoKeyIsRefusedAndTheHostServesOn) {
+    for (const char* bad : {"ctrl+", "hyper+q", "ctrl+alt", "q+ctrl", "f17", "+q", "ctrl++q"}) {
+        ProgramRun result = Ctl({"key", bad});
+        EXPECT_EQ(result.status, 1) << bad;
+    }
+    EXPECT_EQ(Ctl({"key"}).status, 2);
+    EXPECT_EQ(Ctl({"status"}).status, 0);
+    EXPECT_EQ(CountLines(Output("f9")), 0);
+}
+
+// Each output is parsed back: one line (GNOME: one command line) for every hotkey that can
+// fire, naming its keys and "tolvex-ctl key" with the same combination.
+TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
+    struct Case {
+        const char* desktop;
+        std::string pattern;
+        std::vector<std::string> expected; // the holes of each line, in table order
+    };
+    const std::string gnomeSet =
+        "gsettings set org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
+        "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-{}/";
+    const std::vector<Case> cases = {
+        {"sway",
+         "bindsym {} exec tolvex-ctl key {}",
+         {"F9 f9", "Ctrl+Mod1+q ctrl+alt+q", "Shift+Home shift+home", "Shift+KP_Home shift+home"}},
+        {"hyprland",
+         "bind = {}, {}, exec, tolvex-ctl key {}",
+         {" F9 f9", "CTRL ALT q ctrl+alt+q", "SHIFT Home shift+home", "SHIFT KP_Home shift+home"}},
+        {"gnome",
+         gnomeSet + " name 'Tolvex panel 1 button {}' && " + gnomeSet +
+             " command 'tolvex-ctl key {}' && " + gnomeSet + " binding '{}'",
+         {"1 1 1 f9 1 F9", "2 2 2 ctrl+alt+q 2 <Control><Alt>q", "3 3 3 shift+home 3 <Shift>Home"}},
+    };
+    for (const Case& test : cases) {
+        ProgramRun result = Ctl({"bindings", test.desktop});
+        ASSERT_EQ(result.status, 0) << test.desktop;
+        std::vector<std::string> lines = SplitLines(result.out);
+        if (std::string(test.desktop) == "gnome") {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(),
+                      "gsettings set org.gnome.settings-daemon.plugins.media-keys "
+                      "custom-keybindings \"['/org/gnome/settings-daemon/plugins/media-keys/"
+                      "custom-keybindings/tolvex-1-1/', '/org/gnome/settings-daemon/plugins/"
+                      "media-keys/custom-keybindings/tolvex-1-2/', '/org/gnome/settings-daemon/"
+                      "plugins/media-keys/custom-keybindings/tolvex-1-3/']\"");
+            lines.erase(lines.begin());
+        }
+        std::vector<std::string> found;
+        for (const std::string& line : lines) {
+            std::optional<std::string> holes = Holes(line, test.pattern);
+            ASSERT_TRUE(holes) << test.desktop << ": " << line;
+            found.push_back(*holes);
+        }
+        EXPECT_EQ(found, test.expected) << test.desktop << ":\n" << result.out;
+    }
+    EXPECT_EQ(Ctl({"bindings", "kde"}).status, 1);
+}
+
+// The lines bind keys that tolvex-ctl key takes back: each printed combination fires.
+TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
+    ProgramRun result = Ctl({"bindings", "sway"});
+    ASSERT_EQ(result.status, 0);
+    for (const std::string& line : SplitLines(result.out)) {
+        std::string combo = line.substr(line.rfind(' ') + 1);
+        EXPECT_EQ(Ctl({"key", combo}).status, 0) << combo;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("shift-home")) == 2; }));
+    EXPECT_EQ(CountLines(Output("f9")), 1);
+    EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
+}
+
+} // namespace
