@@ -186,6 +186,9 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
 TEST_F(HostControlTest, APressLaunchesAsAClickInEveryArgumentMode) {
     StartHost();
     host_->Send("select HOST 102 \"a.txt\" \"b.txt\"\n");
+    // Script lines and requests reach the host by two ways; each step is seen handled
+    // before the next one is sent, so the log holds them in this order.
+    Settle();
     for (int button = 1; button <= 4; ++button) {
         std::string id = std::to_string(1539 + button);
         bool typed = button == 3;
@@ -195,6 +198,7 @@ TEST_F(HostControlTest, APressLaunchesAsAClickInEveryArgumentMode) {
         if (typed)
             host_->Send(answer);
         host_->Send("click PANBAR " + id + "\n" + (typed ? answer : ""));
+        Settle();
     }
     ASSERT_EQ(Ctl({"press", "2", "1"}).status, 0);
     Settle();
