@@ -1,6 +1,6 @@
 // Control socket lines, as a client may send them: the request parser against the rules
 // of the protocol, and replies built from any bytes read back unchanged.
-#include "control/control.h"
+#include "platform/control/control.h"
 
 #include <cstdlib>
 #include <string>
@@ -35,12 +35,12 @@ void CheckRequest(const std::string& line) {
     const control::VerbSpec* verb = control::FindVerb(request->verb);
     Check(verb && request->arguments.size() == verb->arguments.size());
     for (size_t i = 0, number = 0; i < verb->arguments.size(); ++i) {
-        const control::ArgumentSpec& spec = verb->arguments[i];
-        if (spec.least == 0 && spec.most == 0)
+        const control::ArgumentRule& rule = verb->arguments[i];
+        if (rule.least == 0 && rule.most == 0)
             continue;
         Check(number < request->numbers.size());
         long value = request->numbers[number++];
-        Check(value >= spec.least && value <= spec.most);
+        Check(value >= rule.least && value <= rule.most);
         Check(std::strtol(request->arguments[i].c_str(), nullptr, 10) == value);
     }
     // What tolvex-ctl would send for it parses to the same request.

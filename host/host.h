@@ -1,7 +1,7 @@
 // tolvex-host: the application a user starts, a file list window beside the bar.
 #pragma once
 
-#include "control/control.h"
+#include "platform/control/control.h"
 #include "platform/win16.h"
 
 #include <optional>

@@ -1,5 +1,5 @@
 // Request and reply lines of the control protocol, in this process.
-#include "control/control.h"
+#include "platform/control/control.h"
 
 #include <gtest/gtest.h>
 

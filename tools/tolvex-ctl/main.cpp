@@ -1,5 +1,5 @@
 // tolvex-ctl: drives the running bar of this display through its control socket.
-#include "control/control.h"
+#include "platform/control/control.h"
 
 #include <cstdio>
 #include <string>

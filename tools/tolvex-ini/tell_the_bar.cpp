@@ -1,6 +1,6 @@
 // Telling a running bar of a change that it shows or that changes its hotkeys.
 #include "tools/tolvex-ini/tell_the_bar.h"
-#include "control/control.h"
+#include "platform/control/control.h"
 #include "core/tolvex.h"
 #include "platform/kernel/profile.h"
 

@@ -1,5 +1,5 @@
 // Where the control socket of a display lives, in a folder only its user can enter.
-#include "control/control.h"
+#include "platform/control/control.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -26,14 +26,14 @@ std::string DisplaySocketName(const std::string& display);
 
 // --- The protocol ------------------------------------------------------------------------
 
-struct ArgumentSpec {
+struct ArgumentRule {
     const char* name;
     long least = 0, most = 0; // a decimal number in this range; 0 and 0: any word
 };
 
 struct VerbSpec {
     const char* name;
-    std::vector<ArgumentSpec> arguments;
+    std::vector<ArgumentRule> arguments;
     const char* summary; // one line for --help
 };
 

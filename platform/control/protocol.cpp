@@ -1,5 +1,5 @@
 // Request lines and reply lines of the control protocol.
-#include "control/control.h"
+#include "platform/control/control.h"
 
 #include <cstdio>
 
@@ -117,13 +117,13 @@ std::optional<Request> RequestFromWords(const std::vector<std::string>& words,
     }
     Request request{words[0], {words.begin() + 1, words.end()}, {}};
     for (size_t i = 0; i < verb->arguments.size(); ++i) {
-        const ArgumentSpec& spec = verb->arguments[i];
-        if (spec.least == 0 && spec.most == 0)
+        const ArgumentRule& rule = verb->arguments[i];
+        if (rule.least == 0 && rule.most == 0)
             continue;
         long number = 0;
-        if (!Decimal(request.arguments[i], spec.least, spec.most, &number)) {
-            *reason = std::string(spec.name) + " must be a number from " +
-                      std::to_string(spec.least) + " to " + std::to_string(spec.most) + ", not \"" +
+        if (!Decimal(request.arguments[i], rule.least, rule.most, &number)) {
+            *reason = std::string(rule.name) + " must be a number from " +
+                      std::to_string(rule.least) + " to " + std::to_string(rule.most) + ", not \"" +
                       Escaped(request.arguments[i]) + "\"";
             return std::nullopt;
         }

@@ -1,6 +1,6 @@
 // The client's side of the control socket: one request, one reply, from a host of this
 // user only.
-#include "control/control.h"
+#include "platform/control/control.h"
 
 #include <cerrno>
 #include <cstring>

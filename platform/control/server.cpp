@@ -1,7 +1,7 @@
 // The host's side of the control socket, served from the message loop: one lock that makes
 // the instance, connections of this user only, a request a line, a reply a line, and no
 // client that can hold the bar up.
-#include "control/control.h"
+#include "platform/control/control.h"
 #include "platform/user/input_sources.h"
 
 #include <cerrno>

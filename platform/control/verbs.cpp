@@ -1,5 +1,5 @@
 // The verbs of the control protocol: one entry each, shared by the host and tolvex-ctl.
-#include "control/control.h"
+#include "platform/control/control.h"
 
 namespace control {
 
@@ -32,7 +32,7 @@ const VerbSpec* FindVerb(std::string_view name) {
 
 std::string Usage(const VerbSpec& verb) {
     std::string usage = verb.name;
-    for (const ArgumentSpec& argument : verb.arguments)
+    for (const ArgumentRule& argument : verb.arguments)
         usage += std::string(" ") + argument.name;
     return usage;
 }
