@@ -32,7 +32,7 @@ void CheckRequest(const std::string& line) {
     Check(bare.size() <= control::kMaxRequestBytes);
     for (char c : bare)
         Check(c == '\t' || (c >= 0x20 && c < 0x7F));
-    const control::VerbSpec* verb = control::FindVerb(request->verb);
+    const control::VerbEntry* verb = control::FindVerb(request->verb);
     Check(verb && request->arguments.size() == verb->arguments.size());
     for (size_t i = 0, number = 0; i < verb->arguments.size(); ++i) {
         const control::ArgumentRule& rule = verb->arguments[i];

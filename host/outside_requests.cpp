@@ -5,6 +5,7 @@
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/headless/headless.h"
+#include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/windows_directory.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
@@ -119,6 +120,18 @@ std::string Reload(const Request&) {
         return ErrorReply("the settings file has no panel count ([butsys] usenum)");
     }
     tolvex::CompositorHotkeysChanged();
+    tolvex::ReloadDesktopSettings();
+    return OkReply();
+}
+
+// Saved in our own section, so the next start keeps it too.
+std::string Top(const Request& request) {
+    const std::string& word = request.arguments[0];
+    if (word != "on" && word != "off") {
+        return ErrorReply("top takes on or off, not \"" + word + "\"");
+    }
+    tolvex::SaveAlwaysOnTop(word == "on");
+    tolvex::ReloadDesktopSettings();
     return OkReply();
 }
 
@@ -183,7 +196,7 @@ struct Handler {
 const Handler HANDLERS[] = {
     {"press", Press},   {"panel", ShowPanelNumber}, {"show", Show}, {"hide", Hide},
     {"toggle", Toggle}, {"reload", Reload},         {"quit", Quit}, {"status", Status},
-    {"key", Key},       {"bindings", Bindings},
+    {"key", Key},       {"bindings", Bindings},     {"top", Top},
 };
 
 } // namespace

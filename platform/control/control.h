@@ -31,15 +31,15 @@ struct ArgumentRule {
     long least = 0, most = 0; // a decimal number in this range; 0 and 0: any word
 };
 
-struct VerbSpec {
+struct VerbEntry {
     const char* name;
     std::vector<ArgumentRule> arguments;
     const char* summary; // one line for --help
 };
 
-const std::vector<VerbSpec>& Verbs();
-const VerbSpec* FindVerb(std::string_view name);
-std::string Usage(const VerbSpec& verb); // "press PANEL BUTTON"
+const std::vector<VerbEntry>& Verbs();
+const VerbEntry* FindVerb(std::string_view name);
+std::string Usage(const VerbEntry& verb); // "press PANEL BUTTON"
 
 struct Request {
     std::string verb;

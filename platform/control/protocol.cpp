@@ -106,7 +106,7 @@ std::optional<Request> RequestFromWords(const std::vector<std::string>& words,
         *reason = "empty request";
         return std::nullopt;
     }
-    const VerbSpec* verb = FindVerb(words[0]);
+    const VerbEntry* verb = FindVerb(words[0]);
     if (!verb) {
         *reason = "unknown verb \"" + Escaped(words[0]) + "\"";
         return std::nullopt;

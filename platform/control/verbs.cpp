@@ -3,8 +3,8 @@
 
 namespace control {
 
-const std::vector<VerbSpec>& Verbs() {
-    static const std::vector<VerbSpec> verbs = {
+const std::vector<VerbEntry>& Verbs() {
+    static const std::vector<VerbEntry> verbs = {
         {"press",
          {{"PANEL", 1, 99}, {"BUTTON", 1, 12}},
          "start the program of that button as a click on the bar would"},
@@ -13,6 +13,7 @@ const std::vector<VerbSpec>& Verbs() {
         {"hide", {}, "hide the bar"},
         {"toggle", {}, "show the bar when it is hidden, else hide it"},
         {"reload", {}, "read the settings again and rebuild the hotkey table"},
+        {"top", {{"on|off"}}, "keep the bar above other windows, or stop doing so"},
         {"quit", {}, "end the host as Exit does"},
         {"status", {}, "print pid, display, panel, whether the bar is shown, settings file"},
         {"key", {{"COMBO"}}, "one keystroke through the hotkey hook, as ctrl+alt+q or f9"},
@@ -23,14 +24,14 @@ const std::vector<VerbSpec>& Verbs() {
     return verbs;
 }
 
-const VerbSpec* FindVerb(std::string_view name) {
-    for (const VerbSpec& verb : Verbs())
+const VerbEntry* FindVerb(std::string_view name) {
+    for (const VerbEntry& verb : Verbs())
         if (name == verb.name)
             return &verb;
     return nullptr;
 }
 
-std::string Usage(const VerbSpec& verb) {
+std::string Usage(const VerbEntry& verb) {
     std::string usage = verb.name;
     for (const ArgumentRule& argument : verb.arguments)
         usage += std::string(" ") + argument.name;

@@ -51,4 +51,8 @@ bool ReadAlwaysOnTop() {
     return Read(kAlwaysOnTopKey) == "1";
 }
 
+void SaveAlwaysOnTop(bool on) {
+    WritePrivateProfileString(kDesktopSection, kAlwaysOnTopKey, on ? "1" : "0", kFile);
+}
+
 } // namespace tolvex

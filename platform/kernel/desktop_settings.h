@@ -27,5 +27,6 @@ void SaveBarPlace(const BarPlace& place);
 
 // "always on top": 1 turns it on; missing or anything else is off.
 bool ReadAlwaysOnTop();
+void SaveAlwaysOnTop(bool on);
 
 } // namespace tolvex

@@ -118,5 +118,30 @@ TEST_F(X11ControlTest, SigtermEndsTheHostAsExitDoes) {
     EXPECT_EQ(Ctl({"status"}).status, 1);
 }
 
+// "always on top" from outside: the window manager is asked at once, and the setting is
+// kept for the next start; a word other than on or off changes nothing.
+TEST_F(X11ControlTest, TopKeepsTheBarAboveAndIsSaved) {
+    StartHost();
+    std::string bar = WaitForWindow("^Tolvex$");
+    ASSERT_FALSE(bar.empty());
+    auto above = [&] {
+        return Run("xprop -id " + bar + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+               std::string::npos;
+    };
+    ProgramRun bad = Ctl({"top", "maybe"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("on or off"), std::string::npos) << bad.err;
+    EXPECT_FALSE(above());
+
+    ASSERT_EQ(Ctl({"top", "on"}).status, 0);
+    EXPECT_TRUE(WaitUntil(above, 5));
+    ASSERT_EQ(Ctl({"status"}).status, 0); // served after the write: the flush has happened
+    EXPECT_NE(ReadSettings().find("[Tolvex Desktop]\nalwaysontop=1\n"), std::string::npos)
+        << ReadSettings();
+
+    ASSERT_EQ(Ctl({"top", "off"}).status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !above(); }, 5));
+}
+
 } // namespace
 } // namespace x11test

@@ -45,7 +45,7 @@ const char HELP_TAIL[] =
 
 void PrintHelp() {
     std::fputs(HELP_HEAD, stdout);
-    for (const control::VerbSpec& verb : control::Verbs())
+    for (const control::VerbEntry& verb : control::Verbs())
         std::printf("  %-20s %s\n", control::Usage(verb).c_str(), verb.summary);
     std::fputs(HELP_TAIL, stdout);
 }
