@@ -141,6 +141,11 @@ TEST_F(X11ControlTest, TopKeepsTheBarAboveAndIsSaved) {
 
     ASSERT_EQ(Ctl({"top", "off"}).status, 0);
     EXPECT_TRUE(WaitUntil([&] { return !above(); }, 5));
+
+    // tolvex-ini asks the running bar to reload, so no input of the bar's is needed.
+    Run("TOLVEX_WINDIR='" + WindowsDirectory() + "' " + bin_ +
+        "/tolvex-ini set 'Tolvex Desktop' alwaysontop 1");
+    EXPECT_TRUE(WaitUntil(above, 5));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Telling a running bar of a change that it shows or that changes its hotkeys.
 #include "tools/tolvex-ini/tell_the_bar.h"
-#include "platform/control/control.h"
 #include "core/tolvex.h"
+#include "platform/control/control.h"
+#include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/profile.h"
 
 #include <cstdio>
@@ -10,8 +11,9 @@
 
 namespace {
 
-// The keys that a running bar shows: its panel count, and each panel's name and labels.
-// Hotkey keys also change the table that the bar's hook matches.
+// The keys that a running bar shows: its panel count, each panel's name and labels, and
+// whether it stays above other windows. Hotkey keys also change the table that the bar's
+// hook matches.
 enum class BarKey { None, Shown, Hotkey };
 
 bool NumberedKey(const std::string& key, const char* stem, int least, int most) {
@@ -26,6 +28,8 @@ bool NumberedKey(const std::string& key, const char* stem, int least, int most) 
 }
 
 BarKey KindOf(const std::string& section, const std::string& key) {
+    if (strcasecmp(section.c_str(), tolvex::kDesktopSection) == 0)
+        return strcasecmp(key.c_str(), tolvex::kAlwaysOnTopKey) == 0 ? BarKey::Shown : BarKey::None;
     if (strcasecmp(section.c_str(), "butsys") == 0)
         return strcasecmp(key.c_str(), "usenum") == 0 ? BarKey::Shown : BarKey::None;
     if (!NumberedKey(section, "user", 1, MAX_PANELS))
