@@ -3,6 +3,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/settings_lock.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/wait_until.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,17 +48,6 @@ Values ParseWellFormed(const std::string& text) {
         }
     }
     return values;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int seconds = 30) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // Names in a folder, none when it cannot be read (a process that ended meanwhile).
@@ -185,11 +175,11 @@ TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
     WriteFileBytes(Win("Tolvex.ini"), original);
     std::string flag = root_ + "/locked";
     pid_t holder = StartChildRole("lock-holder", {{"TOLVEX_LOCKED_FLAG", flag}});
-    ASSERT_TRUE(WaitUntil([&] { return access(flag.c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(WaitUntilTrue([&] { return access(flag.c_str(), F_OK) == 0; }, 30));
     ChildResult tool;
     std::thread writer([&] { tool = Ini({"set", "after", "kill", "yes"}); });
     // The tool waits with the lock file open, and has written nothing.
-    bool waiting = WaitUntil([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
+    bool waiting = WaitUntilTrue([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), original);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);

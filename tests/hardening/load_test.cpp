@@ -3,6 +3,8 @@
 #include "platform/headless/headless.h"
 #include "platform/user/display.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/text_parts.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <cstdio>
@@ -72,9 +74,7 @@ int CountChildren() {
 
 Usage Measure() {
     // Programs still starting or ending are given a moment to be reaped.
-    for (int i = 0; i < 50 && CountChildren() > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitUntilTrue([] { return CountChildren() == 0; }, 1);
     return {ResidentKb(), CountEntries("/proc/self/fd"), CountChildren()};
 }
 
@@ -132,14 +132,11 @@ class LoadTest : public HardeningTest {
   protected:
     void SetUp() override {
         HardeningTest::SetUp();
-        WriteFileBytes(Win("Tolvex.ini"), Replaced(LinuxSettingsTextWithEveryHotkeyKey(
-                                              3, {{1, 0, 1, VK_F5, MOD_CTRL}})));
+        WriteFileBytes(Win("Tolvex.ini"), ReplacedOnce(LinuxSettingsTextWithEveryHotkeyKey(
+                                                           3, {{1, 0, 1, VK_F5, MOD_CTRL}}),
+                                                       "cmd1=prog1.1\n", "cmd1=true\n"));
         WriteFileBytes(Win("tl.tl"), TableFileBytes(3, {{1, 0, 1, VK_F5, MOD_CTRL}}));
         StartLibraryHere();
-    }
-    static std::string Replaced(std::string text) {
-        size_t at = text.find("cmd1=prog1.1\n");
-        return text.replace(at, 13, "cmd1=true\n");
     }
     void RunMessageLoop() {
         MSG msg;

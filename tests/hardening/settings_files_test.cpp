@@ -3,6 +3,7 @@
 // cuts what is too long, and its own writes leave every other byte where it was.
 #include "platform/kernel/profile.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/text_parts.h"
 
 #include <cstdio>
 #include <random>
@@ -10,12 +11,6 @@
 namespace {
 
 const uint16_t F5 = 116;
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
 
 class SettingsFileTest : public HardeningTest {
   protected:
@@ -46,7 +41,7 @@ TEST_F(SettingsFileTest, TenMegabytesReadAndSavedWithEveryOtherByteKept) {
     ExpectCleanRun(r);
     EXPECT_EQ(ExecLog(), "prog1.1 \n");
     EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
-                Replaced(settings, "button1=L1.1\n", "button1=Big\n"));
+                ReplacedOnce(settings, "button1=L1.1\n", "button1=Big\n"));
 }
 
 TEST_F(SettingsFileTest, BinaryGarbageGetsAFirstStartAndKeepsEveryByte) {
@@ -75,9 +70,9 @@ TEST_F(SettingsFileTest, BinaryGarbageGetsAFirstStartAndKeepsEveryByte) {
 TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnWrite) {
     const size_t LONG = 100000;
     std::string settings = LinuxSettingsTextWithEveryHotkeyKey(2);
-    settings = Replaced(settings, "button1=L1.1\n", "button1=" + std::string(LONG, 'A') + "\n");
-    settings = Replaced(settings, "cmd1=prog1.1\n", "cmd1=" + std::string(LONG, 'p') + "\n");
-    settings = Replaced(settings, "panel=Panel 1\n", "panel=" + std::string(LONG, 'N') + "\n");
+    settings = ReplacedOnce(settings, "button1=L1.1\n", "button1=" + std::string(LONG, 'A') + "\n");
+    settings = ReplacedOnce(settings, "cmd1=prog1.1\n", "cmd1=" + std::string(LONG, 'p') + "\n");
+    settings = ReplacedOnce(settings, "panel=Panel 1\n", "panel=" + std::string(LONG, 'N') + "\n");
     settings = ";" + std::string(LONG, 'c') + "\n" + settings + "huge=" + std::string(LONG, 'h');
     WriteFiles(settings, 2);
     ChildResult r = RunHost("expect PANBAR 1540 \"AAAAAAAAA\"\n"
@@ -95,7 +90,7 @@ TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnW
     // The program is read with a buffer of 128: its first 127 characters and one space.
     EXPECT_EQ(ExecLog(), std::string(127, 'p') + " \n");
     EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
-                Replaced(settings, "button2=L1.2\n", "button2=Short\n"));
+                ReplacedOnce(settings, "button2=L1.2\n", "button2=Short\n"));
 }
 
 TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
@@ -107,8 +102,8 @@ TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
 
     // An editor saves under a new inode: a label, a comment and a hotkey on button 2.
     std::string edited = "; edited by hand\n" + settings;
-    edited = Replaced(edited, "button1=L1.1\n", "button1=Edited\n");
-    edited = Replaced(edited, "bhotkey2=0\nhotkey2=0\n", "bhotkey2=1\nhotkey2=116\n");
+    edited = ReplacedOnce(edited, "button1=L1.1\n", "button1=Edited\n");
+    edited = ReplacedOnce(edited, "bhotkey2=0\nhotkey2=0\n", "bhotkey2=1\nhotkey2=116\n");
     WriteFileBytes(Win("Tolvex.ini.new"), edited);
     ASSERT_EQ(std::rename(Win("Tolvex.ini.new").c_str(), Win("Tolvex.ini").c_str()), 0);
 
@@ -124,7 +119,7 @@ TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
     ExpectCleanRun(r);
     EXPECT_EQ(ExecLog(), "prog1.2 \n");
     EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
-                Replaced(edited, "panel=Panel 1\n", "panel=Renamed\n"));
+                ReplacedOnce(edited, "panel=Panel 1\n", "panel=Renamed\n"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/win16.h"
 #include "test_support.h"
+#include "tests/support/text_parts.h"
 #include "tests/support/without_permission_override.h"
 
 #include <csignal>
@@ -34,12 +35,6 @@ const std::string kCrlfFile = "\xEF\xBB\xBF; Tolvex settings, edited by hand\r\n
                               "[user2]\r\n"
                               "panel=Panel two\r\n";
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
-}
-
 TEST_F(ProfileWrite, ChangesOnlyItsOwnLine) {
     WriteFileBytes(windir / "Tolvex.ini", kCrlfFile);
     ASSERT_TRUE(WritePrivateProfileString("butsys", "usenum", "12", "Tolvex.ini"));
@@ -47,7 +42,7 @@ TEST_F(ProfileWrite, ChangesOnlyItsOwnLine) {
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), kCrlfFile) << "nothing on disk before a flush";
     ASSERT_TRUE(tolvex::ProfileFlush());
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
-              Replaced(kCrlfFile, "usenum = 2", "usenum = 12"));
+              ReplacedOnce(kCrlfFile, "usenum = 2", "usenum = 12"));
 }
 
 TEST_F(ProfileWrite, KeepsTheLookOfTheLineItReplaces) {
@@ -55,7 +50,7 @@ TEST_F(ProfileWrite, KeepsTheLookOfTheLineItReplaces) {
     WritePrivateProfileString("MYTOOL", "indented", "other", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
-              Replaced(kCrlfFile, "  Indented   =  value  ", "  Indented   =  other"));
+              ReplacedOnce(kCrlfFile, "  Indented   =  value  ", "  Indented   =  other"));
 }
 
 TEST_F(ProfileWrite, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
@@ -65,7 +60,8 @@ TEST_F(ProfileWrite, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
     WritePrivateProfileString("user3", "button1", "Blank", "Tolvex.ini");
     WritePrivateProfileString("user2", "cmd1", "none", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    std::string expected = Replaced(kCrlfFile, "cmd1=edit\r\n", "cmd1=edit\r\nbutton1=Blank\r\n");
+    std::string expected =
+        ReplacedOnce(kCrlfFile, "cmd1=edit\r\n", "cmd1=edit\r\nbutton1=Blank\r\n");
     expected += "cmd1=none\r\n\r\n[user3]\r\npanel=Unprogrammed panel\r\nbutton1=Blank\r\n";
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), expected);
     tolvex::ResetProfilesForTests();

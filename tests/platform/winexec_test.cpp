@@ -1,5 +1,6 @@
 #include "platform/win16.h"
 #include "test_support.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <dirent.h>
@@ -37,8 +38,7 @@ class WinExecTest : public TempWindowsDirectory {
     }
     // The lines the show script wrote, once it has finished.
     std::vector<std::string> Shown() {
-        for (int i = 0; i < 500 && !fs::exists(out); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntilTrue([this] { return fs::exists(out); }, 5);
         std::vector<std::string> lines;
         std::istringstream in(ReadFileBytes(out));
         for (std::string line; std::getline(in, line);)
@@ -175,11 +175,8 @@ TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {
     for (int i = 0; i < 200; ++i)
         ASSERT_GT(WinExec(quick.c_str(), SW_SHOWNORMAL), 31u) << "launch " << i;
     EXPECT_EQ(DescriptorCount(), descriptors);
-    int left = ChildCount();
-    for (int i = 0; i < 500 && left > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        left = ChildCount();
-    }
+    int left = 0;
+    WaitUntilTrue([&] { return (left = ChildCount()) == 0; }, 5);
     EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
 }
 

@@ -42,6 +42,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+int CountLines(const std::string& path) {
+    return int(SplitLines(ReadFileBytes(path)).size());
+}
+
 std::vector<std::string> DirectoryEntries(const std::string& path) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path))

@@ -94,16 +94,6 @@ int OpenForWriting(const std::string& path) {
 
 } // namespace
 
-bool WaitUntilTrue(const std::function<bool()>& done, double seconds) {
-    auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 ProgramRun RunProgram(const std::vector<std::string>& argv, const Environment& env,
                       int timeoutSeconds) {
     std::string outPath = TemporaryFile(), errPath = TemporaryFile();

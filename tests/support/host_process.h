@@ -48,6 +48,3 @@ class HostProcess {
     std::optional<int> status_;
     std::string outPath_, errPath_;
 };
-
-// Waits until done() holds, polling; false after the time.
-bool WaitUntilTrue(const std::function<bool()>& done, double seconds);

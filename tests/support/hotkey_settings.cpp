@@ -24,7 +24,3 @@ bool MakeHotkeyTableFile(const std::string& windir, const std::string& binDir) {
         options);
     return run.exited && run.status == 0 && FileExists(windir + "/tl.tl");
 }
-
-int CountLines(const std::string& path) {
-    return int(SplitLines(ReadFileBytes(path)).size());
-}

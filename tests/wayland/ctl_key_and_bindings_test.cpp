@@ -5,6 +5,7 @@
 #include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done) {
-    return WaitUntilTrue(done, 10);
-}
 
 // The texts that stand for each {} of the pattern when the line is the pattern, joined by
 // blanks; nullopt when it is not. A {} takes everything up to the text that follows it.
@@ -67,7 +64,7 @@ class CtlKeys : public ::testing::Test {
             std::vector<std::string>{bin_ + "/tolvex-host", "--display", "headless", "--windir",
                                      windir_, "--socket", socket_, "--script", "-"},
             Environment{{"SWAYSOCK", ""}}, work_);
-        ASSERT_TRUE(WaitUntil([&] { return Ctl({"status"}).status == 0; })) << host_->Errors();
+        ASSERT_TRUE(WaitUntilTrue([&] { return Ctl({"status"}).status == 0; })) << host_->Errors();
     }
 
     void TearDown() override {
@@ -94,15 +91,15 @@ class CtlKeys : public ::testing::Test {
 
 TEST_F(CtlKeys, KeyGoesThroughTheHookOnceWithItsModifiersHeld) {
     EXPECT_EQ(Ctl({"key", "ctrl+alt+q"}).status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q")) == 1; }));
     // An entry fires whatever other modifiers are held; the first F9 entry shadows the other.
     EXPECT_EQ(Ctl({"key", "Ctrl+F9"}).status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9")) == 1; }));
     // Without its Shift, Home fires nothing; with it, once. Keys act in order, so the launch
     // of Shift+Home also says that plain Home was done with.
     EXPECT_EQ(Ctl({"key", "home"}).status, 0);
     EXPECT_EQ(Ctl({"key", "shift+Home"}).status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("shift-home")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("shift-home")) == 1; }));
     EXPECT_EQ(CountLines(Output("shift-home")), 1);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
     EXPECT_EQ(CountLines(Output("f9")), 1);
@@ -175,7 +172,7 @@ TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
         std::string combo = line.substr(line.rfind(' ') + 1);
         EXPECT_EQ(Ctl({"key", combo}).status, 0) << combo;
     }
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("shift-home")) == 2; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("shift-home")) == 2; }));
     EXPECT_EQ(CountLines(Output("f9")), 1);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
 }

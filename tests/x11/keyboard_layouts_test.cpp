@@ -3,6 +3,7 @@
 #include "x_session.h"
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/text_parts.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -50,13 +51,6 @@ std::string Settings() {
     return text;
 }
 
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class KeyboardLayoutTest : public XSession {
   protected:
     void SetUp() override {
@@ -76,15 +70,15 @@ class KeyboardLayoutTest : public XSession {
         // A client of our own holds the focus, so the keys type into nothing of the host.
         std::string keylog = TempPath("keys.txt");
         Spawn({bin_ + "/tolvex-x11-keylog", keylog});
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(WaitUntilTrue(
             [&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }, 10));
     }
     // Changes the layout and waits until the host has read the one named.
     void SetLayout(const std::string& options, const std::string& groupNames) {
         const std::string line = "tolvex: keyboard layout " + groupNames + "\n";
-        const int before = Count(HostErrors(), line);
+        const int before = Occurrences(HostErrors(), line);
         Run("setxkbmap " + options);
-        ASSERT_TRUE(WaitUntil([&] { return Count(HostErrors(), line) > before; }, 10))
+        ASSERT_TRUE(WaitUntilTrue([&] { return Occurrences(HostErrors(), line) > before; }, 10))
             << "the host did not read the layout " << groupNames << ":\n"
             << HostErrors();
     }
@@ -96,7 +90,7 @@ class KeyboardLayoutTest : public XSession {
     std::string Fired(const std::string& xdotoolCommands) {
         std::ofstream(execLog_, std::ios::trunc).flush();
         Run("xdotool " + xdotoolCommands + " key " + kF12);
-        EXPECT_TRUE(WaitUntil(
+        EXPECT_TRUE(WaitUntilTrue(
             [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10))
             << "the end marker F12 never fired:\n"
             << HostErrors();
@@ -169,7 +163,7 @@ TEST_F(KeyboardLayoutTest, HotkeyCapturedUnderRussianFiresUnderUsOnTheSameKey) {
     SetLayout("-layout us", "English (US)");
     std::ofstream(execLog_, std::ios::trunc).flush();
     Run("xdotool keydown ctrl key 24 keyup ctrl key 96");
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntilTrue(
         [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10));
     EXPECT_EQ(ReadFileBytes(execLog_), "true Q\ntrue end\n");
 }
