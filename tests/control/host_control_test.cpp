@@ -3,6 +3,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -75,11 +75,11 @@ class HostControlTest : public ::testing::Test {
         root_ = MakeTemporaryDirectory("tolvex-control");
         fs::create_directories(Win(""));
         fs::create_directories(root_ + "/files");
-        std::ofstream(root_ + "/files/a.txt") << "a";
-        std::ofstream(root_ + "/files/b.txt") << "b";
+        WriteFileBytes(root_ + "/files/a.txt", "a");
+        WriteFileBytes(root_ + "/files/b.txt", "b");
         settings_ = "[butsys]\nusenum=2\n\n" + PanelText(1, "First", PANEL_ONE) +
                     PanelText(2, "Second", PANEL_TWO);
-        std::ofstream(Win("Tolvex.ini")) << settings_;
+        WriteFileBytes(Win("Tolvex.ini"), settings_);
         socket_ = root_ + "/control";
         env_ = {{"TOLVEX_WINDIR", Win("")},         {"TOLVEX_EXEC_LOG", root_ + "/exec.log"},
                 {"TOLVEX_DISPLAY", "headless"},     {"DISPLAY", ""},
@@ -324,10 +324,9 @@ TEST_F(HostControlTest, WithoutAHostTolvexIniKeepsTheTableFileInStep) {
 
 TEST_F(HostControlTest, SighupReadsTheSettingsAgain) {
     StartHost();
-    std::string changed = settings_;
-    changed.replace(changed.find("panel=First"), 11, "panel=Edited");
-    changed.replace(changed.find("hotkey1=120"), 11, "hotkey1=122");
-    std::ofstream(Win("Tolvex.ini.new")) << changed;
+    std::string changed = ReplacedOnce(ReplacedOnce(settings_, "panel=First", "panel=Edited"),
+                                       "hotkey1=120", "hotkey1=122");
+    WriteFileBytes(Win("Tolvex.ini.new"), changed);
     fs::rename(Win("Tolvex.ini.new"), Win("Tolvex.ini"));
     ASSERT_EQ(kill(host_->Pid(), SIGHUP), 0);
     int dumps = 0;

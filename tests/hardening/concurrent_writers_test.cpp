@@ -50,39 +50,22 @@ Values ParseWellFormed(const std::string& text) {
     return values;
 }
 
-// Names in a folder, none when it cannot be read (a process that ended meanwhile).
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            names.push_back(entry->d_name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
 // Processes other than ours and except that have path open.
 int OthersWithFileOpen(const std::string& path, pid_t except) {
     int found = 0;
-    for (const std::string& name : NamesIn("/proc")) {
+    for (const std::string& name : DirectoryEntries("/proc")) {
         pid_t pid = std::atoi(name.c_str());
         if (pid <= 0 || pid == except || pid == getpid()) {
             continue;
         }
         std::string fds = "/proc/" + name + "/fd";
-        for (const std::string& fd : NamesIn(fds)) {
+        for (const std::string& fd : DirectoryEntries(fds)) {
             char target[4096];
             ssize_t length = readlink((fds + "/" + fd).c_str(), target, sizeof target);
             found += length > 0 && std::string(target, size_t(length)) == path;
         }
     }
     return found;
-}
-
-bool EndedWell(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class ConcurrentWritersTest : public HardeningTest {
@@ -116,7 +99,9 @@ TEST_F(ConcurrentWritersTest, DialogSavingInALoopAndToolWritersLoseNothing) {
     ChildResult host;
     std::thread bar([&] { host = RunHost(script); });
     for (pid_t pid : writers) {
-        EXPECT_TRUE(EndedWell(pid)) << "a tolvex-ini run failed";
+        ChildResult writer;
+        WaitForChild(pid, writer);
+        EXPECT_TRUE(writer.exited && writer.status == 0) << "a tolvex-ini run failed";
     }
     bar.join();
     ASSERT_TRUE(host.exited) << host.output;

@@ -3,6 +3,7 @@
 #include "platform/headless/headless.h"
 #include "platform/user/display.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/own_process.h"
 #include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
 
@@ -39,43 +40,10 @@ long ResidentKb() {
     return -1;
 }
 
-int CountEntries(const char* path) {
-    int count = 0;
-    if (DIR* dir = opendir(path)) {
-        while (dirent* entry = readdir(dir)) {
-            count += entry->d_name[0] != '.';
-        }
-        closedir(dir);
-    }
-    return count - (std::string(path) == "/proc/self/fd" ? 1 : 0); // opendir's own
-}
-
-int CountChildren() {
-    int count = 0;
-    std::string self = std::to_string(getpid());
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = proc ? readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
-            continue;
-        }
-        // pid (name) state ppid ...
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string state, ppid;
-        fields >> state >> ppid;
-        count += ppid == self;
-    }
-    if (proc) {
-        closedir(proc);
-    }
-    return count;
-}
-
 Usage Measure() {
     // Programs still starting or ending are given a moment to be reaped.
-    WaitUntilTrue([] { return CountChildren() == 0; }, 1);
-    return {ResidentKb(), CountEntries("/proc/self/fd"), CountChildren()};
+    WaitUntilTrue([] { return ChildProcessCount() == 0; }, 1);
+    return {ResidentKb(), OpenDescriptorCount(), ChildProcessCount()};
 }
 
 void Report(const char* what, const Usage& warm, const Usage& end, double seconds) {

@@ -11,4 +11,5 @@ bool FileExists(const std::string& path);
 
 std::vector<std::string> SplitLines(const std::string& text); // at LF, CR kept
 int CountLines(const std::string& path); // lines in the file, a last one without LF too
-std::vector<std::string> DirectoryEntries(const std::string& path); // sorted, no . and ..
+// Sorted, no . and ..; none when the folder cannot be read (a process that ended meanwhile).
+std::vector<std::string> DirectoryEntries(const std::string& path);

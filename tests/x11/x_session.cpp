@@ -2,6 +2,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
 
 #include <cstdio>
@@ -167,15 +168,7 @@ void XSession::StopHost() {
 }
 
 std::string XSession::Run(const std::string& command) const {
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        pclose(pipe);
-    }
-    return output;
+    return RunShellCommand(command + " 2>/dev/null").output;
 }
 
 int XSession::Spawn(const std::vector<std::string>& argv) {
