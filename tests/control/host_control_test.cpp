@@ -1,5 +1,6 @@
 // The host driven from outside on the headless display: its script comes from a pipe that
 // stays open while tolvex-ctl, tolvex-ini, a second start and signals act on it.
+#include "tests/support/button_keys.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temporary_directory.h"
@@ -26,33 +27,29 @@ const std::string BIN = TOLVEX_BIN_DIR;
 struct Button {
     const char* label;
     const char* program;
-    const char* mode; // sarg: 0 none, 1 source files, 2 typed line, 3 fixed
+    int mode; // sarg: 0 none, 1 source files, 2 typed line, 3 fixed
     const char* fixed;
     int hotkey; // virtual key, 0 none
 };
 
 // Panel 1: one button of each argument mode, the first on F9. Panel 2: fixed arguments.
 const Button PANEL_ONE[] = {
-    {"None", "/bin/true", "0", "none", 120},
-    {"Files", "/bin/echo", "1", "none", 0},
-    {"Typed", "/bin/echo", "2", "none", 0},
-    {"Fixed", "/bin/echo", "3", "fixed words", 0},
+    {"None", "/bin/true", 0, "none", 120},
+    {"Files", "/bin/echo", 1, "none", 0},
+    {"Typed", "/bin/echo", 2, "none", 0},
+    {"Fixed", "/bin/echo", 3, "fixed words", 0},
 };
 const Button PANEL_TWO[] = {
-    {"Other", "/bin/echo", "3", "panel two", 0},
-    {"Sleeper", "/bin/sh", "3", "-c \"echo $$ > $SLEEPER_PID; exec sleep 30\"", 0},
+    {"Other", "/bin/echo", 3, "panel two", 0},
+    {"Sleeper", "/bin/sh", 3, "-c \"echo $$ > $SLEEPER_PID; exec sleep 30\"", 0},
 };
 
 template <size_t N> std::string PanelText(int panel, const char* name, const Button (&buttons)[N]) {
     std::string text = "[user" + std::to_string(panel) + "]\npanel=" + name + "\n";
     for (int n = 1; n <= 12; ++n) {
-        const Button blank = {"Blank", "none", "0", "none", 0};
+        const Button blank = {"Blank", "none", 0, "none", 0};
         const Button& b = n <= static_cast<int>(N) ? buttons[n - 1] : blank;
-        std::string k = std::to_string(n);
-        text += "button" + k + "=" + b.label + "\ncmd" + k + "=" + b.program + "\narg" + k + "=" +
-                b.fixed + "\nsarg" + k + "=" + b.mode + "\nbhotkey" + k + "=" +
-                (b.hotkey ? "1" : "0") + "\nhotkey" + k + "=" + std::to_string(b.hotkey) +
-                "\nmodkey" + k + "=0\n";
+        text += ButtonKeysText(n, {b.label, b.program, b.fixed, b.mode, b.hotkey != 0, b.hotkey});
     }
     return text;
 }

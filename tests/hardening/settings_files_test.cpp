@@ -14,10 +14,6 @@ const uint16_t F5 = 116;
 
 class SettingsFileTest : public HardeningTest {
   protected:
-    void WriteFiles(const std::string& settings, uint16_t count) {
-        WriteFileBytes(Win("Tolvex.ini"), settings);
-        WriteFileBytes(Win("tl.tl"), TableFileBytes(count, {}));
-    }
     void ExpectCleanRun(const ChildResult& r) {
         ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output.substr(0, 2000);
         EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
@@ -30,7 +26,7 @@ TEST_F(SettingsFileTest, TenMegabytesReadAndSavedWithEveryOtherByteKept) {
     for (int n = 0; settings.size() < 10 * 1024 * 1024; ++n) {
         settings += "k" + std::to_string(n) + "=" + line + "\n";
     }
-    WriteFiles(settings, 3);
+    WriteSettingsAndTable(settings, TableFileBytes(3));
     ChildResult r = RunHost("expect PANBAR 1540 \"L1.1\"\n"
                             "click PANBAR 1540\n"
                             "click PANBAR 1537\n"
@@ -74,7 +70,7 @@ TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnW
     settings = ReplacedOnce(settings, "cmd1=prog1.1\n", "cmd1=" + std::string(LONG, 'p') + "\n");
     settings = ReplacedOnce(settings, "panel=Panel 1\n", "panel=" + std::string(LONG, 'N') + "\n");
     settings = ";" + std::string(LONG, 'c') + "\n" + settings + "huge=" + std::string(LONG, 'h');
-    WriteFiles(settings, 2);
+    WriteSettingsAndTable(settings, TableFileBytes(2));
     ChildResult r = RunHost("expect PANBAR 1540 \"AAAAAAAAA\"\n"
                             "expect PANBAR 116 \"" +
                             std::string(30, 'N') +
@@ -95,7 +91,7 @@ TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnW
 
 TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
     std::string settings = LinuxSettingsTextWithEveryHotkeyKey(2);
-    WriteFiles(settings, 2);
+    WriteSettingsAndTable(settings, TableFileBytes(2));
     InteractiveHost host(windir_, execLog_, root_);
     host.Send("expect PANBAR 1540 \"L1.1\"\ndump PANBAR\n");
     ASSERT_TRUE(host.WaitFor("window PANBAR")) << host.Output();

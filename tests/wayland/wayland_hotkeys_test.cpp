@@ -192,7 +192,7 @@ TEST_F(WaylandHotkeys, TheDialogsLiftTheBindingsAndTheRebuiltTableIsBoundWhenThe
     // The table is rebuilt from the settings when the configuration dialog closes: the
     // hotkey moved to F8 meanwhile.
     std::string settings = ReadFileBytes(windir_ + "/Tolvex.ini");
-    settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
+    settings = ReplacedOnce(settings, "hotkey1=120", "hotkey1=119");
     WriteFileBytes(windir_ + "/Tolvex.ini", settings);
     host_->Send("click CUSTOMDLG 2\nexpect-closed CUSTOMDLG\n");
     ASSERT_TRUE(WaitUntilTrue([&] { return Occurrences(HostLog(), "compositor: bound 1") == 2; }))
@@ -220,7 +220,7 @@ TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
     FocusFoot();
 
     std::string settings = ReadFileBytes(windir_ + "/Tolvex.ini");
-    settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
+    settings = ReplacedOnce(settings, "hotkey1=120", "hotkey1=119");
     WriteFileBytes(windir_ + "/Tolvex.ini", settings);
     int status = -1;
     status = RunProgram({bin_ + "/tolvex-ctl", "--socket", socket, "reload"}).status;

@@ -2,6 +2,7 @@
 // a real X server whose layout setxkbmap changes while the host runs.
 #include "x_session.h"
 
+#include "tests/support/button_keys.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/text_parts.h"
 
@@ -39,13 +40,11 @@ std::string Settings() {
         for (int n = 1; n <= 12; ++n) {
             const size_t index = size_t((panel - 1) * 12 + n - 1);
             const bool used = index < std::size(kHotkeys);
-            std::string k = std::to_string(n);
-            text += "button" + k + "=" + (used ? kHotkeys[index].name : "Blank") + "\n";
-            text += "cmd" + k + "=" + (used ? "true" : "none") + "\n";
-            text += "arg" + k + "=" + (used ? kHotkeys[index].name : "none") + "\n";
-            text += "sarg" + k + "=3\nbhotkey" + k + "=" + (used ? "1" : "0") + "\n";
-            text += "hotkey" + k + "=" + std::to_string(used ? kHotkeys[index].key : 0) + "\n";
-            text += "modkey" + k + "=0\n";
+            ButtonKeys button{.argumentMode = 3};
+            if (used)
+                button = {kHotkeys[index].name, "true", kHotkeys[index].name, 3, true,
+                          kHotkeys[index].key};
+            text += ButtonKeysText(n, button);
         }
     }
     return text;
@@ -147,7 +146,7 @@ TEST_F(KeyboardLayoutTest, EachLayoutFiresEachHotkeyOnItsKeyAndNoOtherWhicheverG
 TEST_F(KeyboardLayoutTest, HotkeyCapturedUnderRussianFiresUnderUsOnTheSameKey) {
     std::string settings = Settings();
     // Button 1 of panel 1 ("Q") carries F9 until the capture gives it Ctrl and the Q key.
-    settings.replace(settings.find("hotkey1=81"), 10, "hotkey1=120");
+    settings = ReplacedOnce(settings, "hotkey1=81", "hotkey1=120");
     Start(settings);
     SetLayout("-layout ru", "Russian");
     auto [config, capture] = OpenCaptureDialog();

@@ -1,6 +1,7 @@
 // The product on a real X server: bar buttons, system-wide hotkeys, the keyboard grab of
 // the capture dialog, the configuration dialog through real clicks and typing, and a
 // screenshot of every window.
+#include "tests/support/button_keys.h"
 #include "tests/support/file_bytes.h"
 #include "x_session.h"
 
@@ -20,29 +21,16 @@ namespace {
 // handled the keys before it. Panel 2 is fresh.
 std::string Settings(const std::string& stamp, const std::string& output,
                      const std::string& marker) {
-    struct Button {
-        const char *label, *sarg, *bhotkey, *hotkey, *modkey;
-    };
-    const Button stampButton{"Stamp", "3", "1", "120", "4"}, ask{"Ask", "2", "0", "0", "0"},
-        files{"Files", "1", "0", "0", "0"}, blank{"Blank", "0", "0", "0", "0"},
-        markerButton{"Marker", "3", "1", "119", "0"};
+    const ButtonKeys stampButton{"Stamp", stamp, output, 3, true, 120, 4},
+        ask{"Ask", stamp, "none", 2}, files{"Files", stamp, "none", 1},
+        markerButton{"Marker", stamp, marker, 3, true, 119};
     std::string text = "[butsys]\nusenum=2\n[user1]\npanel=Test panel\n";
-    for (int n = 1; n <= 12; ++n) {
-        std::string k = std::to_string(n);
-        const Button& b = n == 1    ? stampButton
-                          : n == 2  ? ask
-                          : n == 3  ? files
-                          : n == 12 ? markerButton
-                                    : blank;
-        bool programmed = n <= 3 || n == 12;
-        text += "button" + k + "=" + b.label + "\n";
-        text += "cmd" + k + "=" + (programmed ? stamp : std::string("none")) + "\n";
-        text += "arg" + k + "=" + (n == 1 ? output : n == 12 ? marker : std::string("none")) + "\n";
-        text += "sarg" + k + "=" + b.sarg + "\n";
-        text += "bhotkey" + k + "=" + b.bhotkey + "\n";
-        text += "hotkey" + k + "=" + b.hotkey + "\n";
-        text += "modkey" + k + "=" + b.modkey + "\n";
-    }
+    for (int n = 1; n <= 12; ++n)
+        text += ButtonKeysText(n, n == 1    ? stampButton
+                                  : n == 2  ? ask
+                                  : n == 3  ? files
+                                  : n == 12 ? markerButton
+                                            : ButtonKeys{});
     text += "[user2]\npanel=Second panel\n";
     for (int n = 1; n <= 12; ++n)
         text += "button" + std::to_string(n) + "=Two" + std::to_string(n) + "\n";
