@@ -5,6 +5,7 @@
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/settings_lock.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/wait_until.h"
 
 #include <algorithm>
@@ -149,9 +150,7 @@ TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins)
     ASSERT_TRUE(tolvex::ProfileFlush());
     ASSERT_EQ(Ini({"set", "a", "k", "theirs again"}).status, 0);
     tolvex::ProfileRevalidate();
-    char value[32];
-    GetPrivateProfileString("a", "k", "", value, sizeof value, "Tolvex.ini");
-    EXPECT_STREQ(value, "theirs again");
+    EXPECT_EQ(ReadSetting("a", "k"), "theirs again");
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=theirs again\nother=theirs\nnew=ours\n");
 }
 
@@ -193,9 +192,7 @@ TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
     EXPECT_NE(error.find("is held by another writer"), std::string::npos) << error;
     EXPECT_FALSE(tolvex::ProfileFlush()) << "still stuck";
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=1\n");
-    char value[8];
-    GetPrivateProfileString("a", "k", "", value, sizeof value, "Tolvex.ini");
-    EXPECT_STREQ(value, "2") << "the change was dropped";
+    EXPECT_EQ(ReadSetting("a", "k"), "2") << "the change was dropped";
 
     flock(stuck, LOCK_UN);
     close(stuck);

@@ -3,6 +3,7 @@
 // cuts what is too long, and its own writes leave every other byte where it was.
 #include "platform/kernel/profile.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/text_parts.h"
 
 #include <cstdio>
@@ -56,11 +57,8 @@ TEST_F(SettingsFileTest, BinaryGarbageGetsAFirstStartAndKeepsEveryByte) {
     std::string after = ReadFileBytes(Win("Tolvex.ini"));
     EXPECT_TRUE(after.compare(0, garbage.size(), garbage) == 0) << "the old bytes were changed";
     tolvex::ResetProfilesForTests();
-    char value[16];
-    GetPrivateProfileString("butsys", "usenum", "", value, sizeof value, "Tolvex.ini");
-    EXPECT_STREQ(value, "2");
-    GetPrivateProfileString("user2", "cmd12", "", value, sizeof value, "Tolvex.ini");
-    EXPECT_STREQ(value, "none");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "2");
+    EXPECT_EQ(ReadSetting("user2", "cmd12"), "none");
 }
 
 TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnWrite) {
