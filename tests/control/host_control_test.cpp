@@ -1,8 +1,10 @@
 // The host driven from outside on the headless display: its script comes from a pipe that
 // stays open while tolvex-ctl, tolvex-ini, a second start and signals act on it.
 #include "tests/support/button_keys.h"
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/sanitizer_report.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
@@ -85,11 +87,8 @@ class HostControlTest : public ::testing::Test {
         fs::create_directories(root_ + "/run");
     }
     void TearDown() override {
-        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"}) {
-            if (host_) {
-                EXPECT_EQ(host_->Errors().find(fault), std::string::npos) << host_->Errors();
-            }
-        }
+        if (host_)
+            ExpectNoSanitizerReport(host_->Errors());
         host_.reset();
         RemoveDirectoryTree(root_);
     }
@@ -114,12 +113,10 @@ class HostControlTest : public ::testing::Test {
     }
 
     ProgramRun Ctl(const std::vector<std::string>& words, const Environment& extra = {}) const {
-        std::vector<std::string> argv = {BIN + "/tolvex-ctl"};
-        argv.insert(argv.end(), words.begin(), words.end());
         Environment env = env_;
         for (const auto& [name, value] : extra)
             env[name] = value;
-        return RunProgram(argv, env);
+        return RunTolvexCtl(words, env);
     }
 
     // Every line sent before this one has been handled once the dump shows.

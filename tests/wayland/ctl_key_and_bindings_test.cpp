@@ -1,9 +1,11 @@
 // Where no compositor IPC takes bindings: "tolvex-ctl key COMBO" sends one keystroke
 // through the hook of a running host, and "tolvex-ctl bindings DESKTOP" prints the lines
 // that bind every hotkey to it in that desktop's configuration.
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
+#include "tests/support/sanitizer_report.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/wait_until.h"
 
@@ -70,16 +72,15 @@ class CtlKeys : public ::testing::Test {
     void TearDown() override {
         host_->CloseInput();
         EXPECT_EQ(host_->Wait(10), 0) << host_->Errors();
-        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
-            EXPECT_EQ(host_->Errors().find(fault), std::string::npos) << host_->Errors();
+        ExpectNoSanitizerReport(host_->Errors());
         if (!HasFailure())
             RemoveDirectoryTree(work_);
     }
 
     ProgramRun Ctl(const std::vector<std::string>& words) const {
-        std::vector<std::string> argv = {bin_ + "/tolvex-ctl", "--socket", socket_};
+        std::vector<std::string> argv = {"--socket", socket_};
         argv.insert(argv.end(), words.begin(), words.end());
-        return RunProgram(argv);
+        return RunTolvexCtl(argv);
     }
 
     std::string Output(const std::string& name) const { return work_ + "/" + name; }

@@ -2,9 +2,11 @@
 // focus, the compositor's bindings bring the keys to the bar; when the host ends, they
 // go back to foot. Keys are sent with wtype, through the compositor.
 #include "tests/support/child_process.h"
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
+#include "tests/support/sanitizer_report.h"
 #include "tests/support/sway_session.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/text_parts.h"
@@ -36,8 +38,7 @@ class WaylandHotkeys : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
-            EXPECT_EQ(HostLog().find(fault), std::string::npos) << HostLog();
+        ExpectNoSanitizerReport(HostLog());
         if (HasFailure())
             std::printf("host said:\n%s\n", HostLog().c_str());
         host_.reset();
@@ -223,7 +224,7 @@ TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
     settings = ReplacedOnce(settings, "hotkey1=120", "hotkey1=119");
     WriteFileBytes(windir_ + "/Tolvex.ini", settings);
     int status = -1;
-    status = RunProgram({bin_ + "/tolvex-ctl", "--socket", socket, "reload"}).status;
+    status = RunTolvexCtl({"--socket", socket, "reload"}).status;
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(WaitUntilTrue([&] { return Occurrences(HostLog(), "compositor: bound 1") == 2; }))
         << HostLog();
@@ -252,7 +253,7 @@ TEST_F(WaylandHotkeys, ALostCompositorIsNamedOnceAndTheHostServesOn) {
     EXPECT_TRUE(WaitUntilTrue([&] { return Occurrences(HostLog(), "lost the compositor") == 1; }))
         << HostLog();
     int status = -1;
-    status = RunProgram({bin_ + "/tolvex-ctl", "--socket", socket, "key", "f9"}).status;
+    status = RunTolvexCtl({"--socket", socket, "key", "f9"}).status;
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }));
     host_->CloseInput();

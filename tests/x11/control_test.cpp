@@ -1,5 +1,6 @@
 // The desktop bar driven from outside on a real X server: one bar per display, tolvex-ctl
 // acting on it, and quit and SIGTERM ending it cleanly.
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "x_session.h"
@@ -34,11 +35,7 @@ class X11ControlTest : public XSession {
         XSession::TearDown();
     }
 
-    ProgramRun Ctl(const std::vector<std::string>& words) const {
-        std::vector<std::string> argv = {bin_ + "/tolvex-ctl"};
-        argv.insert(argv.end(), words.begin(), words.end());
-        return RunProgram(argv);
-    }
+    ProgramRun Ctl(const std::vector<std::string>& words) const { return RunTolvexCtl(words); }
     int Stamps() const { return CountLines(stamps_); }
     int VisibleBars() const {
         return int(SplitLines(Run("xdotool search --onlyvisible --name '^Tolvex$'")).size());

@@ -2,6 +2,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/sanitizer_report.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
 
@@ -107,9 +108,7 @@ void XSession::SetUp() {
 }
 
 void XSession::TearDown() {
-    std::string errors = HostErrors();
-    for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
-        EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
+    ExpectNoSanitizerReport(HostErrors());
     if (HasFailure() && server_.Running()) {
         fs::create_directories(ArtifactDirectory());
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
