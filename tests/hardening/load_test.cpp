@@ -3,6 +3,7 @@
 #include "platform/headless/headless.h"
 #include "platform/user/display.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/message_loop.h"
 #include "tests/support/own_process.h"
 #include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
@@ -105,12 +106,6 @@ class LoadTest : public HardeningTest {
                                                        "cmd1=prog1.1\n", "cmd1=true\n"));
         WriteFileBytes(Win("tl.tl"), TableFileBytes(3, {{1, 0, 1, VK_F5, MOD_CTRL}}));
         StartLibraryHere();
-    }
-    void RunMessageLoop() {
-        MSG msg;
-        while (GetMessage(&msg, 0, 0, 0)) {
-            DispatchMessage(&msg);
-        }
     }
     void OpenBar(std::unique_ptr<tolvex::InputSource> input) {
         ASSERT_TRUE(tolvex::StartDisplay("headless", std::move(input)));
