@@ -1,6 +1,7 @@
 // The hotkey hook is away while the configuration dialog is open, and comes back with
 // the table rebuilt from the settings file when it closes.
 #include "tests/config/config_fixture.h"
+#include "tests/support/message_loop.h"
 
 #include <cstdlib>
 
@@ -47,10 +48,7 @@ TEST_F(ConfigTest, NoHotkeyFiresWhileTheDialogIsOpenAndHandEditsTakeEffectAfter)
     StartInput();
     HWND bar = DOBUT(0, 0, 0);
     ASSERT_NE(bar, 0);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        DispatchMessage(&msg);
-    }
+    RunMessageLoop();
     EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "prog2.3 \nhandmade \n");
 }
 
@@ -78,10 +76,7 @@ TEST_F(ConfigTest, BarTakesNoInputWhileTheDialogIsOpen) {
            "expect-closed CUSTOMDLG\nkey press f6\nclick PANBAR 1540\nclose PANBAR");
     StartInput();
     ASSERT_NE(DOBUT(0, 0, 0), 0);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        DispatchMessage(&msg);
-    }
+    RunMessageLoop();
     EXPECT_EQ(ReadSetting("user1", "cmd1"), "saved");
     EXPECT_EQ(ReadSetting("user2", "cmd1"), "prog2.1");
     EXPECT_EQ(ReadFileBytes(WinPath("exec.log")), "saved \nsaved \n");

@@ -2,6 +2,7 @@
 #include "tests/config/config_fixture.h"
 
 #include "platform/kernel/profile.h"
+#include "tests/support/text_parts.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,14 +28,6 @@ std::vector<std::string> SectionLines(const std::string& text, const std::string
         at = end == std::string::npos ? text.size() : end + 1;
     }
     return lines;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // Panel 3 whose button 5 has no keys yet, so the keys land in the order they are written.
@@ -106,7 +99,7 @@ TEST_F(ConfigTest, EditTextsNeverForgeSettingsLines) {
     EXPECT_EQ(tolvex::ProfileSections("Tolvex.ini"),
               (std::vector<std::string>{"butsys", "user1", "user2"}));
     EXPECT_EQ(tolvex::ProfileKeys("Tolvex.ini", "butsys"), std::vector<std::string>{"usenum"});
-    EXPECT_EQ(Count(ReadFileBytes(WinPath("Tolvex.ini")), "\nusenum="), 1u);
+    EXPECT_EQ(Occurrences(ReadFileBytes(WinPath("Tolvex.ini")), "\nusenum="), 1);
     EXPECT_EQ(ReadSetting("butsys", "usenum"), "2");
     EXPECT_EQ(ReadSetting("user9", "panel"), "<missing>");
     EXPECT_EQ(ReadSetting("user1", "bhotkey1"), "0");

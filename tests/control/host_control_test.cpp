@@ -1,8 +1,13 @@
 // The host driven from outside on the headless display: its script comes from a pipe that
 // stays open while tolvex-ctl, tolvex-ini, a second start and signals act on it.
+#include "tests/support/button_keys.h"
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/sanitizer_report.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_parts.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,33 +29,29 @@ const std::string BIN = TOLVEX_BIN_DIR;
 struct Button {
     const char* label;
     const char* program;
-    const char* mode; // sarg: 0 none, 1 source files, 2 typed line, 3 fixed
+    int mode; // sarg: 0 none, 1 source files, 2 typed line, 3 fixed
     const char* fixed;
     int hotkey; // virtual key, 0 none
 };
 
 // Panel 1: one button of each argument mode, the first on F9. Panel 2: fixed arguments.
 const Button PANEL_ONE[] = {
-    {"None", "/bin/true", "0", "none", 120},
-    {"Files", "/bin/echo", "1", "none", 0},
-    {"Typed", "/bin/echo", "2", "none", 0},
-    {"Fixed", "/bin/echo", "3", "fixed words", 0},
+    {"None", "/bin/true", 0, "none", 120},
+    {"Files", "/bin/echo", 1, "none", 0},
+    {"Typed", "/bin/echo", 2, "none", 0},
+    {"Fixed", "/bin/echo", 3, "fixed words", 0},
 };
 const Button PANEL_TWO[] = {
-    {"Other", "/bin/echo", "3", "panel two", 0},
-    {"Sleeper", "/bin/sh", "3", "-c \"echo $$ > $SLEEPER_PID; exec sleep 30\"", 0},
+    {"Other", "/bin/echo", 3, "panel two", 0},
+    {"Sleeper", "/bin/sh", 3, "-c \"echo $$ > $SLEEPER_PID; exec sleep 30\"", 0},
 };
 
 template <size_t N> std::string PanelText(int panel, const char* name, const Button (&buttons)[N]) {
     std::string text = "[user" + std::to_string(panel) + "]\npanel=" + name + "\n";
     for (int n = 1; n <= 12; ++n) {
-        const Button blank = {"Blank", "none", "0", "none", 0};
+        const Button blank = {"Blank", "none", 0, "none", 0};
         const Button& b = n <= static_cast<int>(N) ? buttons[n - 1] : blank;
-        std::string k = std::to_string(n);
-        text += "button" + k + "=" + b.label + "\ncmd" + k + "=" + b.program + "\narg" + k + "=" +
-                b.fixed + "\nsarg" + k + "=" + b.mode + "\nbhotkey" + k + "=" +
-                (b.hotkey ? "1" : "0") + "\nhotkey" + k + "=" + std::to_string(b.hotkey) +
-                "\nmodkey" + k + "=0\n";
+        text += ButtonKeysText(n, {b.label, b.program, b.fixed, b.mode, b.hotkey != 0, b.hotkey});
     }
     return text;
 }
@@ -74,11 +74,11 @@ class HostControlTest : public ::testing::Test {
         root_ = MakeTemporaryDirectory("tolvex-control");
         fs::create_directories(Win(""));
         fs::create_directories(root_ + "/files");
-        std::ofstream(root_ + "/files/a.txt") << "a";
-        std::ofstream(root_ + "/files/b.txt") << "b";
+        WriteFileBytes(root_ + "/files/a.txt", "a");
+        WriteFileBytes(root_ + "/files/b.txt", "b");
         settings_ = "[butsys]\nusenum=2\n\n" + PanelText(1, "First", PANEL_ONE) +
                     PanelText(2, "Second", PANEL_TWO);
-        std::ofstream(Win("Tolvex.ini")) << settings_;
+        WriteFileBytes(Win("Tolvex.ini"), settings_);
         socket_ = root_ + "/control";
         env_ = {{"TOLVEX_WINDIR", Win("")},         {"TOLVEX_EXEC_LOG", root_ + "/exec.log"},
                 {"TOLVEX_DISPLAY", "headless"},     {"DISPLAY", ""},
@@ -87,11 +87,8 @@ class HostControlTest : public ::testing::Test {
         fs::create_directories(root_ + "/run");
     }
     void TearDown() override {
-        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"}) {
-            if (host_) {
-                EXPECT_EQ(host_->Errors().find(fault), std::string::npos) << host_->Errors();
-            }
-        }
+        if (host_)
+            ExpectNoSanitizerReport(host_->Errors());
         host_.reset();
         RemoveDirectoryTree(root_);
     }
@@ -116,12 +113,10 @@ class HostControlTest : public ::testing::Test {
     }
 
     ProgramRun Ctl(const std::vector<std::string>& words, const Environment& extra = {}) const {
-        std::vector<std::string> argv = {BIN + "/tolvex-ctl"};
-        argv.insert(argv.end(), words.begin(), words.end());
         Environment env = env_;
         for (const auto& [name, value] : extra)
             env[name] = value;
-        return RunProgram(argv, env);
+        return RunTolvexCtl(words, env);
     }
 
     // Every line sent before this one has been handled once the dump shows.
@@ -323,10 +318,9 @@ TEST_F(HostControlTest, WithoutAHostTolvexIniKeepsTheTableFileInStep) {
 
 TEST_F(HostControlTest, SighupReadsTheSettingsAgain) {
     StartHost();
-    std::string changed = settings_;
-    changed.replace(changed.find("panel=First"), 11, "panel=Edited");
-    changed.replace(changed.find("hotkey1=120"), 11, "hotkey1=122");
-    std::ofstream(Win("Tolvex.ini.new")) << changed;
+    std::string changed = ReplacedOnce(ReplacedOnce(settings_, "panel=First", "panel=Edited"),
+                                       "hotkey1=120", "hotkey1=122");
+    WriteFileBytes(Win("Tolvex.ini.new"), changed);
     fs::rename(Win("Tolvex.ini.new"), Win("Tolvex.ini"));
     ASSERT_EQ(kill(host_->Pid(), SIGHUP), 0);
     int dumps = 0;

@@ -1,5 +1,6 @@
 // Request and reply lines of the control protocol, in this process.
 #include "platform/control/control.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -93,15 +94,13 @@ namespace {
 class SocketPlaceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tolvex-place-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = MakeTemporaryDirectory("tolvex-place");
         setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
         unsetenv("TOLVEX_SOCKET");
     }
     void TearDown() override {
         unsetenv("XDG_RUNTIME_DIR");
-        std::filesystem::remove_all(root_);
+        RemoveDirectoryTree(root_);
     }
     std::string root_;
 };

@@ -5,6 +5,8 @@
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/settings_lock.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/wait_until.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,50 +51,22 @@ Values ParseWellFormed(const std::string& text) {
     return values;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int seconds = 30) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// Names in a folder, none when it cannot be read (a process that ended meanwhile).
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            names.push_back(entry->d_name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
 // Processes other than ours and except that have path open.
 int OthersWithFileOpen(const std::string& path, pid_t except) {
     int found = 0;
-    for (const std::string& name : NamesIn("/proc")) {
+    for (const std::string& name : DirectoryEntries("/proc")) {
         pid_t pid = std::atoi(name.c_str());
         if (pid <= 0 || pid == except || pid == getpid()) {
             continue;
         }
         std::string fds = "/proc/" + name + "/fd";
-        for (const std::string& fd : NamesIn(fds)) {
+        for (const std::string& fd : DirectoryEntries(fds)) {
             char target[4096];
             ssize_t length = readlink((fds + "/" + fd).c_str(), target, sizeof target);
             found += length > 0 && std::string(target, size_t(length)) == path;
         }
     }
     return found;
-}
-
-bool EndedWell(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class ConcurrentWritersTest : public HardeningTest {
@@ -126,7 +100,9 @@ TEST_F(ConcurrentWritersTest, DialogSavingInALoopAndToolWritersLoseNothing) {
     ChildResult host;
     std::thread bar([&] { host = RunHost(script); });
     for (pid_t pid : writers) {
-        EXPECT_TRUE(EndedWell(pid)) << "a tolvex-ini run failed";
+        ChildResult writer;
+        WaitForChild(pid, writer);
+        EXPECT_TRUE(writer.exited && writer.status == 0) << "a tolvex-ini run failed";
     }
     bar.join();
     ASSERT_TRUE(host.exited) << host.output;
@@ -174,9 +150,7 @@ TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins)
     ASSERT_TRUE(tolvex::ProfileFlush());
     ASSERT_EQ(Ini({"set", "a", "k", "theirs again"}).status, 0);
     tolvex::ProfileRevalidate();
-    char value[32];
-    GetPrivateProfileString("a", "k", "", value, sizeof value, "Tolvex.ini");
-    EXPECT_STREQ(value, "theirs again");
+    EXPECT_EQ(ReadSetting("a", "k"), "theirs again");
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=theirs again\nother=theirs\nnew=ours\n");
 }
 
@@ -185,11 +159,11 @@ TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
     WriteFileBytes(Win("Tolvex.ini"), original);
     std::string flag = root_ + "/locked";
     pid_t holder = StartChildRole("lock-holder", {{"TOLVEX_LOCKED_FLAG", flag}});
-    ASSERT_TRUE(WaitUntil([&] { return access(flag.c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(WaitUntilTrue([&] { return access(flag.c_str(), F_OK) == 0; }, 30));
     ChildResult tool;
     std::thread writer([&] { tool = Ini({"set", "after", "kill", "yes"}); });
     // The tool waits with the lock file open, and has written nothing.
-    bool waiting = WaitUntil([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
+    bool waiting = WaitUntilTrue([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), original);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
@@ -218,9 +192,7 @@ TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
     EXPECT_NE(error.find("is held by another writer"), std::string::npos) << error;
     EXPECT_FALSE(tolvex::ProfileFlush()) << "still stuck";
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=1\n");
-    char value[8];
-    GetPrivateProfileString("a", "k", "", value, sizeof value, "Tolvex.ini");
-    EXPECT_STREQ(value, "2") << "the change was dropped";
+    EXPECT_EQ(ReadSetting("a", "k"), "2") << "the change was dropped";
 
     flock(stuck, LOCK_UN);
     close(stuck);

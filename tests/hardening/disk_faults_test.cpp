@@ -3,6 +3,7 @@
 // disk may be lost, and the bar goes on as the library describes.
 #include "platform/kernel/profile.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/text_parts.h"
 
 #include <csignal>
 #include <map>
@@ -121,7 +122,7 @@ TEST_F(DiskFaultTest, FlushAfterTheDiskHasRoomAgainWritesWhatAFullDiskRefused) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 success reported, 11 file changed, 12 value lost, "
                                          "13 second flush failed, 14 value not on disk";
     std::string expected = settings;
-    expected.replace(expected.find("button1=L1.1"), 12, "button1=Written");
+    expected = ReplacedOnce(expected, "button1=L1.1", "button1=Written");
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), expected);
     EXPECT_TRUE(Leftovers(windir_).empty());
 }

@@ -30,6 +30,11 @@ class HardeningTest : public ::testing::Test {
     void TearDown() override;
 
     std::string Win(const std::string& name) const { return windir_ + "/" + name; }
+    // Tolvex.ini and tl.tl of the Windows directory.
+    void WriteSettingsAndTable(const std::string& settings, const std::string& table) const {
+        WriteFileBytes(Win("Tolvex.ini"), settings);
+        WriteFileBytes(Win("tl.tl"), table);
+    }
     // Runs tolvex-host on the Windows directory with the script, headless.
     ChildResult RunHost(const std::string& script, ChildOptions options = {},
                         const std::vector<std::string>& extra = {});

@@ -1,6 +1,7 @@
 // tolvex-inspect on real files: agreeing, disagreeing, hotkeys that cannot fire and
 // unreadable input; it never writes.
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/text_parts.h"
 
 #include <filesystem>
 #include <set>
@@ -16,17 +17,13 @@ class InspectTest : public HardeningTest {
         return RunChild(argv, {});
     }
     ChildResult InspectWindir() { return Inspect({"--windir", windir_}); }
-    void WriteBoth(const std::string& settings, const std::string& table) {
-        WriteFileBytes(Win("Tolvex.ini"), settings);
-        WriteFileBytes(Win("tl.tl"), table);
-    }
 };
 
 const uint16_t F5 = 116, F6 = 117, F7 = 118, F8 = 119;
 
 TEST_F(InspectTest, FilesThatAgreeExitZeroAndListEveryButton) {
     std::vector<TableEntry> hotkeys = {{2, 2, 1, F5, MOD_CTRL}};
-    WriteBoth(LinuxSettingsText(3, hotkeys), TableFileBytes(3, hotkeys));
+    WriteSettingsAndTable(LinuxSettingsText(3, hotkeys), TableFileBytes(3, hotkeys));
     ChildResult r = InspectWindir();
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("the files agree"), std::string::npos) << r.output;
@@ -49,7 +46,7 @@ TEST_F(InspectTest, FilesThatDisagreeExitOneAndNameTheEntry) {
         {"short file", TableFileBytes(3, {{2, 2, 1, F5, MOD_CTRL}}, 100), "cut short"},
     };
     for (const Case& c : cases) {
-        WriteBoth(LinuxSettingsText(3, {{2, 2, 1, F5, MOD_CTRL}}), c.table);
+        WriteSettingsAndTable(LinuxSettingsText(3, {{2, 2, 1, F5, MOD_CTRL}}), c.table);
         ChildResult r = InspectWindir();
         EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.what << "\n" << r.output;
@@ -72,7 +69,7 @@ TEST_F(InspectTest, NamesEveryHotkeyThatCanNeverFire) {
     for (size_t i = 2 + 6 * 12; i < 2 + 6 * 12 * 4; ++i) {
         withHigh[i] = table[i]; // rows 1 to 3 as above, plus row 0 and row 5
     }
-    WriteBoth(LinuxSettingsText(3, hotkeys), withHigh);
+    WriteSettingsAndTable(LinuxSettingsText(3, hotkeys), withHigh);
     ChildResult r = InspectWindir();
     EXPECT_EQ(r.status, 0) << r.output;
     const char* expected[] = {
@@ -93,8 +90,8 @@ TEST_F(InspectTest, NamesEveryHotkeyThatCanNeverFire) {
 
 TEST_F(InspectTest, DeadHotkeysFollowTheSettingsWhenTheTableWillBeRebuilt) {
     // The count differs, so a bar rebuilds the table from the settings file.
-    WriteBoth(LinuxSettingsText(2, {{1, 0, 1, F5, 0}, {2, 3, 1, F5, MOD_ALT}}),
-              TableFileBytes(7, {}));
+    WriteSettingsAndTable(LinuxSettingsText(2, {{1, 0, 1, F5, 0}, {2, 3, 1, F5, MOD_ALT}}),
+                          TableFileBytes(7, {}));
     ChildResult r = InspectWindir();
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("rebuilt from the settings file"), std::string::npos) << r.output;
@@ -105,7 +102,7 @@ TEST_F(InspectTest, DeadHotkeysFollowTheSettingsWhenTheTableWillBeRebuilt) {
 
 TEST_F(InspectTest, BareFileNamesAreTakenFromTheCurrentDirectory) {
     // The Windows directory holds other files than the ones named.
-    WriteBoth(LinuxSettingsText(2), TableFileBytes(2, {}));
+    WriteSettingsAndTable(LinuxSettingsText(2), TableFileBytes(2, {}));
     WriteFileBytes(root_ + "/Tolvex.ini", LinuxSettingsText(3, {{3, 0, 1, F5, 0}}));
     WriteFileBytes(root_ + "/tl.tl", TableFileBytes(3, {{3, 0, 1, F5, 0}}));
     ChildOptions options;
@@ -142,7 +139,7 @@ TEST_F(InspectTest, NeverWritesEitherFile) {
     // write both; the inspection must not.
     std::string settings = "[user1]\nbutton1=x\n";
     std::string table = TableFileBytes(9, {{1, 0, 1, F5, 0}}, 7300);
-    WriteBoth(settings, table);
+    WriteSettingsAndTable(settings, table);
     chmod(Win("Tolvex.ini").c_str(), 0444);
     chmod(Win("tl.tl").c_str(), 0444);
     struct stat before {};
@@ -162,7 +159,7 @@ TEST_F(InspectTest, NeverWritesEitherFile) {
 // As tolvex-ini: without files, the Windows directory that TOLVEX_WINDIR names, else the
 // XDG folder; a folder that is missing stays missing.
 TEST_F(InspectTest, WithoutFilesReadsTheWindowsDirectory) {
-    WriteBoth(SettingsText(2), TableFileBytes(2, {}));
+    WriteSettingsAndTable(SettingsText(2), TableFileBytes(2, {}));
     ChildOptions windir;
     windir.env["TOLVEX_WINDIR"] = windir_;
     ChildResult r = RunChild({BinPath("tolvex-inspect")}, windir);
@@ -194,8 +191,8 @@ std::set<size_t> ArgumentColumns(const std::string& output) {
 TEST_F(InspectTest, LongProgramPathsKeepTheColumns) {
     std::string settings = SettingsText(2);
     std::string longPath = "c:\\programs\\" + std::string(100, 'p') + "\\tool.exe";
-    settings.replace(settings.find("cmd2=prog1.2"), 12, "cmd2=" + longPath);
-    WriteBoth(settings, TableFileBytes(2, {}));
+    settings = ReplacedOnce(settings, "cmd2=prog1.2", "cmd2=" + longPath);
+    WriteSettingsAndTable(settings, TableFileBytes(2, {}));
     ChildResult r = InspectWindir();
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(ArgumentColumns(r.output).size(), 1u) << r.output;
@@ -213,7 +210,7 @@ TEST_F(InspectTest, LongProgramPathsKeepTheColumns) {
 TEST_F(InspectTest, LabelsAndPanelNamesShowAsManyCharactersAsTheBarShows) {
     std::string settings = "[butsys]\nusenum=2\n[user1]\npanel=Панель для почты и календаря с "
                            "длинным именем\nbutton1=Почта-длинная\nbutton2=Caf\xe9 cr\xe8me\n";
-    WriteBoth(settings, TableFileBytes(2, {}));
+    WriteSettingsAndTable(settings, TableFileBytes(2, {}));
     ChildResult r = InspectWindir();
     EXPECT_NE(r.output.find("\"Панель для почты и календаря с\""), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Панель для почты и календаря с "), std::string::npos) << r.output;

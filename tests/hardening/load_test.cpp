@@ -3,6 +3,10 @@
 #include "platform/headless/headless.h"
 #include "platform/user/display.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/message_loop.h"
+#include "tests/support/own_process.h"
+#include "tests/support/text_parts.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,45 +41,10 @@ long ResidentKb() {
     return -1;
 }
 
-int CountEntries(const char* path) {
-    int count = 0;
-    if (DIR* dir = opendir(path)) {
-        while (dirent* entry = readdir(dir)) {
-            count += entry->d_name[0] != '.';
-        }
-        closedir(dir);
-    }
-    return count - (std::string(path) == "/proc/self/fd" ? 1 : 0); // opendir's own
-}
-
-int CountChildren() {
-    int count = 0;
-    std::string self = std::to_string(getpid());
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = proc ? readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
-            continue;
-        }
-        // pid (name) state ppid ...
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string state, ppid;
-        fields >> state >> ppid;
-        count += ppid == self;
-    }
-    if (proc) {
-        closedir(proc);
-    }
-    return count;
-}
-
 Usage Measure() {
     // Programs still starting or ending are given a moment to be reaped.
-    for (int i = 0; i < 50 && CountChildren() > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {ResidentKb(), CountEntries("/proc/self/fd"), CountChildren()};
+    WaitUntilTrue([] { return ChildProcessCount() == 0; }, 1);
+    return {ResidentKb(), OpenDescriptorCount(), ChildProcessCount()};
 }
 
 void Report(const char* what, const Usage& warm, const Usage& end, double seconds) {
@@ -132,20 +101,11 @@ class LoadTest : public HardeningTest {
   protected:
     void SetUp() override {
         HardeningTest::SetUp();
-        WriteFileBytes(Win("Tolvex.ini"), Replaced(LinuxSettingsTextWithEveryHotkeyKey(
-                                              3, {{1, 0, 1, VK_F5, MOD_CTRL}})));
+        WriteFileBytes(Win("Tolvex.ini"), ReplacedOnce(LinuxSettingsTextWithEveryHotkeyKey(
+                                                           3, {{1, 0, 1, VK_F5, MOD_CTRL}}),
+                                                       "cmd1=prog1.1\n", "cmd1=true\n"));
         WriteFileBytes(Win("tl.tl"), TableFileBytes(3, {{1, 0, 1, VK_F5, MOD_CTRL}}));
         StartLibraryHere();
-    }
-    static std::string Replaced(std::string text) {
-        size_t at = text.find("cmd1=prog1.1\n");
-        return text.replace(at, 13, "cmd1=true\n");
-    }
-    void RunMessageLoop() {
-        MSG msg;
-        while (GetMessage(&msg, 0, 0, 0)) {
-            DispatchMessage(&msg);
-        }
     }
     void OpenBar(std::unique_ptr<tolvex::InputSource> input) {
         ASSERT_TRUE(tolvex::StartDisplay("headless", std::move(input)));

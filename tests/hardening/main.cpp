@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -73,13 +71,8 @@ int SetKeysWithTolvexIni() {
     std::string ini = Env("TOLVEX_INI"), id = Env("TOLVEX_WRITER_ID");
     int keys = std::atoi(Env("TOLVEX_WRITER_KEYS").c_str());
     auto set = [&](const std::string& section, const std::string& key, const std::string& value) {
-        const char* argv[] = {ini.c_str(), "set",         section.c_str(),
-                              key.c_str(), value.c_str(), nullptr};
-        pid_t pid;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            return false;
-        int status = 0;
-        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ChildResult run = RunChild({ini, "set", section, key, value}, {});
+        return run.exited && run.status == 0;
     };
     for (int run = 1; run <= keys; ++run) {
         std::string n = std::to_string(run);

@@ -3,6 +3,8 @@
 // cuts what is too long, and its own writes leave every other byte where it was.
 #include "platform/kernel/profile.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/text_parts.h"
 
 #include <cstdio>
 #include <random>
@@ -11,18 +13,8 @@ namespace {
 
 const uint16_t F5 = 116;
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
 class SettingsFileTest : public HardeningTest {
   protected:
-    void WriteFiles(const std::string& settings, uint16_t count) {
-        WriteFileBytes(Win("Tolvex.ini"), settings);
-        WriteFileBytes(Win("tl.tl"), TableFileBytes(count, {}));
-    }
     void ExpectCleanRun(const ChildResult& r) {
         ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output.substr(0, 2000);
         EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
@@ -35,7 +27,7 @@ TEST_F(SettingsFileTest, TenMegabytesReadAndSavedWithEveryOtherByteKept) {
     for (int n = 0; settings.size() < 10 * 1024 * 1024; ++n) {
         settings += "k" + std::to_string(n) + "=" + line + "\n";
     }
-    WriteFiles(settings, 3);
+    WriteSettingsAndTable(settings, TableFileBytes(3));
     ChildResult r = RunHost("expect PANBAR 1540 \"L1.1\"\n"
                             "click PANBAR 1540\n"
                             "click PANBAR 1537\n"
@@ -46,7 +38,7 @@ TEST_F(SettingsFileTest, TenMegabytesReadAndSavedWithEveryOtherByteKept) {
     ExpectCleanRun(r);
     EXPECT_EQ(ExecLog(), "prog1.1 \n");
     EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
-                Replaced(settings, "button1=L1.1\n", "button1=Big\n"));
+                ReplacedOnce(settings, "button1=L1.1\n", "button1=Big\n"));
 }
 
 TEST_F(SettingsFileTest, BinaryGarbageGetsAFirstStartAndKeepsEveryByte) {
@@ -65,21 +57,18 @@ TEST_F(SettingsFileTest, BinaryGarbageGetsAFirstStartAndKeepsEveryByte) {
     std::string after = ReadFileBytes(Win("Tolvex.ini"));
     EXPECT_TRUE(after.compare(0, garbage.size(), garbage) == 0) << "the old bytes were changed";
     tolvex::ResetProfilesForTests();
-    char value[16];
-    GetPrivateProfileString("butsys", "usenum", "", value, sizeof value, "Tolvex.ini");
-    EXPECT_STREQ(value, "2");
-    GetPrivateProfileString("user2", "cmd12", "", value, sizeof value, "Tolvex.ini");
-    EXPECT_STREQ(value, "none");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "2");
+    EXPECT_EQ(ReadSetting("user2", "cmd12"), "none");
 }
 
 TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnWrite) {
     const size_t LONG = 100000;
     std::string settings = LinuxSettingsTextWithEveryHotkeyKey(2);
-    settings = Replaced(settings, "button1=L1.1\n", "button1=" + std::string(LONG, 'A') + "\n");
-    settings = Replaced(settings, "cmd1=prog1.1\n", "cmd1=" + std::string(LONG, 'p') + "\n");
-    settings = Replaced(settings, "panel=Panel 1\n", "panel=" + std::string(LONG, 'N') + "\n");
+    settings = ReplacedOnce(settings, "button1=L1.1\n", "button1=" + std::string(LONG, 'A') + "\n");
+    settings = ReplacedOnce(settings, "cmd1=prog1.1\n", "cmd1=" + std::string(LONG, 'p') + "\n");
+    settings = ReplacedOnce(settings, "panel=Panel 1\n", "panel=" + std::string(LONG, 'N') + "\n");
     settings = ";" + std::string(LONG, 'c') + "\n" + settings + "huge=" + std::string(LONG, 'h');
-    WriteFiles(settings, 2);
+    WriteSettingsAndTable(settings, TableFileBytes(2));
     ChildResult r = RunHost("expect PANBAR 1540 \"AAAAAAAAA\"\n"
                             "expect PANBAR 116 \"" +
                             std::string(30, 'N') +
@@ -95,20 +84,20 @@ TEST_F(SettingsFileTest, LinesOfAHundredThousandCharactersAreCutOnReadAndKeptOnW
     // The program is read with a buffer of 128: its first 127 characters and one space.
     EXPECT_EQ(ExecLog(), std::string(127, 'p') + " \n");
     EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
-                Replaced(settings, "button2=L1.2\n", "button2=Short\n"));
+                ReplacedOnce(settings, "button2=L1.2\n", "button2=Short\n"));
 }
 
 TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
     std::string settings = LinuxSettingsTextWithEveryHotkeyKey(2);
-    WriteFiles(settings, 2);
+    WriteSettingsAndTable(settings, TableFileBytes(2));
     InteractiveHost host(windir_, execLog_, root_);
     host.Send("expect PANBAR 1540 \"L1.1\"\ndump PANBAR\n");
     ASSERT_TRUE(host.WaitFor("window PANBAR")) << host.Output();
 
     // An editor saves under a new inode: a label, a comment and a hotkey on button 2.
     std::string edited = "; edited by hand\n" + settings;
-    edited = Replaced(edited, "button1=L1.1\n", "button1=Edited\n");
-    edited = Replaced(edited, "bhotkey2=0\nhotkey2=0\n", "bhotkey2=1\nhotkey2=116\n");
+    edited = ReplacedOnce(edited, "button1=L1.1\n", "button1=Edited\n");
+    edited = ReplacedOnce(edited, "bhotkey2=0\nhotkey2=0\n", "bhotkey2=1\nhotkey2=116\n");
     WriteFileBytes(Win("Tolvex.ini.new"), edited);
     ASSERT_EQ(std::rename(Win("Tolvex.ini.new").c_str(), Win("Tolvex.ini").c_str()), 0);
 
@@ -124,7 +113,7 @@ TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
     ExpectCleanRun(r);
     EXPECT_EQ(ExecLog(), "prog1.2 \n");
     EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
-                Replaced(edited, "panel=Panel 1\n", "panel=Renamed\n"));
+                ReplacedOnce(edited, "panel=Panel 1\n", "panel=Renamed\n"));
 }
 
 } // namespace

@@ -19,14 +19,6 @@ namespace fs = std::filesystem;
 
 const std::string kBuild = TOLVEX_BUILD_DIR;
 
-std::string ReadFile(const fs::path& path) {
-    return ReadFileBytes(path.string());
-}
-
-bool HasProgram(const std::string& name) {
-    return !FindOnPath(name).empty();
-}
-
 // The RPATH and RUNPATH entries that readelf -d lists.
 std::vector<std::string> RunPaths(const std::string& dynamic) {
     std::vector<std::string> paths;
@@ -95,7 +87,7 @@ class InstallTest : public ::testing::Test {
             " --display " + display + " --windir " + ShellQuoted(windir.string()) + " --script " +
             ShellQuoted((work_ / "first.tsc").string()));
         EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(ReadFile(windir / "Tolvex.ini").find("usenum=2"), std::string::npos);
+        EXPECT_NE(ReadFileBytes(windir / "Tolvex.ini").find("usenum=2"), std::string::npos);
     }
 
     // The X11 module is found beside the installed platform: without a server it is
@@ -162,7 +154,7 @@ TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
 }
 
 TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
-    if (!HasProgram("desktop-file-validate") || !HasProgram("groff"))
+    if (FindOnPath("desktop-file-validate").empty() || FindOnPath("groff").empty())
         GTEST_SKIP() << "desktop-file-validate or groff is missing; see tools/setup-packages.sh";
     fs::path source = TOLVEX_SOURCE_DIR;
     ChildResult entry = RunShellCommand("desktop-file-validate " +
@@ -181,7 +173,7 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
         EXPECT_EQ(check.output, "") << program << ": groff warns";
         // Every option of the help is described on the page.
         std::string help = RunShellCommand(kBuild + "/bin/" + program + " --help").output;
-        std::string text = ReadFile(page);
+        std::string text = ReadFileBytes(page);
         for (size_t at; (at = text.find("\\-")) != std::string::npos;)
             text.erase(at, 1);
         std::set<std::string> options = LongOptions(help);
@@ -205,16 +197,16 @@ TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
     fs::path entry = config / "autostart/tolvex.desktop";
     ASSERT_TRUE(fs::exists(entry)) << on.output;
     EXPECT_NE(on.output.find(entry.string()), std::string::npos) << on.output;
-    if (HasProgram("desktop-file-validate")) {
+    if (!FindOnPath("desktop-file-validate").empty()) {
         ChildResult valid = RunShellCommand("desktop-file-validate " + ShellQuoted(entry.string()));
-        EXPECT_EQ(valid.status, 0) << valid.output << ReadFile(entry);
-        EXPECT_EQ(valid.output, "") << ReadFile(entry);
+        EXPECT_EQ(valid.status, 0) << valid.output << ReadFileBytes(entry);
+        EXPECT_EQ(valid.output, "") << ReadFileBytes(entry);
     }
-    EXPECT_NE(ReadFile(entry).find("Exec=\"" + work_.string()), std::string::npos)
-        << ReadFile(entry);
-    EXPECT_NE(ReadFile(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host")"),
+    EXPECT_NE(ReadFileBytes(entry).find("Exec=\"" + work_.string()), std::string::npos)
+        << ReadFileBytes(entry);
+    EXPECT_NE(ReadFileBytes(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host")"),
               std::string::npos)
-        << ReadFile(entry);
+        << ReadFileBytes(entry);
 
     EXPECT_EQ(RunShellCommand(host + " --autostart on").status, 0) << "a second on replaces it";
     ChildResult off = RunShellCommand(host + " --autostart off");
@@ -235,7 +227,8 @@ TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
 }
 
 TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
-    if (!HasProgram("cpack") || !HasProgram("dpkg-deb") || !HasProgram("dpkg-shlibdeps"))
+    if (FindOnPath("cpack").empty() || FindOnPath("dpkg-deb").empty() ||
+        FindOnPath("dpkg-shlibdeps").empty())
         GTEST_SKIP() << "cpack or dpkg-dev is missing; see tools/setup-packages.sh";
     fs::path out = work_ / "package";
     ChildResult pack = RunShellCommand("cd " + ShellQuoted(kBuild) + " && cpack -G DEB -B " +

@@ -3,6 +3,7 @@
 #include "tests/library/library_fixture.h"
 
 #include "platform/user/display.h"
+#include "tests/support/text_parts.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(LibraryTest, FirstRunShowsBothNoticesThenWritesTheFilesAndShowsPanelOne) 
 // are written fresh, panel 3 stays as it was.
 TEST_F(LibraryTest, MissingPanelCountRewritesPanelsOneAndTwoOnly) {
     std::string settings = SettingsText(3);
-    settings.replace(settings.find("usenum=3\r\n"), 10, "");
+    settings = ReplacedOnce(settings, "usenum=3\r\n", "");
     WriteSettings(settings);
     Script("click MSGBOX 1\nclick MSGBOX 1");
     StartBar();

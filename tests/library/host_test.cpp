@@ -1,6 +1,7 @@
 // The built tolvex-host, run as a user's script runs it.
 #include "tests/support/file_bytes.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,8 @@ click HOST 2
     // Now button 1 of panel 1 takes the selected files.
     std::string ini = ReadFileBytes(root_ + "/windows/Tolvex.ini");
     ASSERT_NE(ini.find("sarg1=0"), std::string::npos);
-    ini.replace(ini.find("sarg1=0"), 7, "sarg1=1");
-    ini.replace(ini.find("cmd1=none"), 9, "cmd1=prog");
+    ini = ReplacedOnce(ini, "sarg1=0", "sarg1=1");
+    ini = ReplacedOnce(ini, "cmd1=none", "cmd1=prog");
     WriteFileBytes(root_ + "/windows/Tolvex.ini", ini);
     ASSERT_EQ(
         Run("select HOST 102 1\nclick PANBAR 1540\nclick HOST 2\n", "--dir 'c:\\src'", output), 0)

@@ -1,6 +1,7 @@
 // Launching: the command line that each argument mode hands to WinExec, as the exec log
 // records it, and a real program started.
 #include "tests/library/library_fixture.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <filesystem>
@@ -254,9 +255,7 @@ TEST_F(LibraryTest, ARealProgramIsStartedWithItsFiles) {
     SetHostFiles("c:\\out", {"made by touch.txt", "second.txt"}, {0, 1});
     SendMessage(bar, WM_COMMAND, 1540, 0);
     EXPECT_EQ(ExecLog(), "touch \"c:\\out\\made by touch.txt\" c:\\out\\second.txt \n");
-    for (int i = 0; i < 500 && !FileExists(DiskPath("out/second.txt")); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntilTrue([this] { return FileExists(DiskPath("out/second.txt")); }, 5);
     EXPECT_TRUE(FileExists(DiskPath("out/made by touch.txt")));
     EXPECT_TRUE(FileExists(DiskPath("out/second.txt")));
     EXPECT_FALSE(FileExists(DiskPath("out/made")));

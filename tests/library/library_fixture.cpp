@@ -3,6 +3,7 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/reset.h"
+#include "tests/support/message_loop.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,10 +61,7 @@ void LibraryTest::RunInput() {
     if (!tolvex::CurrentDisplay()) {
         StartInput();
     }
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        DispatchMessage(&msg);
-    }
+    RunMessageLoop();
 }
 
 HWND LibraryTest::MakeHost() {

@@ -1,5 +1,7 @@
 #include "platform/win16.h"
 #include "test_support.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/text_parts.h"
 #include "tests/support/without_permission_override.h"
 
 #include <csignal>
@@ -9,12 +11,6 @@
 namespace {
 
 using ProfileWrite = TempWindowsDirectory;
-
-std::string Read(const char* section, const char* key, const char* file = "Tolvex.ini") {
-    char buffer[256];
-    GetPrivateProfileString(section, key, "(default)", buffer, sizeof buffer, file);
-    return buffer;
-}
 
 const std::string kCrlfFile = "\xEF\xBB\xBF; Tolvex settings, edited by hand\r\n"
                               "\r\n"
@@ -34,20 +30,14 @@ const std::string kCrlfFile = "\xEF\xBB\xBF; Tolvex settings, edited by hand\r\n
                               "[user2]\r\n"
                               "panel=Panel two\r\n";
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
-}
-
 TEST_F(ProfileWrite, ChangesOnlyItsOwnLine) {
     WriteFileBytes(windir / "Tolvex.ini", kCrlfFile);
     ASSERT_TRUE(WritePrivateProfileString("butsys", "usenum", "12", "Tolvex.ini"));
-    EXPECT_EQ(Read("butsys", "usenum"), "12") << "the cache sees the write at once";
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "12") << "the cache sees the write at once";
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), kCrlfFile) << "nothing on disk before a flush";
     ASSERT_TRUE(tolvex::ProfileFlush());
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
-              Replaced(kCrlfFile, "usenum = 2", "usenum = 12"));
+              ReplacedOnce(kCrlfFile, "usenum = 2", "usenum = 12"));
 }
 
 TEST_F(ProfileWrite, KeepsTheLookOfTheLineItReplaces) {
@@ -55,7 +45,7 @@ TEST_F(ProfileWrite, KeepsTheLookOfTheLineItReplaces) {
     WritePrivateProfileString("MYTOOL", "indented", "other", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
-              Replaced(kCrlfFile, "  Indented   =  value  ", "  Indented   =  other"));
+              ReplacedOnce(kCrlfFile, "  Indented   =  value  ", "  Indented   =  other"));
 }
 
 TEST_F(ProfileWrite, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
@@ -65,12 +55,13 @@ TEST_F(ProfileWrite, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
     WritePrivateProfileString("user3", "button1", "Blank", "Tolvex.ini");
     WritePrivateProfileString("user2", "cmd1", "none", "Tolvex.ini");
     ASSERT_TRUE(tolvex::ProfileFlush());
-    std::string expected = Replaced(kCrlfFile, "cmd1=edit\r\n", "cmd1=edit\r\nbutton1=Blank\r\n");
+    std::string expected =
+        ReplacedOnce(kCrlfFile, "cmd1=edit\r\n", "cmd1=edit\r\nbutton1=Blank\r\n");
     expected += "cmd1=none\r\n\r\n[user3]\r\npanel=Unprogrammed panel\r\nbutton1=Blank\r\n";
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), expected);
     tolvex::ResetProfilesForTests();
-    EXPECT_EQ(Read("user3", "button1"), "Blank");
-    EXPECT_EQ(Read("user1", "button1"), "Blank");
+    EXPECT_EQ(ReadSetting("user3", "button1"), "Blank");
+    EXPECT_EQ(ReadSetting("user1", "button1"), "Blank");
 }
 
 TEST_F(ProfileWrite, FreshFileAndFileWithoutFinalLineEnd) {
@@ -97,9 +88,9 @@ TEST_F(ProfileWrite, LineBreaksInAValueForgeNoLine) {
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
               "[user1]\ncmd1=evil\narg1=\n\n[user2]\narg1=two\n");
     tolvex::ResetProfilesForTests();
-    EXPECT_EQ(Read("butsys", "usenum"), "(default)");
-    EXPECT_EQ(Read("user1", "cmd1"), "evil");
-    EXPECT_EQ(Read("user1", "bhotkey1"), "(default)");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "<missing>");
+    EXPECT_EQ(ReadSetting("user1", "cmd1"), "evil");
+    EXPECT_EQ(ReadSetting("user1", "bhotkey1"), "<missing>");
 }
 
 TEST_F(ProfileWrite, NamesThatWouldForgeLinesAreRefused) {
@@ -118,8 +109,8 @@ TEST_F(ProfileWrite, NullValueRemovesKeyAndNullKeyRemovesSection) {
     WriteFileBytes(windir / "Tolvex.ini", "[a]\nk=1\nj=2\n[b]\nk=3\n[c]\nk=4\n");
     WritePrivateProfileString("a", "k", nullptr, "Tolvex.ini");
     WritePrivateProfileString("b", nullptr, nullptr, "Tolvex.ini");
-    EXPECT_EQ(Read("a", "k"), "(default)");
-    EXPECT_EQ(Read("b", "k"), "(default)");
+    EXPECT_EQ(ReadSetting("a", "k"), "<missing>");
+    EXPECT_EQ(ReadSetting("b", "k"), "<missing>");
     ASSERT_TRUE(tolvex::ProfileFlush());
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[a]\nj=2\n[c]\nk=4\n");
 }
@@ -165,13 +156,13 @@ TEST_F(ProfileWrite, WritesThroughASymbolicLink) {
 
 TEST_F(ProfileWrite, HandEditIsSeenAfterTheNextInputAndPendingWritesSurviveIt) {
     WriteFileBytes(windir / "Tolvex.ini", "[a]\nk=1\n[b]\nk=1\n");
-    EXPECT_EQ(Read("a", "k"), "1");
+    EXPECT_EQ(ReadSetting("a", "k"), "1");
     WritePrivateProfileString("b", "k", "ours", "Tolvex.ini");
     WriteFileBytes(windir / "Tolvex.ini", "; by hand\n[a]\nk=2\n[b]\nk=1\n");
-    EXPECT_EQ(Read("a", "k"), "1") << "no file access between inputs";
+    EXPECT_EQ(ReadSetting("a", "k"), "1") << "no file access between inputs";
     tolvex::ProfileRevalidate();
-    EXPECT_EQ(Read("a", "k"), "2");
-    EXPECT_EQ(Read("b", "k"), "ours");
+    EXPECT_EQ(ReadSetting("a", "k"), "2");
+    EXPECT_EQ(ReadSetting("b", "k"), "ours");
     ASSERT_TRUE(tolvex::ProfileFlush());
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "; by hand\n[a]\nk=2\n[b]\nk=ours\n");
 }
@@ -186,10 +177,10 @@ TEST_F(ProfileWrite, EditMadeAfterTheLastInputIsNotOverwrittenByTheFlush) {
 
 TEST_F(ProfileWrite, FileDeletedByHandReadsAsMissing) {
     WriteFileBytes(windir / "Tolvex.ini", "[butsys]\nusenum=3\n");
-    EXPECT_EQ(Read("butsys", "usenum"), "3");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "3");
     fs::remove(windir / "Tolvex.ini");
     tolvex::ProfileRevalidate();
-    EXPECT_EQ(Read("butsys", "usenum"), "(default)");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "<missing>");
 }
 
 TEST_F(ProfileWrite, FailedFlushKeepsOldFileAndValuesAndTriesAgain) {
@@ -204,7 +195,7 @@ TEST_F(ProfileWrite, FailedFlushKeepsOldFileAndValuesAndTriesAgain) {
         fs::permissions(windir, fs::perms::owner_all);
     }
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), original);
-    EXPECT_EQ(Read("butsys", "usenum"), "5");
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "5");
     EXPECT_TRUE(tolvex::ProfileFlush());
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "; keep me\r\n[butsys]\r\nusenum=5\r\n");
 }
@@ -225,7 +216,7 @@ TEST_F(ProfileWrite, FullDiskLeavesTheOldFile) {
     EXPECT_FALSE(flushed);
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), original);
     EXPECT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(Read("user1", "panel").size(), 255u);
+    EXPECT_EQ(ReadSetting("user1", "panel").size(), 255u);
 }
 
 TEST_F(ProfileWrite, UnreadableFileIsNeverReplaced) {
@@ -233,7 +224,7 @@ TEST_F(ProfileWrite, UnreadableFileIsNeverReplaced) {
     chmod((windir / "Tolvex.ini").c_str(), 0200);
     {
         WithoutPermissionOverride guard;
-        EXPECT_EQ(Read("butsys", "usenum"), "(default)");
+        EXPECT_EQ(ReadSetting("butsys", "usenum"), "<missing>");
         WritePrivateProfileString("butsys", "other", "1", "Tolvex.ini");
         EXPECT_FALSE(tolvex::ProfileFlush());
     }

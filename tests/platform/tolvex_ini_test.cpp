@@ -1,46 +1,17 @@
 #include "test_support.h"
+#include "tests/support/host_process.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
 class TolvexIni : public TempWindowsDirectory {
   protected:
-    Outcome Run(std::vector<std::string> args, const fs::path& cwd = {}) {
-        std::string binary = std::string(TOLVEX_BIN_DIR) + "/tolvex-ini";
-        args.insert(args.begin(), binary);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (root / "stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, (root / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (!cwd.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        pid_t child;
-        EXPECT_EQ(posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(root / "stdout"),
-                ReadFileBytes(root / "stderr")};
+    ProgramRun Run(std::vector<std::string> args, const fs::path& cwd = {}) {
+        args.insert(args.begin(), std::string(TOLVEX_BIN_DIR) + "/tolvex-ini");
+        return RunProgram(args, {}, 30, cwd.string());
     }
-    void ExpectError(const Outcome& o, const std::string& about) {
+    void ExpectError(const ProgramRun& o, const std::string& about) {
         EXPECT_EQ(o.status, 2) << about;
         EXPECT_EQ(o.out, "") << about;
         ASSERT_FALSE(o.err.empty()) << about;
@@ -54,7 +25,7 @@ TEST_F(TolvexIni, GetGivesWhatAReadGives) {
     EXPECT_EQ(Run({"get", "butsys", "usenum"}).out, "\n");
     WriteFileBytes(windir / "Tolvex.ini",
                    "[butsys]\r\nusenum = 12\r\n[user1]\r\npanel=Long name\r\n");
-    Outcome o = Run({"get", "BUTSYS", "UseNum", "ERROR"});
+    ProgramRun o = Run({"get", "BUTSYS", "UseNum", "ERROR"});
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "12\n");
     EXPECT_EQ(Run({"get", "user1", "panel", "x", "5"}).out, "Long\n");
@@ -64,7 +35,7 @@ TEST_F(TolvexIni, GetGivesWhatAReadGives) {
 TEST_F(TolvexIni, SetChangesOneLineOnDisk) {
     const std::string original = "; mine\r\n[butsys]\r\nusenum=2\r\n\r\n[other]\r\nx=1\r\n";
     WriteFileBytes(windir / "Tolvex.ini", original);
-    Outcome o = Run({"set", "butsys", "usenum", "3"});
+    ProgramRun o = Run({"set", "butsys", "usenum", "3"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"),
               "; mine\r\n[butsys]\r\nusenum=3\r\n\r\n[other]\r\nx=1\r\n");

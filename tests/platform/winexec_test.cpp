@@ -1,5 +1,7 @@
 #include "platform/win16.h"
 #include "test_support.h"
+#include "tests/support/own_process.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <dirent.h>
@@ -37,8 +39,7 @@ class WinExecTest : public TempWindowsDirectory {
     }
     // The lines the show script wrote, once it has finished.
     std::vector<std::string> Shown() {
-        for (int i = 0; i < 500 && !fs::exists(out); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntilTrue([this] { return fs::exists(out); }, 5);
         std::vector<std::string> lines;
         std::istringstream in(ReadFileBytes(out));
         for (std::string line; std::getline(in, line);)
@@ -107,31 +108,6 @@ TEST_F(WinExecTest, ProgramsAreFoundOnPath) {
     EXPECT_EQ(shown[1], "one");
 }
 
-int ChildCount() {
-    int count = 0;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = readdir(proc)) {
-        std::string stat = ReadFileBytes(std::string("/proc/") + entry->d_name + "/stat");
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 2));
-        char state;
-        pid_t parent;
-        fields >> state >> parent;
-        count += parent == getpid();
-    }
-    closedir(proc);
-    return count;
-}
-
-int DescriptorCount() {
-    int count = 0;
-    for (auto& entry : fs::directory_iterator("/proc/self/fd"))
-        count += entry.exists() ? 1 : 0;
-    return count;
-}
-
 TEST_F(WinExecTest, MissingOrUnrunnableProgramStartsNothing) {
     Script("noexec", "true\n");
     fs::permissions(root / "bin" / "noexec", fs::perms::owner_read | fs::perms::owner_write);
@@ -148,10 +124,10 @@ TEST_F(WinExecTest, MissingOrUnrunnableProgramStartsNothing) {
                            root.string(),
                            (root / "bin" / "show" / "sub").string(),
                            "q:\\unmapped\\prog.exe"};
-    int children = ChildCount();
+    int children = ChildProcessCount();
     for (const std::string& line : lines)
         EXPECT_LT(WinExec(line.c_str(), SW_SHOWNORMAL), 32u) << line;
-    EXPECT_EQ(ChildCount(), children);
+    EXPECT_EQ(ChildProcessCount(), children);
     EXPECT_EQ(WinExec("no-such-program-anywhere", SW_SHOWNORMAL), 2u);
     EXPECT_EQ(WinExec(nullptr, SW_SHOWNORMAL), 2u);
 }
@@ -171,15 +147,12 @@ TEST_F(WinExecTest, CommandLinesAreLoggedExactly) {
 TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {
     Script("quick", "exit 0\n");
     std::string quick = (root / "bin" / "quick").string() + " c:\\tmp";
-    int descriptors = DescriptorCount();
+    int descriptors = OpenDescriptorCount();
     for (int i = 0; i < 200; ++i)
         ASSERT_GT(WinExec(quick.c_str(), SW_SHOWNORMAL), 31u) << "launch " << i;
-    EXPECT_EQ(DescriptorCount(), descriptors);
-    int left = ChildCount();
-    for (int i = 0; i < 500 && left > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        left = ChildCount();
-    }
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    int left = 0;
+    WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; }, 5);
     EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
 }
 

@@ -1,6 +1,7 @@
 #include "tests/source/source_fixture.h"
 
 #include "platform/user/reset.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -105,8 +106,7 @@ void SourceTest::MakeReportProgram() const {
 }
 
 std::vector<std::string> SourceTest::WaitForReport() const {
-    for (int tries = 0; tries < 1000 && !fs::exists(HostPath("ran.txt")); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntilTrue([this] { return fs::exists(HostPath("ran.txt")); }, 10);
     EXPECT_TRUE(fs::exists(HostPath("ran.txt"))) << "the started program never ran";
     return SplitLines(ReadFileBytes(HostPath("ran.txt")));
 }

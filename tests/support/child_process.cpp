@@ -105,7 +105,15 @@ std::string DrainWithTimeout(int fd, pid_t pid, int timeoutSeconds, bool* killed
 
 void WaitForChild(pid_t pid, ChildResult& result) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    pid_t got;
+    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (got != pid) { // not our child, or reaped already: nothing is known of its end
+        result.exited = false;
+        result.status = -1;
+        result.signal = 0;
+        return;
+    }
     result.exited = WIFEXITED(status);
     result.status = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

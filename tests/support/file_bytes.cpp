@@ -42,10 +42,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+int CountLines(const std::string& path) {
+    return int(SplitLines(ReadFileBytes(path)).size());
+}
+
 std::vector<std::string> DirectoryEntries(const std::string& path) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path))
-        names.push_back(entry.path().filename().string());
+    std::error_code error;
+    for (fs::directory_iterator entry(path, error), end; !error && entry != end;
+         entry.increment(error))
+        names.push_back(entry->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

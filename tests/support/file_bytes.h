@@ -9,5 +9,7 @@ std::string ReadFileBytes(const std::string& path); // empty when the file canno
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
-std::vector<std::string> SplitLines(const std::string& text);       // at LF, CR kept
-std::vector<std::string> DirectoryEntries(const std::string& path); // sorted, no . and ..
+std::vector<std::string> SplitLines(const std::string& text); // at LF, CR kept
+int CountLines(const std::string& path); // lines in the file, a last one without LF too
+// Sorted, no . and ..; none when the folder cannot be read (a process that ended meanwhile).
+std::vector<std::string> DirectoryEntries(const std::string& path);

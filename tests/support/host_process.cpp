@@ -43,14 +43,18 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
     return pointers;
 }
 
-// The child's standard input, output and error become these descriptors.
-pid_t Spawn(std::vector<std::string> argv, const Environment& env, int in, int out, int err) {
+// The child's standard input, output and error become these descriptors; it starts in
+// directory unless that is empty.
+pid_t Spawn(std::vector<std::string> argv, const Environment& env, int in, int out, int err,
+            const std::string& directory = "") {
     std::vector<std::string> environment = MergedEnvironment(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
+    if (!directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t pid = -1;
     std::vector<char*> args = Pointers(argv), envp = Pointers(environment);
     if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
@@ -94,23 +98,13 @@ int OpenForWriting(const std::string& path) {
 
 } // namespace
 
-bool WaitUntilTrue(const std::function<bool()>& done, double seconds) {
-    auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 ProgramRun RunProgram(const std::vector<std::string>& argv, const Environment& env,
-                      int timeoutSeconds) {
+                      int timeoutSeconds, const std::string& directory) {
     std::string outPath = TemporaryFile(), errPath = TemporaryFile();
     int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     int out = OpenForWriting(outPath), err = OpenForWriting(errPath);
     ProgramRun run;
-    pid_t pid = Spawn(argv, env, in, out, err);
+    pid_t pid = Spawn(argv, env, in, out, err, directory);
     close(in);
     close(out);
     close(err);

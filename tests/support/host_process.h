@@ -16,9 +16,10 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// Runs the program to its end; one that outlives its time is killed.
+// Runs the program to its end, in directory unless that is empty; one that outlives its
+// time is killed.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const Environment& env = {},
-                      int timeoutSeconds = 30);
+                      int timeoutSeconds = 30, const std::string& directory = "");
 
 class HostProcess {
   public:
@@ -48,6 +49,3 @@ class HostProcess {
     std::optional<int> status_;
     std::string outPath_, errPath_;
 };
-
-// Waits until done() holds, polling; false after the time.
-bool WaitUntilTrue(const std::function<bool()>& done, double seconds);

@@ -1,4 +1,5 @@
 #include "hotkey_settings.h"
+#include "tests/support/button_keys.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
@@ -6,11 +7,10 @@ void WriteHotkeySettings(const std::string& windir, const std::string& binDir,
                          const std::vector<HotkeyButton>& buttons) {
     std::string text = "[butsys]\nusenum=1\n[user1]\npanel=Hotkeys\n";
     for (size_t n = 0; n < buttons.size(); ++n) {
-        std::string k = std::to_string(n + 1);
-        text += "button" + k + "=Key" + k + "\ncmd" + k + "=" + binDir + "/tolvex-stamp\narg" + k +
-                "=" + buttons[n].output + "\nsarg" + k + "=3\nbhotkey" + k + "=1\nhotkey" + k +
-                "=" + std::to_string(buttons[n].key) + "\nmodkey" + k + "=" +
-                std::to_string(buttons[n].modifiers) + "\n";
+        const int k = int(n) + 1;
+        text +=
+            ButtonKeysText(k, {"Key" + std::to_string(k), binDir + "/tolvex-stamp",
+                               buttons[n].output, 3, true, buttons[n].key, buttons[n].modifiers});
     }
     WriteFileBytes(windir + "/Tolvex.ini", text);
 }
@@ -23,8 +23,4 @@ bool MakeHotkeyTableFile(const std::string& windir, const std::string& binDir) {
         {binDir + "/tolvex-host", "--display", "headless", "--windir", windir, "--script", "-"},
         options);
     return run.exited && run.status == 0 && FileExists(windir + "/tl.tl");
-}
-
-int CountLines(const std::string& path) {
-    return int(SplitLines(ReadFileBytes(path)).size());
 }

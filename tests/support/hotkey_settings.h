@@ -2,6 +2,8 @@
 // appends a line to the button's own file, and the table file a first run makes of it.
 #pragma once
 
+#include "tests/support/file_bytes.h"
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,3 @@ void WriteHotkeySettings(const std::string& windir, const std::string& binDir,
 // Runs the host once on the headless display, answering the notice of a missing table
 // file, so that tl.tl matches the settings; false when that run fails.
 bool MakeHotkeyTableFile(const std::string& windir, const std::string& binDir);
-
-// Lines in the file: launches of a stamp.
-int CountLines(const std::string& path);

@@ -4,17 +4,11 @@
 #include "tests/support/child_process.h"
 #include "tests/support/hotkey_settings.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_parts.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 TEST(CompositorSettings, TheSwitchAndAnUnreachableCompositorEachSayOneLineAtMost) {
     TemporaryWindowsDirectory folder("tolvex-compositor-settings");
@@ -42,10 +36,11 @@ TEST(CompositorSettings, TheSwitchAndAnUnreachableCompositorEachSayOneLineAtMost
                                    options);
         const char* name = test.setting ? test.setting : "unset";
         EXPECT_TRUE(run.exited && run.status == 0) << name << ":\n" << run.output;
-        EXPECT_EQ(Count(run.output, "cannot reach the compositor (SWAYSOCK)"), test.unreachable)
+        EXPECT_EQ(Occurrences(run.output, "cannot reach the compositor (SWAYSOCK)"),
+                  test.unreachable)
             << name << ":\n"
             << run.output;
-        EXPECT_EQ(Count(run.output, "TOLVEX_COMPOSITOR must be on or off"), test.refused)
+        EXPECT_EQ(Occurrences(run.output, "TOLVEX_COMPOSITOR must be on or off"), test.refused)
             << name << ":\n"
             << run.output;
     }

@@ -1,10 +1,13 @@
 // Where no compositor IPC takes bindings: "tolvex-ctl key COMBO" sends one keystroke
 // through the hook of a running host, and "tolvex-ctl bindings DESKTOP" prints the lines
 // that bind every hotkey to it in that desktop's configuration.
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
+#include "tests/support/sanitizer_report.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done) {
-    return WaitUntilTrue(done, 10);
-}
 
 // The texts that stand for each {} of the pattern when the line is the pattern, joined by
 // blanks; nullopt when it is not. A {} takes everything up to the text that follows it.
@@ -67,22 +66,21 @@ class CtlKeys : public ::testing::Test {
             std::vector<std::string>{bin_ + "/tolvex-host", "--display", "headless", "--windir",
                                      windir_, "--socket", socket_, "--script", "-"},
             Environment{{"SWAYSOCK", ""}}, work_);
-        ASSERT_TRUE(WaitUntil([&] { return Ctl({"status"}).status == 0; })) << host_->Errors();
+        ASSERT_TRUE(WaitUntilTrue([&] { return Ctl({"status"}).status == 0; })) << host_->Errors();
     }
 
     void TearDown() override {
         host_->CloseInput();
         EXPECT_EQ(host_->Wait(10), 0) << host_->Errors();
-        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
-            EXPECT_EQ(host_->Errors().find(fault), std::string::npos) << host_->Errors();
+        ExpectNoSanitizerReport(host_->Errors());
         if (!HasFailure())
             RemoveDirectoryTree(work_);
     }
 
     ProgramRun Ctl(const std::vector<std::string>& words) const {
-        std::vector<std::string> argv = {bin_ + "/tolvex-ctl", "--socket", socket_};
+        std::vector<std::string> argv = {"--socket", socket_};
         argv.insert(argv.end(), words.begin(), words.end());
-        return RunProgram(argv);
+        return RunTolvexCtl(argv);
     }
 
     std::string Output(const std::string& name) const { return work_ + "/" + name; }
@@ -94,15 +92,15 @@ class CtlKeys : public ::testing::Test {
 
 TEST_F(CtlKeys, KeyGoesThroughTheHookOnceWithItsModifiersHeld) {
     EXPECT_EQ(Ctl({"key", "ctrl+alt+q"}).status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q")) == 1; }));
     // An entry fires whatever other modifiers are held; the first F9 entry shadows the other.
     EXPECT_EQ(Ctl({"key", "Ctrl+F9"}).status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9")) == 1; }));
     // Without its Shift, Home fires nothing; with it, once. Keys act in order, so the launch
     // of Shift+Home also says that plain Home was done with.
     EXPECT_EQ(Ctl({"key", "home"}).status, 0);
     EXPECT_EQ(Ctl({"key", "shift+Home"}).status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("shift-home")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("shift-home")) == 1; }));
     EXPECT_EQ(CountLines(Output("shift-home")), 1);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
     EXPECT_EQ(CountLines(Output("f9")), 1);
@@ -175,7 +173,7 @@ TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
         std::string combo = line.substr(line.rfind(' ') + 1);
         EXPECT_EQ(Ctl({"key", combo}).status, 0) << combo;
     }
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("shift-home")) == 2; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("shift-home")) == 2; }));
     EXPECT_EQ(CountLines(Output("f9")), 1);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
 }

@@ -2,11 +2,15 @@
 // focus, the compositor's bindings bring the keys to the bar; when the host ends, they
 // go back to foot. Keys are sent with wtype, through the compositor.
 #include "tests/support/child_process.h"
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
+#include "tests/support/sanitizer_report.h"
 #include "tests/support/sway_session.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_parts.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +26,6 @@ namespace {
 const std::string kF9 = "\x1b[20~"; // what foot writes for F9
 const std::string kF8 = "\x1b[19~";
 
-bool WaitUntil(const std::function<bool()>& done) {
-    return WaitUntilTrue(done, 10);
-}
-
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class WaylandHotkeys : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -45,8 +38,7 @@ class WaylandHotkeys : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
-            EXPECT_EQ(HostLog().find(fault), std::string::npos) << HostLog();
+        ExpectNoSanitizerReport(HostLog());
         if (HasFailure())
             std::printf("host said:\n%s\n", HostLog().c_str());
         host_.reset();
@@ -81,8 +73,9 @@ class WaylandHotkeys : public ::testing::Test {
         footOutput_ = work_ + "/foot.txt";
         foot_ = StartClient("foot", {FindOnPath("foot"), "-e", "sh", "-c",
                                      "stty raw -echo; exec cat > " + footOutput_});
-        ASSERT_TRUE(WaitUntil([&] { return sway_.HasWindow("foot") && FileExists(footOutput_); }))
-            << foot_->Errors();
+        ASSERT_TRUE(WaitUntilTrue([&] {
+            return sway_.HasWindow("foot") && FileExists(footOutput_);
+        })) << foot_->Errors();
         FocusFoot();
     }
 
@@ -95,11 +88,11 @@ class WaylandHotkeys : public ::testing::Test {
         host_ = StartClient(
             "host", argv,
             {{"TOLVEX_COMPOSITOR_TRACE", "1"}, {"TOLVEX_COMPOSITOR", "on"}}); // scripted runs too
-        ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound") == 1; }))
+        ASSERT_TRUE(WaitUntilTrue([&] { return Occurrences(HostLog(), "compositor: bound") == 1; }))
             << "the host bound nothing";
         // Its windows take the focus when they come up; the test gives it away after that.
         bool x11 = std::find(extra.begin(), extra.end(), "headless") == extra.end();
-        ASSERT_TRUE(!x11 || WaitUntil([&] {
+        ASSERT_TRUE(!x11 || WaitUntilTrue([&] {
             return sway_.HasWindow("Tolvex Host") && sway_.HasWindow("Tolvex");
         })) << "the host's windows did not come up";
     }
@@ -115,7 +108,8 @@ class WaylandHotkeys : public ::testing::Test {
     std::string HostLog() const { return host_ ? host_->Errors() : ""; }
     std::string Output(const std::string& name) const { return work_ + "/" + name; }
     bool FootGot(const std::string& keys, int times = 1) const {
-        return WaitUntil([&] { return Count(ReadFileBytes(footOutput_), keys) == times; });
+        return WaitUntilTrue(
+            [&] { return Occurrences(ReadFileBytes(footOutput_), keys) == times; });
     }
 
     SwaySession sway_;
@@ -135,14 +129,14 @@ TEST_F(WaylandHotkeys, WithFootFocusedHotkeysLaunchOnceAndTheKeysReturnWhenTheHo
     FocusFoot();
 
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9.txt")) == 1; }))
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }))
         << "F9 started nothing";
     ASSERT_TRUE(sway_.Type({"-M", "ctrl", "-M", "alt", "-k", "q", "-m", "alt", "-m", "ctrl"}));
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }))
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }))
         << "Ctrl+Alt+Q started nothing";
     // The second launch came after the first key was done with: F9 started its program once.
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);
-    EXPECT_EQ(Count(HostLog(), "compositor: event"), 2) << HostLog();
+    EXPECT_EQ(Occurrences(HostLog(), "compositor: event"), 2) << HostLog();
 
     EXPECT_EQ(CloseHost(), 0);
     EXPECT_NE(HostLog().find("compositor: unbound 2"), std::string::npos) << HostLog();
@@ -160,14 +154,14 @@ TEST_F(WaylandHotkeys, ACombinationTheUserBoundIsNamedOnceAndLeftToTheUser) {
     StartHost();
     FocusFoot();
     std::string log = HostLog();
-    EXPECT_EQ(Count(log, "cannot take the hotkey"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "cannot take the hotkey"), 1) << log;
     EXPECT_NE(log.find("cannot take the hotkey F10 (panel 1, button 1)"), std::string::npos) << log;
 
     ASSERT_TRUE(sway_.Type({"-k", "F10"}));
-    EXPECT_TRUE(WaitUntil([&] { return fs::exists(sway_.RuntimeDirectory() + "/user-f10"); }))
+    EXPECT_TRUE(WaitUntilTrue([&] { return fs::exists(sway_.RuntimeDirectory() + "/user-f10"); }))
         << "the user's own F10 binding no longer works";
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9.txt")) == 1; }))
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }))
         << "F9 started nothing";
     EXPECT_EQ(CountLines(Output("f10.txt")), 0);
     EXPECT_EQ(CloseHost(), 0);
@@ -185,7 +179,8 @@ TEST_F(WaylandHotkeys, TheDialogsLiftTheBindingsAndTheRebuiltTableIsBoundWhenThe
     FocusFoot();
 
     host_->Send("click PANBAR 1537\nexpect-open CUSTOMDLG\n");
-    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: unbound 1") == 1; }));
+    ASSERT_TRUE(
+        WaitUntilTrue([&] { return Occurrences(HostLog(), "compositor: unbound 1") == 1; }));
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     EXPECT_TRUE(FootGot(kF9)) << "F9 was still taken while the configuration dialog was open";
 
@@ -198,22 +193,23 @@ TEST_F(WaylandHotkeys, TheDialogsLiftTheBindingsAndTheRebuiltTableIsBoundWhenThe
     // The table is rebuilt from the settings when the configuration dialog closes: the
     // hotkey moved to F8 meanwhile.
     std::string settings = ReadFileBytes(windir_ + "/Tolvex.ini");
-    settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
+    settings = ReplacedOnce(settings, "hotkey1=120", "hotkey1=119");
     WriteFileBytes(windir_ + "/Tolvex.ini", settings);
     host_->Send("click CUSTOMDLG 2\nexpect-closed CUSTOMDLG\n");
-    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 2; }))
+    ASSERT_TRUE(WaitUntilTrue([&] { return Occurrences(HostLog(), "compositor: bound 1") == 2; }))
         << HostLog();
     ASSERT_TRUE(sway_.Type({"-k", "F8"}));
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("button1.txt")) == 1; }))
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("button1.txt")) == 1; }))
         << "the new hotkey F8 started nothing";
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     EXPECT_TRUE(FootGot(kF9, 3));
-    EXPECT_EQ(Count(ReadFileBytes(footOutput_), kF8), 0) << "F8 reached foot";
-    EXPECT_EQ(Count(HostLog(), "compositor: unbound 1"), 1) << "the capture dialog bound again";
+    EXPECT_EQ(Occurrences(ReadFileBytes(footOutput_), kF8), 0) << "F8 reached foot";
+    EXPECT_EQ(Occurrences(HostLog(), "compositor: unbound 1"), 1)
+        << "the capture dialog bound again";
 
     host_->CloseInput();
     EXPECT_EQ(WaitForHost(), 0);
-    EXPECT_EQ(Count(HostLog(), "compositor: unbound 1"), 2);
+    EXPECT_EQ(Occurrences(HostLog(), "compositor: unbound 1"), 2);
 }
 
 TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
@@ -225,22 +221,22 @@ TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
     FocusFoot();
 
     std::string settings = ReadFileBytes(windir_ + "/Tolvex.ini");
-    settings.replace(settings.find("hotkey1=120"), 11, "hotkey1=119");
+    settings = ReplacedOnce(settings, "hotkey1=120", "hotkey1=119");
     WriteFileBytes(windir_ + "/Tolvex.ini", settings);
     int status = -1;
-    status = RunProgram({bin_ + "/tolvex-ctl", "--socket", socket, "reload"}).status;
+    status = RunTolvexCtl({"--socket", socket, "reload"}).status;
     ASSERT_EQ(status, 0);
-    ASSERT_TRUE(WaitUntil([&] { return Count(HostLog(), "compositor: bound 1") == 2; }))
+    ASSERT_TRUE(WaitUntilTrue([&] { return Occurrences(HostLog(), "compositor: bound 1") == 2; }))
         << HostLog();
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     EXPECT_TRUE(FootGot(kF9)) << "the old hotkey still took F9";
     ASSERT_TRUE(sway_.Type({"-k", "F8"}));
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("button1.txt")) == 1; }))
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("button1.txt")) == 1; }))
         << "the new hotkey F8 started nothing";
 
     kill(host_->Pid(), SIGTERM);
     EXPECT_EQ(WaitForHost(), 0);
-    EXPECT_EQ(Count(HostLog(), "compositor: unbound 1"), 2) << HostLog();
+    EXPECT_EQ(Occurrences(HostLog(), "compositor: unbound 1"), 2) << HostLog();
     ASSERT_TRUE(sway_.Type({"-k", "F8"}));
     EXPECT_TRUE(FootGot(kF8)) << "F8 did not reach foot after SIGTERM";
     EXPECT_EQ(CountLines(Output("button1.txt")), 1);
@@ -254,15 +250,15 @@ TEST_F(WaylandHotkeys, ALostCompositorIsNamedOnceAndTheHostServesOn) {
     std::string socket = work_ + "/control";
     StartHost({"--display", "headless", "--socket", socket, "--script", "-"});
     sway_.Stop();
-    EXPECT_TRUE(WaitUntil([&] { return Count(HostLog(), "lost the compositor") == 1; }))
+    EXPECT_TRUE(WaitUntilTrue([&] { return Occurrences(HostLog(), "lost the compositor") == 1; }))
         << HostLog();
     int status = -1;
-    status = RunProgram({bin_ + "/tolvex-ctl", "--socket", socket, "key", "f9"}).status;
+    status = RunTolvexCtl({"--socket", socket, "key", "f9"}).status;
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("f9.txt")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }));
     host_->CloseInput();
     EXPECT_EQ(WaitForHost(), 0);
-    EXPECT_EQ(Count(HostLog(), "lost the compositor"), 1) << HostLog();
+    EXPECT_EQ(Occurrences(HostLog(), "lost the compositor"), 1) << HostLog();
 }
 
 // An X client on the same XWayland has the focus: the compositor's binding takes the key
@@ -274,14 +270,14 @@ TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     std::string keylog = work_ + "/keylog.txt";
     std::unique_ptr<HostProcess> client =
         StartClient("keylog", {bin_ + "/tolvex-x11-keylog", keylog});
-    ASSERT_TRUE(WaitUntil([&] { return sway_.HasWindow("keylog"); }));
+    ASSERT_TRUE(WaitUntilTrue([&] { return sway_.HasWindow("keylog"); }));
     ASSERT_TRUE(sway_.Focus("keylog"));
     ASSERT_TRUE(
-        WaitUntil([&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }));
+        WaitUntilTrue([&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }));
 
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     ASSERT_TRUE(sway_.Type({"-M", "ctrl", "-M", "alt", "-k", "q", "-m", "alt", "-m", "ctrl"}));
-    EXPECT_TRUE(WaitUntil([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }));
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);
     EXPECT_EQ(ReadFileBytes(keylog).find("press F9"), std::string::npos) << ReadFileBytes(keylog);
     EXPECT_EQ(CloseHost(), 0);

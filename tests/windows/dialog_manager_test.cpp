@@ -34,7 +34,7 @@ class DialogManagerTest : public WindowsTest {
     HWND Run(const std::string& script) {
         Script(script);
         HWND form = CreateDialogIndirect(0, &kForm, 0, RecordingProc);
-        RunLoop();
+        RunMessageLoop();
         return form;
     }
 };
@@ -69,7 +69,7 @@ TEST_F(DialogManagerTest, FocusLostToAnotherWindowIsReportedToo) {
     HWND bare = CreateDialogIndirect(0, &kBare, 0, RecordingProc);
     SetFocus(GetDlgItem(bare, IDOK));
     g_log.clear();
-    RunLoop();
+    RunMessageLoop();
     EXPECT_EQ(g_log, (std::vector<std::string>{"FORM 10 " + kKill, "BARE 2 0"}));
 }
 
@@ -91,7 +91,7 @@ TEST_F(DialogManagerTest, SpaceChoosesTheFocusedButtonWhenReleased) {
 TEST_F(DialogManagerTest, EnterWithoutADefaultPushButtonChoosesIdOne) {
     Script("focus BARE 10\nkey press enter\nkey press esc\n");
     HWND bare = CreateDialogIndirect(0, &kBare, 0, RecordingProc);
-    RunLoop();
+    RunMessageLoop();
     EXPECT_EQ(g_log, (std::vector<std::string>{"BARE 1 0", "BARE 2 0"}));
     EXPECT_EQ(GetFocus(), GetDlgItem(bare, ID_NAME));
 }
@@ -103,16 +103,16 @@ TEST_F(DialogManagerTest, TabAndShiftTabMoveAmongTabStopsInTemplateOrder) {
     std::vector<int> forward;
     for (int i = 0; i < 6; ++i) {
         Script("key press tab\n");
-        RunLoop();
+        RunMessageLoop();
         forward.push_back(idOfFocus());
     }
     EXPECT_EQ(forward, (std::vector<int>{ID_CITY, IDOK, IDCANCEL, ID_APPLY, ID_NAME, ID_CITY}));
     Script("key down shift\nkey press tab\nkey press tab\nkey up shift\n");
-    RunLoop();
+    RunMessageLoop();
     EXPECT_EQ(idOfFocus(), ID_APPLY);
     EnableWindow(GetDlgItem(form, IDOK), FALSE);
     Script("key press tab\nkey press tab\n");
-    RunLoop();
+    RunMessageLoop();
     EXPECT_EQ(idOfFocus(), ID_CITY); // the disabled OK is no stop
 }
 
@@ -158,7 +158,7 @@ TEST_F(DialogManagerTest, InputToADisabledWindowOrControlIsIgnored) {
     HWND form = CreateDialogIndirect(0, &kForm, 0, RecordingProc);
     EnableWindow(GetDlgItem(form, IDOK), FALSE);
     EnableWindow(form, FALSE);
-    RunLoop();
+    RunMessageLoop();
     EXPECT_TRUE(g_log.empty());
     char text[8] = "unset";
     GetDlgItemText(form, ID_CITY, text, sizeof text);
@@ -169,7 +169,7 @@ TEST_F(DialogManagerTest, EnterOnADisabledDefaultButtonDoesNothing) {
     Script("key press enter\n");
     HWND form = CreateDialogIndirect(0, &kForm, 0, RecordingProc);
     EnableWindow(GetDlgItem(form, IDOK), FALSE);
-    RunLoop();
+    RunMessageLoop();
     EXPECT_TRUE(g_log.empty());
 }
 
@@ -180,7 +180,7 @@ TEST_F(DialogManagerTest, ListBoxSelectionNotifiesWhenTheListAsksForIt) {
         SendDlgItemMessage(form, ID_SINGLE, LB_ADDSTRING, 0, PointerParam(item));
         SendDlgItemMessage(form, ID_MULTI, LB_ADDSTRING, 0, PointerParam(item));
     }
-    RunLoop();
+    RunMessageLoop();
     std::string change = std::to_string(LBN_SELCHANGE);
     EXPECT_EQ(g_log, (std::vector<std::string>{"FORM 10 " + kKill, "FORM 50 " + change,
                                                "FORM 51 " + change, "FORM 51 " + change}));

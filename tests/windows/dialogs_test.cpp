@@ -1,4 +1,5 @@
 // Dialogs: modal nesting and results, modeless dialogs, posted messages, default handling.
+#include "tests/support/message_loop.h"
 #include "windows_fixture.h"
 
 using namespace windows_test;
@@ -133,7 +134,7 @@ TEST_F(WindowsTest, PostedMessagesArriveInOrderAfterTheHandlerAndBeforeTheNextIn
     Script("focus FORM 11\nclick FORM 3\nfocus FORM 10\nfocus FORM 11\n");
     CreateDialogIndirect(0, &kForm, 0, PostingProc);
     // The focus input makes the edit it leaves report, which shows when the next input ran.
-    RunLoop();
+    RunMessageLoop();
     std::vector<std::string> expected = {
         "command 11 512", "posted 1 2", "user 1", "posted 3", "user 2", "user 3", "command 10 512"};
     EXPECT_EQ(g_log, expected);
@@ -198,9 +199,7 @@ TEST_F(WindowsTest, TheFocusReturnsToTheOwnerWhenAModalDialogEnds) {
         "focus FORM 11\nclick FORM 3\nexpect-open INNER\ntype INNER 10 \"x\"\nkey press enter\n");
     g_innerResults.clear();
     HWND form = CreateDialogIndirect(0, &kForm, 0, FormProc);
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0))
-        DispatchMessage(&msg);
+    RunMessageLoop();
     EXPECT_EQ(g_innerResults, (std::vector<int>{11}));
     EXPECT_EQ(GetFocus(), GetDlgItem(form, ID_APPLY));
 }
@@ -238,7 +237,7 @@ TEST_F(WindowsTest, AModelessDialogEndedFromItsOwnProcedureIsGone) {
     Script("click FORM 1\nexpect-closed FORM\n");
     HWND host = CreateDialogIndirect(0, &kBare, 0, PostingProc);
     HWND form = CreateDialogIndirect(0, &kForm, host, Ending::Proc);
-    RunLoop();
+    RunMessageLoop();
     EXPECT_FALSE(IsWindow(form));
     EXPECT_EQ(g_log, (std::vector<std::string>{"user 200"}));
 }

@@ -59,7 +59,7 @@ TEST_F(DisplayChoiceTest, AnX11DisplayThatCannotStartFallsBackOnlyWhenNotAskedFo
     EXPECT_NE(said.find("using the headless display"), std::string::npos) << said;
     // The script survived the failed attempt.
     CreateDialogIndirect(0, &kForm, 0, nullptr);
-    RunLoop();
+    RunMessageLoop();
 
     tolvex::SetDisplay(nullptr);
     testing::internal::CaptureStderr();

@@ -78,7 +78,7 @@ TEST_F(InputSourcesTest, AWatchedDescriptorIsServedWhileTheScriptWaitsForALine) 
         },
         nullptr);
     control_.Send("go");
-    RunLoop();
+    RunMessageLoop();
     EXPECT_EQ(g_log, (std::vector<std::string>{"served go", "FORM close"}));
 }
 
@@ -91,7 +91,7 @@ TEST_F(InputSourcesTest, AnUnwatchedDescriptorIsLeftAlone) {
     script_.Send("close FORM\n");
     script_.CloseWrite();
     CreateDialogIndirect(0, &kForm, 0, LoggingProc);
-    RunLoop();
+    RunMessageLoop();
     EXPECT_EQ(g_log, (std::vector<std::string>{"FORM close"}));
     EXPECT_EQ(Drain(control_.read), "go");
 }

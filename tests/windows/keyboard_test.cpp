@@ -47,7 +47,7 @@ class KeyboardTest : public WindowsTest {
         Script(script);
         if (!tolvex::FindOpenWindow("EMPTY"))
             CreateDialogIndirect(0, &kEmpty, 0, KeyProc);
-        RunLoop();
+        RunMessageLoop();
     }
 };
 
@@ -188,7 +188,7 @@ TEST_F(KeyboardTest, AHookOnlyKeystrokeRunsTheChainAndKeyStateOnly) {
     enter.hookOnly = true;
     ASSERT_TRUE(tolvex::StartDisplay(
         "headless", std::make_unique<EventList>(std::deque<tolvex::InputEvent>{enter})));
-    RunLoop();
+    RunMessageLoop();
     EXPECT_EQ(g_log, (std::vector<std::string>{"hook A"}));
     EXPECT_LT(GetKeyState(VK_RETURN), 0);
 }

@@ -2,6 +2,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/message_loop.h"
 #include "windows_fixture.h"
 
 #include <cstdio>
@@ -29,7 +30,7 @@ class ScriptTest : public WindowsTest {
         HWND form = CreateDialogIndirect(0, &kForm, 0, QuietProc);
         for (const char* item : {"alpha", "beta", "gamma"})
             SendDlgItemMessage(form, ID_MULTI, LB_ADDSTRING, 0, PointerParam(item));
-        RunLoop();
+        RunMessageLoop();
     }
 };
 
@@ -145,7 +146,7 @@ TEST_F(ScriptTest, AScriptFromAFileRunsAndNamesItsLines) {
                          "expect FORM 10 \"from a file\"\r\n");
     ASSERT_TRUE(tolvex::StartDisplay("headless", tolvex::OpenScript(path)));
     HWND form = CreateDialogIndirect(0, &kForm, 0, QuietProc);
-    RunLoop();
+    RunMessageLoop();
     char text[32];
     GetDlgItemText(form, ID_NAME, text, sizeof text);
     EXPECT_STREQ(text, "from a file");
@@ -153,7 +154,7 @@ TEST_F(ScriptTest, AScriptFromAFileRunsAndNamesItsLines) {
     EXPECT_EXIT(
         {
             tolvex::StartDisplay("headless", tolvex::OpenScript(path));
-            RunLoop();
+            RunMessageLoop();
         },
         ExitedWithCode(1), path + ":2: expect FORM 10: wanted \"other\", found \"from a file\"");
     std::filesystem::remove(path);
@@ -173,7 +174,7 @@ TEST_F(ScriptTest, AScriptFromStandardInput) {
             dup2(pipeEnds[0], 0);
             RunOverForm(std::string());
             tolvex::StartDisplay("headless", tolvex::OpenScript("-"));
-            RunLoop();
+            RunMessageLoop();
             std::_Exit(0);
         },
         ExitedWithCode(1),
@@ -269,7 +270,7 @@ TEST_F(ScriptTest, ExpectAndDumpSeeTheEffectsOfPostedMessages) {
     };
     Script("click FORM 3\nexpect FORM 60 \"posted\"\n");
     CreateDialogIndirect(0, &kForm, 0, Poster::Proc);
-    RunLoop();
+    RunMessageLoop();
     char text[16];
     GetDlgItemText(tolvex::FindOpenWindow("FORM"), ID_LABEL, text, sizeof text);
     EXPECT_STREQ(text, "posted");
@@ -285,9 +286,7 @@ TEST_F(ScriptTest, ExpectAndDumpSeeTheEffectsOfPostedMessages) {
                                                             "test"));
     HWND form = CreateDialogIndirect(0, &kForm, 0, proc);
     SendDlgItemMessage(form, ID_MULTI, LB_ADDSTRING, 0, PointerParam("old"));
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0))
-        DispatchMessage(&msg);
+    RunMessageLoop();
     std::vector<std::pair<std::string, bool>> items{{"other.a", true}, {"other.b", true}};
     bool right = tolvex::ViewWindow(GetDlgItem(form, ID_MULTI))->items == items &&
                  g_log == std::vector<std::string>{"select", "select"};

@@ -6,6 +6,7 @@
 #include "platform/user/display.h"
 #include "platform/user/reset.h"
 #include "platform/win16.h"
+#include "tests/support/message_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,6 @@ class WindowsTest : public ::testing::Test {
 
     static void Script(const std::string& text) {
         ASSERT_TRUE(tolvex::StartDisplay("headless", tolvex::ScriptFromText(text, "test")));
-    }
-    // Runs the loop as a host does, until the input ends.
-    static void RunLoop() {
-        MSG msg;
-        while (GetMessage(&msg, 0, 0, 0))
-            DispatchMessage(&msg);
     }
 };
 

@@ -26,7 +26,7 @@ class CompositorKeyNames : public XSession {
         size_t offset = HostErrors().size();
         Run("xdotool key " + name);
         int code = -1;
-        WaitUntil(
+        WaitUntilTrue(
             [&] {
                 for (const std::string& line : SplitLines(HostErrors().substr(offset))) {
                     int keycode = 0, found = 0;

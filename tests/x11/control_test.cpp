@@ -1,5 +1,6 @@
 // The desktop bar driven from outside on a real X server: one bar per display, tolvex-ctl
 // acting on it, and quit and SIGTERM ending it cleanly.
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "x_session.h"
@@ -11,10 +12,6 @@
 
 namespace x11test {
 namespace {
-
-int LineCount(const std::string& text) {
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
 
 class X11ControlTest : public XSession {
   protected:
@@ -38,20 +35,16 @@ class X11ControlTest : public XSession {
         XSession::TearDown();
     }
 
-    ProgramRun Ctl(const std::vector<std::string>& words) const {
-        std::vector<std::string> argv = {bin_ + "/tolvex-ctl"};
-        argv.insert(argv.end(), words.begin(), words.end());
-        return RunProgram(argv);
-    }
-    int Stamps() const { return LineCount(ReadFileBytes(stamps_)); }
+    ProgramRun Ctl(const std::vector<std::string>& words) const { return RunTolvexCtl(words); }
+    int Stamps() const { return CountLines(stamps_); }
     int VisibleBars() const {
-        return LineCount(Run("xdotool search --onlyvisible --name '^Tolvex$'"));
+        return int(SplitLines(Run("xdotool search --onlyvisible --name '^Tolvex$'")).size());
     }
     // The host's exit status once it has ended.
     std::optional<int> HostStatus() {
         int status = 0;
         bool ended =
-            WaitUntil([&] { return waitpid(HostPid(), &status, WNOHANG) == HostPid(); }, 20);
+            WaitUntilTrue([&] { return waitpid(HostPid(), &status, WNOHANG) == HostPid(); }, 20);
         if (!ended || !WIFEXITED(status))
             return std::nullopt;
         return WEXITSTATUS(status);
@@ -80,9 +73,9 @@ TEST_F(X11ControlTest, OneBarPerDisplayDrivenFromOutsideAndEndedByQuit) {
 
     // One hotkey press starts its program once; a press from outside once more.
     Run("xdotool key F9");
-    ASSERT_TRUE(WaitUntil([&] { return Stamps() == 1; }, 10)) << "the hotkey started nothing";
+    ASSERT_TRUE(WaitUntilTrue([&] { return Stamps() == 1; }, 10)) << "the hotkey started nothing";
     ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
-    ASSERT_TRUE(WaitUntil([&] { return Stamps() == 2; }, 10)) << "the press started nothing";
+    ASSERT_TRUE(WaitUntilTrue([&] { return Stamps() == 2; }, 10)) << "the press started nothing";
     EXPECT_EQ(Stamps(), 2);
 
     // tolvex-ini moves the hotkey to F10; the bar reloads at once.
@@ -90,10 +83,10 @@ TEST_F(X11ControlTest, OneBarPerDisplayDrivenFromOutsideAndEndedByQuit) {
                                 {{"TOLVEX_WINDIR", WindowsDirectory()}});
     ASSERT_EQ(set.status, 0) << set.err;
     Run("xdotool key F9 key F10");
-    ASSERT_TRUE(WaitUntil([&] { return Stamps() == 3; }, 10)) << "F10 started nothing";
+    ASSERT_TRUE(WaitUntilTrue([&] { return Stamps() == 3; }, 10)) << "F10 started nothing";
     Run("xdotool key F9");
     ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
-    ASSERT_TRUE(WaitUntil([&] { return Stamps() == 4; }, 10));
+    ASSERT_TRUE(WaitUntilTrue([&] { return Stamps() == 4; }, 10));
     EXPECT_EQ(Stamps(), 4) << "the old hotkey F9 still fired";
 
     ASSERT_EQ(Ctl({"panel", "2"}).status, 0);

@@ -30,7 +30,7 @@ class DesktopTest : public XSession {
         std::string expected = "barmonitor=" + savedMonitor + "\nbarx=" + std::to_string(savedX) +
                                "\nbary=" + std::to_string(savedY) + "\n";
         EXPECT_TRUE(
-            WaitUntil([&] { return ReadSettings().find(expected) != std::string::npos; }, 10))
+            WaitUntilTrue([&] { return ReadSettings().find(expected) != std::string::npos; }, 10))
             << "wanted\n"
             << expected << "in\n"
             << ReadSettings();
@@ -89,13 +89,13 @@ TEST_F(DesktopTest, AlwaysOnTopAsksToKeepTheBarAbove) {
     SetDesktopKey("alwaysontop", "0");
     ClickControl(bar, 176, -1, 2); // any input: the next panel
     ASSERT_TRUE(WaitForText(bar, 178, "2"));
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntilTrue(
         [&] { return Property(bar, "_NET_WM_STATE").find("ABOVE") == std::string::npos; }, 5))
         << Property(bar, "_NET_WM_STATE");
     SetDesktopKey("alwaysontop", "1");
     ClickControl(bar, 176, -1, 2);
     ASSERT_TRUE(WaitForText(bar, 178, "1"));
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntilTrue(
         [&] { return Property(bar, "_NET_WM_STATE").find("ABOVE") != std::string::npos; }, 5));
 }
 
@@ -127,7 +127,7 @@ TEST_F(DesktopTest, ExitRightAfterAMoveKeepsThePlace) {
     ASSERT_TRUE(WaitForNoWindow("^Tolvex Host$"));
     // Ended: gone, or a zombie that the test has not reaped yet.
     std::string stat = "/proc/" + std::to_string(HostPid()) + "/stat";
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntilTrue(
         [&] {
             std::string state = ReadFileBytes(stat);
             return state.empty() || state.find(") Z") != std::string::npos;

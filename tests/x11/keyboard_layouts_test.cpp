@@ -2,7 +2,9 @@
 // a real X server whose layout setxkbmap changes while the host runs.
 #include "x_session.h"
 
+#include "tests/support/button_keys.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/text_parts.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -38,23 +40,14 @@ std::string Settings() {
         for (int n = 1; n <= 12; ++n) {
             const size_t index = size_t((panel - 1) * 12 + n - 1);
             const bool used = index < std::size(kHotkeys);
-            std::string k = std::to_string(n);
-            text += "button" + k + "=" + (used ? kHotkeys[index].name : "Blank") + "\n";
-            text += "cmd" + k + "=" + (used ? "true" : "none") + "\n";
-            text += "arg" + k + "=" + (used ? kHotkeys[index].name : "none") + "\n";
-            text += "sarg" + k + "=3\nbhotkey" + k + "=" + (used ? "1" : "0") + "\n";
-            text += "hotkey" + k + "=" + std::to_string(used ? kHotkeys[index].key : 0) + "\n";
-            text += "modkey" + k + "=0\n";
+            ButtonKeys button{.argumentMode = 3};
+            if (used)
+                button = {kHotkeys[index].name, "true", kHotkeys[index].name, 3, true,
+                          kHotkeys[index].key};
+            text += ButtonKeysText(n, button);
         }
     }
     return text;
-}
-
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 class KeyboardLayoutTest : public XSession {
@@ -76,15 +69,15 @@ class KeyboardLayoutTest : public XSession {
         // A client of our own holds the focus, so the keys type into nothing of the host.
         std::string keylog = TempPath("keys.txt");
         Spawn({bin_ + "/tolvex-x11-keylog", keylog});
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(WaitUntilTrue(
             [&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }, 10));
     }
     // Changes the layout and waits until the host has read the one named.
     void SetLayout(const std::string& options, const std::string& groupNames) {
         const std::string line = "tolvex: keyboard layout " + groupNames + "\n";
-        const int before = Count(HostErrors(), line);
+        const int before = Occurrences(HostErrors(), line);
         Run("setxkbmap " + options);
-        ASSERT_TRUE(WaitUntil([&] { return Count(HostErrors(), line) > before; }, 10))
+        ASSERT_TRUE(WaitUntilTrue([&] { return Occurrences(HostErrors(), line) > before; }, 10))
             << "the host did not read the layout " << groupNames << ":\n"
             << HostErrors();
     }
@@ -96,7 +89,7 @@ class KeyboardLayoutTest : public XSession {
     std::string Fired(const std::string& xdotoolCommands) {
         std::ofstream(execLog_, std::ios::trunc).flush();
         Run("xdotool " + xdotoolCommands + " key " + kF12);
-        EXPECT_TRUE(WaitUntil(
+        EXPECT_TRUE(WaitUntilTrue(
             [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10))
             << "the end marker F12 never fired:\n"
             << HostErrors();
@@ -153,7 +146,7 @@ TEST_F(KeyboardLayoutTest, EachLayoutFiresEachHotkeyOnItsKeyAndNoOtherWhicheverG
 TEST_F(KeyboardLayoutTest, HotkeyCapturedUnderRussianFiresUnderUsOnTheSameKey) {
     std::string settings = Settings();
     // Button 1 of panel 1 ("Q") carries F9 until the capture gives it Ctrl and the Q key.
-    settings.replace(settings.find("hotkey1=81"), 10, "hotkey1=120");
+    settings = ReplacedOnce(settings, "hotkey1=81", "hotkey1=120");
     Start(settings);
     SetLayout("-layout ru", "Russian");
     auto [config, capture] = OpenCaptureDialog();
@@ -169,7 +162,7 @@ TEST_F(KeyboardLayoutTest, HotkeyCapturedUnderRussianFiresUnderUsOnTheSameKey) {
     SetLayout("-layout us", "English (US)");
     std::ofstream(execLog_, std::ios::trunc).flush();
     Run("xdotool keydown ctrl key 24 keyup ctrl key 96");
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntilTrue(
         [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10));
     EXPECT_EQ(ReadFileBytes(execLog_), "true Q\ntrue end\n");
 }

@@ -1,6 +1,7 @@
 // The product on a real X server: bar buttons, system-wide hotkeys, the keyboard grab of
 // the capture dialog, the configuration dialog through real clicks and typing, and a
 // screenshot of every window.
+#include "tests/support/button_keys.h"
 #include "tests/support/file_bytes.h"
 #include "x_session.h"
 
@@ -20,37 +21,20 @@ namespace {
 // handled the keys before it. Panel 2 is fresh.
 std::string Settings(const std::string& stamp, const std::string& output,
                      const std::string& marker) {
-    struct Button {
-        const char *label, *sarg, *bhotkey, *hotkey, *modkey;
-    };
-    const Button stampButton{"Stamp", "3", "1", "120", "4"}, ask{"Ask", "2", "0", "0", "0"},
-        files{"Files", "1", "0", "0", "0"}, blank{"Blank", "0", "0", "0", "0"},
-        markerButton{"Marker", "3", "1", "119", "0"};
+    const ButtonKeys stampButton{"Stamp", stamp, output, 3, true, 120, 4},
+        ask{"Ask", stamp, "none", 2}, files{"Files", stamp, "none", 1},
+        markerButton{"Marker", stamp, marker, 3, true, 119};
     std::string text = "[butsys]\nusenum=2\n[user1]\npanel=Test panel\n";
-    for (int n = 1; n <= 12; ++n) {
-        std::string k = std::to_string(n);
-        const Button& b = n == 1    ? stampButton
-                          : n == 2  ? ask
-                          : n == 3  ? files
-                          : n == 12 ? markerButton
-                                    : blank;
-        bool programmed = n <= 3 || n == 12;
-        text += "button" + k + "=" + b.label + "\n";
-        text += "cmd" + k + "=" + (programmed ? stamp : std::string("none")) + "\n";
-        text += "arg" + k + "=" + (n == 1 ? output : n == 12 ? marker : std::string("none")) + "\n";
-        text += "sarg" + k + "=" + b.sarg + "\n";
-        text += "bhotkey" + k + "=" + b.bhotkey + "\n";
-        text += "hotkey" + k + "=" + b.hotkey + "\n";
-        text += "modkey" + k + "=" + b.modkey + "\n";
-    }
+    for (int n = 1; n <= 12; ++n)
+        text += ButtonKeysText(n, n == 1    ? stampButton
+                                  : n == 2  ? ask
+                                  : n == 3  ? files
+                                  : n == 12 ? markerButton
+                                            : ButtonKeys{});
     text += "[user2]\npanel=Second panel\n";
     for (int n = 1; n <= 12; ++n)
         text += "button" + std::to_string(n) + "=Two" + std::to_string(n) + "\n";
     return text;
-}
-
-int LineCount(const std::string& path) {
-    return int(SplitLines(ReadFileBytes(path)).size());
 }
 
 // How many lines of the text hold part.
@@ -76,13 +60,14 @@ class X11Test : public XSession {
     // log: every keystroke sent before it has been through the hook by then.
     bool MarkerHandled(const std::string& execLog, int markers) {
         Run("xdotool key F8");
-        return WaitUntil([&] { return LinesWith(ReadFileBytes(execLog), marker_) == markers; }, 10);
+        return WaitUntilTrue([&] { return LinesWith(ReadFileBytes(execLog), marker_) == markers; },
+                             10);
     }
     // Another X client of our own that holds the keyboard focus and logs its keys.
     void StartKeyLogger() {
         keylog_ = TempPath("keys.txt");
         Spawn({bin_ + "/tolvex-x11-keylog", keylog_});
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(WaitUntilTrue(
             [&] { return ReadFileBytes(keylog_).find("ready") != std::string::npos; }, 10));
     }
     void ScreenshotEveryWindow(const std::string& suffix);
@@ -97,7 +82,7 @@ TEST_F(X11Test, ClickOnBarButtonStartsItsProgramAndArrowsStepPanels) {
     EXPECT_EQ(ControlText(bar, 116), "Test panel");
     EXPECT_EQ(ControlText(bar, 1540), "Stamp");
     ClickControl(bar, 1540);
-    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 1; }, 10))
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(output_) == 1; }, 10))
         << "the button's program did not write " << output_;
 
     // The upper arrow steps to the next panel, the lower one back, with wrap-around.
@@ -120,10 +105,10 @@ TEST_F(X11Test, HotkeyInAnotherClientStartsProgramOnReleaseAndClientKeepsThePres
     ASSERT_TRUE(MarkerHandled(log, 1)) << "the marker key started nothing";
     EXPECT_EQ(LinesWith(ReadFileBytes(log), output_), 0) << "the hotkey acted on the press";
     Run("xdotool keyup F9 keyup ctrl");
-    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 1; }, 10))
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(output_) == 1; }, 10))
         << "the hotkey started nothing";
     std::string keys;
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntilTrue(
         [&] { return (keys = ReadFileBytes(keylog_)).find("press F9") != std::string::npos; }, 5))
         << "the focused client did not receive the key press:\n"
         << keys;
@@ -131,12 +116,12 @@ TEST_F(X11Test, HotkeyInAnotherClientStartsProgramOnReleaseAndClientKeepsThePres
 
     // Each keystroke reaches the hook once; a repeated release of Ctrl changes nothing.
     Run("xdotool keydown ctrl key F9 keyup ctrl"); // "key ctrl+F9" lets go of Ctrl first
-    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 2; }, 10));
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(output_) == 2; }, 10));
     Run("xdotool keyup ctrl");
     Run("xdotool key F9");
     ASSERT_TRUE(MarkerHandled(log, 2)) << "the marker key started nothing";
     EXPECT_EQ(LinesWith(ReadFileBytes(log), output_), 2) << "F9 without Ctrl started the program";
-    EXPECT_EQ(LineCount(output_), 2);
+    EXPECT_EQ(CountLines(output_), 2);
 }
 
 TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
@@ -165,8 +150,8 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
     EXPECT_TRUE(WaitForText(config, 142, "F7"));
     // The grab ends with the dialog: the other client gets its keys again.
     Run("xdotool key x");
-    EXPECT_TRUE(
-        WaitUntil([&] { return ReadFileBytes(keylog_).find("press x") != std::string::npos; }, 5));
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] { return ReadFileBytes(keylog_).find("press x") != std::string::npos; }, 5));
 }
 
 // X keys as the capture dialog names them: the virtual-key code each one becomes.
@@ -226,7 +211,7 @@ TEST_F(X11Test, ScriptDrivesTheX11Display) {
     std::string host = bin_ + "/tolvex-host --display x11 --windir " + WindowsDirectory();
     EXPECT_EQ(std::system((host + " --script " + TempPath("good.tsc")).c_str()), 0);
     // The started program may still be on its way when the host has ended.
-    EXPECT_TRUE(WaitUntil([&] { return LineCount(output_) == 1; }, 10)) << LineCount(output_);
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(output_) == 1; }, 10)) << CountLines(output_);
     int failed = std::system((host + " --script " + TempPath("bad.tsc") + " 2>/dev/null").c_str());
     EXPECT_TRUE(WIFEXITED(failed) && WEXITSTATUS(failed) == 1) << failed;
 }
@@ -255,7 +240,7 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     ClickControl(config, 433); // Fixed Args
     ClickControl(config, 437); // Set INI
     EXPECT_TRUE(
-        WaitUntil([&] { return ReadSettings().find("button2=Mail") != std::string::npos; }, 5));
+        WaitUntilTrue([&] { return ReadSettings().find("button2=Mail") != std::string::npos; }, 5));
     EXPECT_NE(ReadSettings().find("sarg2=3"), std::string::npos);
 
     // The panel name is taken when its edit loses the focus.
@@ -263,7 +248,7 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     Run("xdotool key ctrl+a");
     Run("xdotool type --delay 15 'Renamed'");
     ClickControl(config, 435);
-    EXPECT_TRUE(WaitUntil([&] { return !FindWindow("^Config panel: Renamed$").empty(); }, 5))
+    EXPECT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Config panel: Renamed$").empty(); }, 5))
         << "the panel name edit reported no loss of focus";
 
     ClickControl(config, 1); // Ok
@@ -283,10 +268,10 @@ TEST_F(X11Test, TabAndEnterInTheCommandLineDialogStartTheProgramWithTheTypedLine
     std::string typed = TempPath("typed.txt");
     Run("xdotool type --delay 0 '" + typed + "'");
     Run("xdotool key Tab");
-    EXPECT_TRUE(WaitUntil([&] { return Shown(line) && Shown(line)->controls[1].focused; }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(line) && Shown(line)->controls[1].focused; }, 5));
     Run("xdotool key Return");
     EXPECT_TRUE(WaitForNoWindow("^Command Line$"));
-    EXPECT_TRUE(WaitUntil([&] { return LineCount(typed) == 1; }, 10))
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(typed) == 1; }, 10))
         << "the program did not get the typed line";
 
     ClickControl(FindWindow("^Tolvex$"), 1541);
@@ -308,20 +293,20 @@ TEST_F(X11Test, SourceFilesDialogMarksFilesByClicks) {
     ClickControl(FindWindow("^Tolvex$"), 1542); // Source Args
     std::string files = WaitForWindow("^Source Files$");
     ASSERT_FALSE(files.empty());
-    ASSERT_TRUE(
-        WaitUntil([&] { return Shown(files) && !Shown(files)->controls[101].items.empty(); }, 5));
+    ASSERT_TRUE(WaitUntilTrue(
+        [&] { return Shown(files) && !Shown(files)->controls[101].items.empty(); }, 5));
     ClickListRow(files, 101, 0); // [-c-]: the files of c:\ appear in list 100
-    ASSERT_TRUE(WaitUntil([&] { return Shown(files)->controls[100].items.size() == 3; }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items.size() == 3; }, 5));
     ClickListRow(files, 100, 0);
     ClickListRow(files, 100, 2);
     ClickListRow(files, 100, 1);
     ClickListRow(files, 100, 1);
     using Items = std::vector<std::pair<std::string, bool>>;
     Items expected = {{"alpha.txt", true}, {"beta.txt", false}, {"gamma.txt", true}};
-    EXPECT_TRUE(WaitUntil([&] { return Shown(files)->controls[100].items == expected; }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items == expected; }, 5));
     ClickControl(files, 1);
     EXPECT_TRUE(WaitForNoWindow("^Source Files$"));
-    EXPECT_TRUE(WaitUntil([&] { return !ReadFileBytes(log).empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !ReadFileBytes(log).empty(); }, 5));
     std::string line = ReadFileBytes(log);
     EXPECT_NE(line.find("c:\\alpha.txt c:\\gamma.txt"), std::string::npos) << line;
     EXPECT_EQ(line.find("beta"), std::string::npos) << line;
@@ -338,7 +323,7 @@ TEST_F(X11Test, MessageBeepRingsTheXBell) {
     // The lower arrow of "Max Group" at two panels beeps.
     ClickControl(config, 138, -1, shown->controls[138].h - 3);
     EXPECT_TRUE(
-        WaitUntil([&] { return ReadFileBytes(keylog_).find("bell") != std::string::npos; }, 5));
+        WaitUntilTrue([&] { return ReadFileBytes(keylog_).find("bell") != std::string::npos; }, 5));
     EXPECT_EQ(ControlText(config, 139), "2");
 }
 

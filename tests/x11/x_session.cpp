@@ -2,6 +2,8 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/sanitizer_report.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
 
 #include <cstdio>
@@ -106,9 +108,7 @@ void XSession::SetUp() {
 }
 
 void XSession::TearDown() {
-    std::string errors = HostErrors();
-    for (const char* fault : {"ERROR: AddressSanitizer", "runtime error:"})
-        EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
+    ExpectNoSanitizerReport(HostErrors());
     if (HasFailure() && server_.Running()) {
         fs::create_directories(ArtifactDirectory());
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -147,7 +147,7 @@ void XSession::StartHost(const std::vector<std::string>& arguments) {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     host_ = SpawnProgram(argv, work_ + "/host.log");
     ASSERT_NE(host_, 0);
-    bool ready = WaitUntil(
+    bool ready = WaitUntilTrue(
         [&] {
             std::string notice = FindWindow("^Alert$");
             if (!notice.empty()) {
@@ -167,15 +167,7 @@ void XSession::StopHost() {
 }
 
 std::string XSession::Run(const std::string& command) const {
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        pclose(pipe);
-    }
-    return output;
+    return RunShellCommand(command + " 2>/dev/null").output;
 }
 
 int XSession::Spawn(const std::vector<std::string>& argv) {
@@ -196,12 +188,12 @@ std::string XSession::FindWindow(const std::string& titleRegex) const {
 
 std::string XSession::WaitForWindow(const std::string& titleRegex, double seconds) const {
     std::string window;
-    WaitUntil([&] { return !(window = FindWindow(titleRegex)).empty(); }, seconds);
+    WaitUntilTrue([&] { return !(window = FindWindow(titleRegex)).empty(); }, seconds);
     return window;
 }
 
 bool XSession::WaitForNoWindow(const std::string& titleRegex, double seconds) const {
-    return WaitUntil([&] { return FindWindow(titleRegex).empty(); }, seconds);
+    return WaitUntilTrue([&] { return FindWindow(titleRegex).empty(); }, seconds);
 }
 
 std::optional<ShownWindow> XSession::Shown(const std::string& window) const {
@@ -217,7 +209,7 @@ std::string XSession::ControlText(const std::string& window, int id) const {
 
 bool XSession::WaitForText(const std::string& window, int id, const std::string& text,
                            double seconds) const {
-    return WaitUntil([&] { return ControlText(window, id) == text; }, seconds);
+    return WaitUntilTrue([&] { return ControlText(window, id) == text; }, seconds);
 }
 
 std::optional<XSession::Geometry> XSession::WindowGeometry(const std::string& window) const {
@@ -263,16 +255,6 @@ std::pair<std::string, std::string> XSession::OpenCaptureDialog() {
 void XSession::Screenshot(const std::string& window, const std::string& name) const {
     fs::create_directories(ArtifactDirectory());
     Run("timeout 10 import -window " + window + " '" + ArtifactDirectory() + "/" + name + ".png'");
-}
-
-bool XSession::WaitUntil(const std::function<bool()>& done, double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
 }
 
 } // namespace x11test

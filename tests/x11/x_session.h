@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/private_xvfb.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,6 @@ class XSession : public ::testing::Test {
     void ClickListRow(const std::string& window, int id, int row);
     void Screenshot(const std::string& window, const std::string& name) const;
     std::string ArtifactDirectory() const;
-
-    static bool WaitUntil(const std::function<bool()>& done, double seconds);
 
     std::string bin_ = TOLVEX_BIN_DIR;
     // Set in a fixture's constructor: the screen of the private server, and more options
