@@ -156,10 +156,12 @@ TEST_F(DiskFaultTest, WriterKilledAtRandomMomentsLeavesAWholeFile) {
     WriteFileBytes(Win("Tolvex.ini"), first);
     std::mt19937 random(20261222);
     std::set<std::string> seen;
-    for (int round = 0; round < 40; ++round) {
+    // At least 40 kills; on a slow machine (two cores, sanitizers) the writer gets further
+    // before it is killed, up to 160 kills over a window that widens with them.
+    for (int round = 0; round < 40 || (seen.size() <= 5 && round < 160); ++round) {
         pid_t writer = StartChildRole("settings-writer", {{"TOLVEX_WINDIR", windir_}});
         ASSERT_GT(writer, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (60000 + 1000 * round)));
         kill(writer, SIGKILL);
         int status = 0;
         waitpid(writer, &status, 0);
