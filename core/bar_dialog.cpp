@@ -7,13 +7,7 @@
 
 namespace {
 
-enum { PANEL_COUNT_SIZE = 10 };
-
 const char FIRST_RUN_NOTICE[] = "Tolvex.ini Doesn't Exist, Ready To Create";
-
-void WritePanelCountTwo() {
-    WritePrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "2", SETTINGS_FILE);
-}
 
 void CreateSettingsFile() {
     ShowAlert(FIRST_RUN_NOTICE);
@@ -126,20 +120,6 @@ bool CanWork(UINT message) {
 }
 
 } // namespace
-
-BOOL ReadPanelCountText(void) {
-    GetPrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "ERROR", g_state.valueBuffer,
-                            PANEL_COUNT_SIZE, SETTINGS_FILE);
-    return lstrcmpi(g_state.valueBuffer, "ERROR") != 0;
-}
-
-void TakePanelCount(void) {
-    g_state.panelCount = static_cast<uint16_t>(ParsePanelCount(g_state.valueBuffer));
-    if (g_state.panelCount > MAX_PANELS) {
-        WritePanelCountTwo();
-        g_state.panelCount = 2;
-    }
-}
 
 BOOL BUTDLGPROC(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!CanWork(message)) {

@@ -23,6 +23,7 @@ TOLVEX_EXPORT int ___EXPORTEDSTUB(void);
 int LibraryStartup(HINSTANCE instance); // the start-up routine; reports 1
 void ShowAlert(LPCSTR text);
 int ShowPanel(HWND bar);
+void WritePanelCountTwo(void);
 BOOL ReadPanelCountText(void); // "usenum" into valueBuffer; FALSE when it is missing
 void TakePanelCount(void);     // panelCount from valueBuffer; above 99 it is stored as 2
 BOOL PressFromOutside(HWND bar, WPARAM panel, LPARAM button);
