@@ -1,6 +1,8 @@
 // tolvex-inspect: what it reads from the two files and what it finds in them.
 #pragma once
 
+#include "platform/kernel/hotkey_table_file.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,15 +12,11 @@
 namespace inspect {
 
 enum { ROWS = 100, BUTTONS = 12, MAX_PANELS = 99, TABLE_BYTES = 7200, FILE_BYTES = 7202 };
+static_assert(int(ROWS) == int(tolvex::TABLE_FILE_ROWS) &&
+              int(BUTTONS) == int(tolvex::TABLE_FILE_BUTTONS));
 enum { MOD_ALT = 1, MOD_SHIFT = 2, MOD_CTRL = 4 };
 
-struct Entry {
-    uint16_t enabled = 0;
-    uint16_t key = 0;
-    uint16_t modifiers = 0;
-    bool operator==(const Entry&) const = default;
-};
-
+using Entry = tolvex::TableFileEntry;
 using Table = std::array<std::array<Entry, BUTTONS>, ROWS>;
 
 struct Button {

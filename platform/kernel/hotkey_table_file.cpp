@@ -1,0 +1,76 @@
+#include "platform/kernel/hotkey_table_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tolvex {
+namespace {
+
+constexpr size_t kEntryBytes = 6;
+
+uint16_t Word(const std::vector<unsigned char>& bytes, size_t offset) {
+    return uint16_t(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+// Reads at most limit bytes; false on a read error.
+bool ReadUpTo(int fd, std::vector<unsigned char>& bytes, size_t limit) {
+    bytes.resize(limit);
+    size_t got = 0;
+    while (got < limit) {
+        ssize_t n = read(fd, bytes.data() + got, limit - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+void FillRows(HotkeyTableFile& file, const std::vector<unsigned char>& bytes) {
+    for (size_t i = 0; 2 + (i + 1) * kEntryBytes <= bytes.size() &&
+                       i < size_t(TABLE_FILE_ROWS * TABLE_FILE_BUTTONS);
+         ++i) {
+        size_t at = 2 + i * kEntryBytes;
+        TableFileEntry& entry = file.rows[i / TABLE_FILE_BUTTONS][i % TABLE_FILE_BUTTONS];
+        entry.enabled = Word(bytes, at);
+        entry.key = Word(bytes, at + 2);
+        entry.modifiers = Word(bytes, at + 4);
+    }
+}
+
+} // namespace
+
+std::optional<HotkeyTableFile> ReadHotkeyTableFile(const std::string& path, std::string* error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::vector<unsigned char> bytes;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadUpTo(fd, bytes, TABLE_FILE_BYTES);
+    close(fd);
+    if (!ok) {
+        *error = path + ": not a readable file";
+        return std::nullopt;
+    }
+    if (bytes.size() < 2) {
+        *error = path + ": holds no panel count (only " + std::to_string(bytes.size()) + " bytes)";
+        return std::nullopt;
+    }
+    HotkeyTableFile file;
+    file.size = st.st_size;
+    file.count = Word(bytes, 0);
+    FillRows(file, bytes);
+    return file;
+}
+
+} // namespace tolvex
