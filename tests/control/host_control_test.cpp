@@ -2,8 +2,10 @@
 // stays open while tolvex-ctl, tolvex-ini, a second start and signals act on it.
 #include "tests/support/button_keys.h"
 #include "tests/support/control_client.h"
+#include "tests/support/copy_for_another_user.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/text_parts.h"
@@ -11,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <grp.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,6 +72,17 @@ int ConnectTo(const std::string& path) {
     timeval limit{10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     return fd;
+}
+
+// The process id on the first line of a file, once the line is whole; none for anything
+// else (an empty file, a line end alone, a word that is not a number, 0 or 1).
+std::optional<pid_t> PidInFile(const std::string& path) {
+    std::string text = ReadFileBytes(path);
+    size_t end = text.find('\n');
+    if (end == 0 || end == std::string::npos || text.find_first_not_of("0123456789") != end)
+        return std::nullopt;
+    long pid = std::strtol(text.c_str(), nullptr, 10);
+    return pid > 1 && pid < (1L << 22) ? std::optional<pid_t>(pid_t(pid)) : std::nullopt;
 }
 
 class HostControlTest : public ::testing::Test {
@@ -322,7 +339,7 @@ TEST_F(HostControlTest, SighupReadsTheSettingsAgain) {
                                        "hotkey1=120", "hotkey1=122");
     WriteFileBytes(Win("Tolvex.ini.new"), changed);
     fs::rename(Win("Tolvex.ini.new"), Win("Tolvex.ini"));
-    ASSERT_EQ(kill(host_->Pid(), SIGHUP), 0);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGHUP));
     int dumps = 0;
     ASSERT_TRUE(WaitUntilTrue(
         [&] {
@@ -375,54 +392,121 @@ TEST_F(HostControlTest, BadLinesGetErrorsAndTheHostKeepsServing) {
     EXPECT_TRUE(host_->Running());
 }
 
+// What a bare connection of another user got from the socket: the first line, what a
+// second request sent right after it got, and whether the connection came to its end.
+struct ForeignConnection {
+    bool connected = false;
+    std::string firstLine;
+    std::string secondReply;
+    bool ended = false;
+};
+
+constexpr uid_t kNobody = 65534;
+
+// A child of this test as nobody speaks to the socket itself, so that only the host's
+// check of the peer stands between it and the bar.
+ForeignConnection ConnectAsNobody(const std::string& path, const std::string& secondRequest) {
+    int report[2];
+    EXPECT_EQ(pipe(report), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(3);
+        int fd = ConnectTo(path);
+        std::string line, reply;
+        char c;
+        while (recv(fd, &c, 1, 0) == 1 && c != '\n')
+            line += c;
+        send(fd, secondRequest.data(), secondRequest.size(), MSG_NOSIGNAL);
+        char chunk[256];
+        ssize_t got;
+        while ((got = recv(fd, chunk, sizeof chunk, 0)) > 0)
+            reply.append(chunk, size_t(got));
+        bool ended = got == 0 || (got < 0 && errno == ECONNRESET);
+        std::string text = (ended ? "1" : "0") + line + '\n' + reply;
+        _exit(write(report[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 4);
+    }
+    close(report[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, size_t(got));
+    close(report[0]);
+    int status = -1;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the client failed: " << status;
+    ForeignConnection connection;
+    size_t end = text.find('\n');
+    if (end == std::string::npos)
+        return connection;
+    connection.connected = true;
+    connection.ended = text[0] == '1';
+    connection.firstLine = text.substr(1, end - 1);
+    connection.secondReply = text.substr(end + 1);
+    return connection;
+}
+
 // Root runs the host; nobody may reach its socket by the file's mode (the test opens it)
-// and is still refused by the peer's credentials, on the host's side (which says so) as
-// on the client's (which will not talk to another user's host either).
+// and is still refused by the peer's credentials: the host answers with the reason and
+// ends the connection, and serves nothing sent after it. tolvex-ctl will not talk to
+// another user's host either.
 TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
     if (getuid() != 0)
-        GTEST_SKIP() << "needs root to run a client as nobody";
-    if (RunProgram(
-            {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/true"})
-            .status != 0)
-        GTEST_SKIP() << "setpriv cannot run a program as nobody here";
+        GTEST_SKIP() << "needs root to connect as nobody";
     StartHost();
     ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
     ASSERT_EQ(chmod(socket_.c_str(), 0666), 0);
-    ProgramRun run =
-        RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                    BIN + "/tolvex-ctl", "--socket", socket_, "press", "1", "1"},
-                   env_);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("is served by another user's program"), std::string::npos) << run.err;
+
+    ForeignConnection foreign = ConnectAsNobody(socket_, "press 1 1\n");
+    ASSERT_TRUE(foreign.connected);
+    EXPECT_EQ(foreign.firstLine,
+              "error refused: this bar serves user id 0 only, not user id 65534");
+    EXPECT_EQ(foreign.secondReply, "") << "the host served a refused connection";
+    EXPECT_TRUE(foreign.ended) << "the host kept the refused connection open";
     EXPECT_NE(host_->Errors().find("refused a control connection of user id 65534"),
               std::string::npos)
         << host_->Errors();
+
+    std::string copies = root_ + "/copies";
+    CopyForAnotherUser({"tolvex-ctl"}, copies);
+    ProgramRun run =
+        RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                    copies + "/tolvex-ctl", "--socket", socket_, "press", "1", "1"},
+                   env_);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("is served by another user's program"), std::string::npos) << run.err;
     Settle();
     EXPECT_EQ(ExecLog(), "");
+    EXPECT_EQ(Ctl({"status"}).status, 0) << "the bar stopped serving its own user";
 }
 
 // quit and SIGTERM end the host as Exit does: status 0, the socket gone, the settings as
-// they were, a started program still running.
+// they were, a started program still running. The program, orphaned, becomes this test's
+// child, so that the test may check and end it.
 TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
     const std::string pidFile = root_ + "/sleeper.pid";
     env_["SLEEPER_PID"] = pidFile;
+    AdoptingOrphans adopting;
     for (int signal : {0, SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal ? strsignal(signal) : "quit");
         StartHost();
         fs::remove(pidFile);
         ASSERT_EQ(Ctl({"press", "2", "2"}).status, 0);
-        ASSERT_TRUE(WaitUntilTrue([&] { return !ReadFileBytes(pidFile).empty(); }, 10));
-        pid_t sleeper = std::atoi(ReadFileBytes(pidFile).c_str());
+        std::optional<pid_t> sleeper;
+        ASSERT_TRUE(WaitUntilTrue([&] { return (sleeper = PidInFile(pidFile)).has_value(); }, 10))
+            << "no whole process id in " << pidFile << ": \"" << ReadFileBytes(pidFile) << '"';
         if (signal)
-            ASSERT_EQ(kill(host_->Pid(), signal), 0);
+            ASSERT_TRUE(SignalOwnChild(host_->Pid(), signal));
         else
             ASSERT_EQ(Ctl({"quit"}).status, 0);
         EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
         EXPECT_FALSE(fs::exists(socket_));
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
         EXPECT_EQ(Ctl({"status"}).status, 1);
-        EXPECT_EQ(kill(sleeper, 0), 0) << "the started program did not outlive the host";
-        kill(sleeper, SIGKILL);
+        EXPECT_TRUE(IsRunningChild(*sleeper)) << "the started program did not outlive the host";
+        if (SignalOwnChild(*sleeper, SIGKILL))
+            waitpid(*sleeper, nullptr, 0);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/settings_lock.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/own_process.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/wait_until.h"
 
@@ -165,7 +166,7 @@ TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
     // The tool waits with the lock file open, and has written nothing.
     bool waiting = WaitUntilTrue([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), original);
-    kill(holder, SIGKILL);
+    EXPECT_TRUE(SignalOwnChild(holder, SIGKILL));
     waitpid(holder, nullptr, 0);
     writer.join();
     EXPECT_TRUE(waiting) << "the tool never waited for the lock";

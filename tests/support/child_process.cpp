@@ -1,4 +1,5 @@
 #include "tests/support/child_process.h"
+#include "tests/support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ std::string DrainWithTimeout(int fd, pid_t pid, int timeoutSeconds, bool* killed
                         deadline - std::chrono::steady_clock::now())
                         .count();
         if (left <= 0) {
-            kill(pid, SIGKILL);
+            SignalOwnChild(pid, SIGKILL);
             *killed = true;
             break;
         }
@@ -172,14 +173,13 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, const std::string& outp
 }
 
 void StopProgram(pid_t pid) {
-    if (pid <= 0)
+    if (!SignalOwnChild(pid, SIGTERM))
         return;
-    kill(pid, SIGTERM);
     for (int i = 0; i < 100; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(pid, SIGKILL);
+    SignalOwnChild(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }

@@ -1,5 +1,6 @@
 #include "tests/support/host_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/own_process.h"
 
 #include <cerrno>
 #include <chrono>
@@ -71,7 +72,7 @@ std::optional<int> WaitFor(pid_t pid, int timeoutSeconds, bool* reaped) {
         if (done == pid)
             break;
         if (done < 0 || Clock::now() > until) {
-            kill(pid, SIGKILL);
+            SignalOwnChild(pid, SIGKILL);
             waitpid(pid, &status, 0);
             *reaped = true;
             return std::nullopt;
@@ -134,8 +135,7 @@ HostProcess::HostProcess(const std::vector<std::string>& argv, const Environment
 
 HostProcess::~HostProcess() {
     CloseInput();
-    if (pid_ > 0 && !reaped_) {
-        kill(pid_, SIGKILL);
+    if (!reaped_ && SignalOwnChild(pid_, SIGKILL)) {
         waitpid(pid_, nullptr, 0);
     }
 }

@@ -1,24 +1,38 @@
 #include "tests/support/own_process.h"
 #include "tests/support/file_bytes.h"
 
+#include <csignal>
 #include <dirent.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
 
-// The parent in /proc/<pid>/stat: "pid (name) state ppid ...", where the name may hold
-// blanks and parentheses.
-pid_t ParentInStat(const std::string& stat) {
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(close + 2));
+struct StatFields {
     char state = 0;
     pid_t parent = 0;
-    fields >> state >> parent;
-    return parent;
+};
+
+// /proc/<pid>/stat: "pid (name) state ppid ...", where the name may hold blanks and
+// parentheses.
+StatFields ParseStat(const std::string& stat) {
+    StatFields fields;
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return fields;
+    std::istringstream words(stat.substr(close + 2));
+    words >> fields.state >> fields.parent;
+    return fields;
+}
+
+pid_t ParentInStat(const std::string& stat) {
+    return ParseStat(stat).parent;
+}
+
+StatFields StatOf(pid_t pid) {
+    return ParseStat(ReadFileBytes("/proc/" + std::to_string(pid) + "/stat"));
 }
 
 } // namespace
@@ -42,4 +56,25 @@ int OpenDescriptorCount() {
     if (fds)
         closedir(fds);
     return count - (fds ? 1 : 0); // the listing's own
+}
+
+bool IsOwnChild(pid_t pid) {
+    return pid > 1 && pid != getpid() && StatOf(pid).parent == getpid();
+}
+
+bool IsRunningChild(pid_t pid) {
+    return IsOwnChild(pid) && StatOf(pid).state != 'Z';
+}
+
+bool SignalOwnChild(pid_t pid, int signal) {
+    return IsOwnChild(pid) && kill(pid, signal) == 0;
+}
+
+AdoptingOrphans::AdoptingOrphans() {
+    prctl(PR_GET_CHILD_SUBREAPER, &before_);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+AdoptingOrphans::~AdoptingOrphans() {
+    prctl(PR_SET_CHILD_SUBREAPER, before_);
 }

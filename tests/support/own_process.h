@@ -1,9 +1,34 @@
 // What this test process holds: its children and its open descriptors, for checks that a
-// piece of work leaves none behind.
+// piece of work leaves none behind; and signals sent only to its own children.
 #pragma once
+
+#include <sys/types.h>
 
 // Processes whose parent is this one, running or not yet reaped.
 int ChildProcessCount();
 
 // Descriptors this process has open.
 int OpenDescriptorCount();
+
+// Whether pid is a child of this process, running or not yet reaped. 0, -1 and 1 never
+// are: kill would take them for our process group, every process, or init.
+bool IsOwnChild(pid_t pid);
+
+// A child of this process that has not ended yet.
+bool IsRunningChild(pid_t pid);
+
+// Sends the signal only to a child of this process; false, sending nothing, otherwise.
+bool SignalOwnChild(pid_t pid, int signal);
+
+// Orphans of our children become our children while the object lives, so that a test
+// may check and end a program that outlived the one that started it.
+class AdoptingOrphans {
+  public:
+    AdoptingOrphans();
+    ~AdoptingOrphans();
+    AdoptingOrphans(const AdoptingOrphans&) = delete;
+    AdoptingOrphans& operator=(const AdoptingOrphans&) = delete;
+
+  private:
+    int before_ = 0;
+};

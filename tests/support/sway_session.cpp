@@ -1,6 +1,7 @@
 #include "sway_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/own_process.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/wait_until.h"
 
@@ -146,7 +147,7 @@ bool SwaySession::StartXWayland(std::string* why) {
 
 void SwaySession::Stop() {
     if (sway_ && sway_->Running()) {
-        kill(sway_->Pid(), SIGTERM);
+        SignalOwnChild(sway_->Pid(), SIGTERM);
         sway_->Wait(5);
     }
     sway_.reset();

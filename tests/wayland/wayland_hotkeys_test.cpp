@@ -6,6 +6,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
+#include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/sway_session.h"
 #include "tests/support/temporary_directory.h"
@@ -234,7 +235,7 @@ TEST_F(WaylandHotkeys, AReloadBindsTheNewTableAndSigtermGivesTheKeysBack) {
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("button1.txt")) == 1; }))
         << "the new hotkey F8 started nothing";
 
-    kill(host_->Pid(), SIGTERM);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGTERM));
     EXPECT_EQ(WaitForHost(), 0);
     EXPECT_EQ(Occurrences(HostLog(), "compositor: unbound 1"), 2) << HostLog();
     ASSERT_TRUE(sway_.Type({"-k", "F8"}));

@@ -3,6 +3,7 @@
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/own_process.h"
 #include "x_session.h"
 
 #include <csignal>
@@ -105,7 +106,7 @@ TEST_F(X11ControlTest, OneBarPerDisplayDrivenFromOutsideAndEndedByQuit) {
 
 TEST_F(X11ControlTest, SigtermEndsTheHostAsExitDoes) {
     StartHost();
-    ASSERT_EQ(kill(HostPid(), SIGTERM), 0);
+    ASSERT_TRUE(SignalOwnChild(HostPid(), SIGTERM));
     EXPECT_EQ(HostStatus(), 0) << HostErrors();
     EXPECT_FALSE(std::filesystem::exists(SocketPath()));
     EXPECT_EQ(Ctl({"status"}).status, 1);
