@@ -155,6 +155,22 @@ TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins)
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=theirs again\nother=theirs\nnew=ours\n");
 }
 
+// Edits that build on each other (one key set twice, a section removed and written anew,
+// a key set and removed) are laid over another writer's file in the order they were made.
+TEST_F(ConcurrentWritersTest, DependentEditsAreReplayedInTheOrderTheyWereMade) {
+    WriteFileBytes(Win("Tolvex.ini"), "[a]\nk=1\n[s]\nx=1\n");
+    WritePrivateProfileString("a", "k", "2", "Tolvex.ini");
+    WritePrivateProfileString("a", "k", "3", "Tolvex.ini");
+    WritePrivateProfileString("s", nullptr, nullptr, "Tolvex.ini");
+    WritePrivateProfileString("s", "y", "anew", "Tolvex.ini");
+    WritePrivateProfileString("a", "brief", "1", "Tolvex.ini");
+    WritePrivateProfileString("a", "brief", nullptr, "Tolvex.ini");
+    ChildResult r = Ini({"set", "b", "other", "theirs"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=3\n[b]\nother=theirs\n\n[s]\ny=anew\n");
+}
+
 TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
     std::string original = LinuxSettingsTextWithEveryHotkeyKey(2);
     WriteFileBytes(Win("Tolvex.ini"), original);
