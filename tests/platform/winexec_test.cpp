@@ -14,23 +14,34 @@ extern char** environ;
 
 namespace {
 
+// The programs start in the test's own folder, so that nothing they might leave there
+// reaches another run.
 class WinExecTest : public TempWindowsDirectory {
   protected:
     void SetUp() override {
         TempWindowsDirectory::SetUp();
         out = root / "out";
         fs::create_directories(root / "bin");
-        // Writes one argument a line, then its session, its own id and its input.
-        Script("show", "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > " + out.string() +
-                           ".tmp\n"
-                           "echo \"$$ $(awk '{print $6}' /proc/$$/stat)\" >> " +
-                           out.string() +
-                           ".tmp\n"
-                           "readlink /proc/$$/fd/0 >> " +
-                           out.string() +
-                           ".tmp\n"
-                           "mv " +
-                           out.string() + ".tmp " + out.string() + "\n");
+        started = fs::current_path();
+        fs::current_path(root);
+        // Writes one argument a line, then its own id and its session (the sixth field of
+        // its stat, after a name without blanks) and its input.
+        const std::string tmp = out.string() + ".tmp";
+        const std::string lines[] = {
+            "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > " + tmp,
+            "read -r pid name state parent group session rest < /proc/$$/stat",
+            "echo \"$$ $session\" >> " + tmp,
+            "readlink /proc/$$/fd/0 >> " + tmp,
+            "mv " + tmp + " " + out.string(),
+        };
+        std::string body;
+        for (const std::string& line : lines)
+            body += line + "\n";
+        Script("show", body);
+    }
+    void TearDown() override {
+        fs::current_path(started);
+        TempWindowsDirectory::TearDown();
     }
     void Script(const std::string& name, const std::string& body) {
         fs::path path = root / "bin" / name;
@@ -48,6 +59,7 @@ class WinExecTest : public TempWindowsDirectory {
     }
     std::string Show() const { return (root / "bin" / "show").string(); }
     fs::path out;
+    fs::path started;
 };
 
 std::string DosForm(const fs::path& host) {
@@ -65,7 +77,7 @@ TEST_F(WinExecTest, ArgumentsArriveAsPlainTextWithoutAShell) {
     std::vector<std::string> args(shown.begin() + 1, shown.end() - 2);
     EXPECT_EQ(args, (std::vector<std::string>{"a;b", "$(c)", "'d'", "`e`", ">", "f", "|", "g", "&",
                                               "two  words", "", "hi jk"}));
-    EXPECT_FALSE(fs::exists(fs::current_path() / "f"));
+    EXPECT_FALSE(fs::exists(root / "f"));
 }
 
 TEST_F(WinExecTest, ChildHasItsOwnSessionAndNoInput) {
@@ -144,13 +156,20 @@ TEST_F(WinExecTest, CommandLinesAreLoggedExactly) {
     EXPECT_EQ(ReadFileBytes(log), Show() + " arg  \n \nno-such-program-anywhere \"q\"\n");
 }
 
+// Each launch leaves a stamp named by its number: all 200 programs ran.
 TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {
-    Script("quick", "exit 0\n");
-    std::string quick = (root / "bin" / "quick").string() + " c:\\tmp";
+    fs::path stamps = root / "stamps";
+    fs::create_directories(stamps);
+    Script("quick", ": > " + stamps.string() + "/\"$2\"\n");
+    std::string quick = (root / "bin" / "quick").string() + " c:\\tmp ";
     int descriptors = OpenDescriptorCount();
     for (int i = 0; i < 200; ++i)
-        ASSERT_GT(WinExec(quick.c_str(), SW_SHOWNORMAL), 31u) << "launch " << i;
+        ASSERT_GT(WinExec((quick + std::to_string(i)).c_str(), SW_SHOWNORMAL), 31u)
+            << "launch " << i;
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    size_t ran = 0;
+    WaitUntilTrue([&] { return (ran = DirectoryEntries(stamps.string()).size()) == 200; }, 30);
+    EXPECT_EQ(ran, 200u) << "programs that ran";
     int left = 0;
     WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; }, 5);
     EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
