@@ -256,8 +256,17 @@ TEST_F(ConcurrentWritersTest, TableFileWritesNeverMixUnderTheLock) {
         ++samples;
     }
     EXPECT_EQ(mixed, 0) << "of " << samples << " tables seen";
+    // Each table seen is the first one or a writer's, and the last one is a writer's.
+    std::set<int> writersSeen = counts;
+    writersSeen.erase(0);
+    for (int count : writersSeen)
+        EXPECT_TRUE(count >= 1 && count <= 3) << "a table of no writer: " << count;
+    EXPECT_FALSE(writersSeen.empty()) << "no writer's table reached the file";
+    std::string last = ReadFileBytes(Win("tl.tl"));
+    ASSERT_EQ(last.size(), 7202u);
+    EXPECT_TRUE(last[0] >= 1 && last[0] <= 3 && last[1] == 0) << "the last table is no writer's";
     RecordProperty("tables_seen", samples);
-    RecordProperty("writers_seen", int(counts.size()));
+    RecordProperty("writers_seen", int(writersSeen.size()));
 }
 
 } // namespace
