@@ -3,6 +3,7 @@
 // screenshot of every window.
 #include "tests/support/button_keys.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/text_parts.h"
 #include "x_session.h"
 
 #include <csignal>
@@ -339,9 +340,13 @@ TEST_F(X11Test, SystemMenuCloseEndsTheBarAndTheHostOpensAnother) {
 }
 
 // Every window of the product, saved under the build folder for a look at its texts, each
-// name followed by suffix.
+// name followed by suffix. Drive c: is a folder of the test's own, so that the directory
+// the source files dialog shows is c:\ wherever the test runs.
 void X11Test::ScreenshotEveryWindow(const std::string& suffix) {
-    StartHost({"--no-file-list"}); // a first run; StartHost answers both notices
+    std::filesystem::create_directories(TempPath("files/folder"));
+    WriteFileBytes(TempPath("files/notes.txt"), "notes");
+    // A first run; StartHost answers both notices.
+    StartHost({"--no-file-list", "--drives", "c=" + TempPath("files"), "--dir", "c:\\"});
     std::string host = FindWindow("^Tolvex Host$");
     ASSERT_FALSE(host.empty());
     Run(bin_ + "/tolvex-x11-wmclose " + FindWindow("^Tolvex$"));
@@ -393,11 +398,38 @@ void X11Test::ScreenshotEveryWindow(const std::string& suffix) {
     Screenshot(host, "HOST" + suffix);
 
     EXPECT_TRUE(HostErrors().find("clipped") == std::string::npos) << HostErrors();
-    for (const char* name :
-         {"MSGBOX", "PANBAR", "CUSTOMDLG", "PROGHOT", "CMDLINE", "DIRUN", "HOST"})
-        EXPECT_GT(std::filesystem::file_size(ArtifactDirectory() + "/" + name + suffix + ".png"),
-                  1000u)
-            << name;
+}
+
+// The check that the tests above rely on: a text longer than its control is reported,
+// naming the window, the control and the sizes. The source files dialog shows the
+// directory it lists, here one of a long name, entered by a click on it.
+TEST_F(X11Test, TheLayoutCheckReportsATextLongerThanItsControl) {
+    const std::string name(60, 'W');
+    std::filesystem::create_directories(TempPath("files/" + name));
+    StartWithTestPanel({"--no-file-list", "--drives", "c=" + TempPath("files")});
+    ClickControl(FindWindow("^Tolvex$"), 1542);
+    std::string files = WaitForWindow("^Source Files$");
+    ASSERT_FALSE(files.empty());
+    int row = -1;
+    ASSERT_TRUE(WaitUntilTrue(
+        [&] {
+            std::optional<ShownWindow> shown = Shown(files);
+            if (!shown)
+                return false;
+            const auto& items = shown->controls[101].items;
+            for (size_t n = 0; n < items.size(); ++n)
+                if (items[n].first == "[" + name + "]")
+                    row = int(n);
+            return row >= 0;
+        },
+        5));
+    EXPECT_EQ(HostErrors().find("clipped"), std::string::npos) << HostErrors();
+    ClickListRow(files, 101, row);
+    ASSERT_TRUE(WaitForText(files, 104, "c:\\" + name));
+    const std::string report = "tolvex: clipped text: DIRUN 104 \"c:\\" + name + "\" needs ";
+    EXPECT_TRUE(WaitUntilTrue([&] { return HostErrors().find(report) != std::string::npos; }, 10))
+        << HostErrors();
+    EXPECT_EQ(Occurrences(HostErrors(), "clipped text"), 1) << HostErrors();
 }
 
 TEST_F(X11Test, EveryWindowHasAScreenshotWithoutClippedTexts) {

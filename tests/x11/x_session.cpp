@@ -252,9 +252,22 @@ std::pair<std::string, std::string> XSession::OpenCaptureDialog() {
     return {config, WaitForWindow("Program Hot Keys")};
 }
 
+// A picture of this run's window: as large as the window and with more in it than one
+// colour and a frame.
 void XSession::Screenshot(const std::string& window, const std::string& name) const {
     fs::create_directories(ArtifactDirectory());
-    Run("timeout 10 import -window " + window + " '" + ArtifactDirectory() + "/" + name + ".png'");
+    std::string path = ArtifactDirectory() + "/" + name + ".png";
+    fs::remove(path);
+    Run("timeout 10 import -window " + window + " '" + path + "'");
+    std::optional<Geometry> geometry = WindowGeometry(window);
+    ASSERT_TRUE(geometry) << "window " << window << " of " << name << " is gone";
+    std::string picture = Run("identify -format '%w %h %k' '" + path + "'");
+    int w = 0, h = 0, colours = 0;
+    ASSERT_EQ(std::sscanf(picture.c_str(), "%d %d %d", &w, &h, &colours), 3)
+        << "no picture of " << name << " in " << path;
+    EXPECT_EQ(w, geometry->w) << name;
+    EXPECT_EQ(h, geometry->h) << name;
+    EXPECT_GT(colours, 2) << name << " shows nothing";
 }
 
 } // namespace x11test
