@@ -4,7 +4,12 @@
 // checks made while windows are open (ScriptedInput).
 #pragma once
 
+#include "bar/bar.h"
+#include "core/core.h"
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
+#include "settings/settings_schema.h"
 #include "platform/user/display.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_library.h"
