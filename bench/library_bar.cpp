@@ -1,9 +1,7 @@
 // The costs a user feels: opening the bar, a keystroke through the hotkey hook, and a
 // launch from the click to WinExec.
-#include "core/core.h"
 #include "core/tolvex.h"
 #include "hotkeys/hotkeys.h"
-#include "launch/launch.h"
 #include "platform/user/display.h"
 #include "platform/user/message_loop.h"
 #include "platform/user/reset.h"

@@ -7,7 +7,7 @@
 // A message box with the caption "Alert", owned by the bar (none while there is no bar).
 void ShowAlert(LPCSTR text);
 
-// The stored "usenum" text into text, PANEL_COUNT_KEY.size bytes; false when it is missing.
+// The stored PANEL_COUNT_KEY text into text, of its size; false when it is missing.
 bool ReadPanelCountText(LPSTR text);
 // The panel count a bar uses from that text: one above 99 is stored as 2 again, and is 2.
 uint16_t TakePanelCount(LPCSTR text);

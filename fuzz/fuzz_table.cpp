@@ -2,11 +2,9 @@
 // panel count fills the table with the bytes it holds and leaves the rest as it was, with
 // no message and no write; any other file brings the notice once and is written anew as
 // the count and the table built from the settings file.
-#include "core/core.h"
 #include "core/tolvex.h"
-#include "hotkeys/hotkeys.h"
-#include "launch/launch.h"
 #include "fuzz/support.h"
+#include "hotkeys/hotkeys.h"
 
 #include <cstdlib>
 #include <cstring>

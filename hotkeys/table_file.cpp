@@ -10,8 +10,8 @@ namespace {
 enum { ENTRY_BYTES = ENTRY_WORDS * 2 };
 
 // The words of an entry in file order: enabled, key, modifiers.
-uint16_t HotkeyEntry::*const ENTRY_FIELDS[ENTRY_WORDS] = {
-    &HotkeyEntry::enabled, &HotkeyEntry::key, &HotkeyEntry::modifiers};
+uint16_t HotkeyEntry::*const ENTRY_FIELDS[ENTRY_WORDS] = {&HotkeyEntry::enabled, &HotkeyEntry::key,
+                                                          &HotkeyEntry::modifiers};
 
 const HotkeyEntry& EntryAt(int slot) {
     return g_state.HotkeyTable[slot / HOTKEY_BUTTONS][slot % HOTKEY_BUTTONS];

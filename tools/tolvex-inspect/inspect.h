@@ -31,10 +31,10 @@ struct Panel {
 
 struct Settings {
     std::string path;
-    bool hasCount = false;          // PANEL_COUNT_KEY present
-    std::string countText;          // as stored
-    uint16_t storedCount = 0;       // what the panel count parser makes of it
-    uint16_t panelCount = 0;        // what a bar uses: above 99 becomes 2
+    bool hasCount = false;                 // PANEL_COUNT_KEY present
+    std::string countText;                 // as stored
+    uint16_t storedCount = 0;              // what the panel count parser makes of it
+    uint16_t panelCount = 0;               // what a bar uses: above 99 becomes 2
     std::array<Panel, HOTKEY_ROWS> panels; // index = panel number; 0 unused
 };
 

@@ -1,8 +1,8 @@
 // Hotkey names exactly as the library's FormatHotkeyName builds them; the key-name strings
 // are read from the library's own string table.
+#include "resources/key_names.h"
 #include "inspect.h"
 #include "platform/win16.h"
-#include "resources/key_names.h"
 
 namespace inspect {
 namespace {

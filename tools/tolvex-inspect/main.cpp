@@ -22,10 +22,10 @@ struct Options {
     bool wide = false; // program paths in full instead of cut to the column
 };
 
-const char USAGE[] =
-    "usage: tolvex-inspect [--wide] [--windir DIR | --ini FILE --table FILE]\n"
-    "  without files: " SETTINGS_FILE " and " TABLE_FILE " of the Windows directory (TOLVEX_WINDIR, else\n"
-    "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
+const char USAGE[] = "usage: tolvex-inspect [--wide] [--windir DIR | --ini FILE --table FILE]\n"
+                     "  without files: " SETTINGS_FILE " and " TABLE_FILE
+                     " of the Windows directory (TOLVEX_WINDIR, else\n"
+                     "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -65,7 +65,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 const char* ArgModeName(const std::string& text) {
     static const char* const NAMES[ARG_MODE_COUNT] = {"No Args", "Source Args", "Dialog Args",
-                                                       "Fixed Args"};
+                                                      "Fixed Args"};
     const uint16_t mode = ArgModeOf(text.c_str(), ARG_MODE_COUNT);
     return mode < ARG_MODE_COUNT ? NAMES[mode] : nullptr;
 }
@@ -153,8 +153,7 @@ int PrintComparison(const Settings& s, const TableFile& t) {
         ++problems;
     }
     if (t.size < TABLE_FILE_BYTES) {
-        std::printf("  the table file is cut short (%lld of %d bytes)\n", t.size,
-                    TABLE_FILE_BYTES);
+        std::printf("  the table file is cut short (%lld of %d bytes)\n", t.size, TABLE_FILE_BYTES);
         ++problems;
     }
     for (const Difference& d : CompareEntries(s, t)) {
