@@ -37,7 +37,8 @@ struct SettingsKey {
     const char* fresh;         // written into a fresh panel; nullptr: never written so
     const char* missing;       // what the bar, the launcher and the hook read when it is
                                // missing; nullptr: the key's own name
-    const char* dialogMissing; // what the configuration dialog reads when it is missing
+    const char* dialogMissing; // what the configuration dialog reads when it is missing;
+                               // nullptr: the dialog does not read it
     int size;                  // the buffer it is read into, terminator included
 };
 
@@ -46,7 +47,7 @@ struct SettingsKey {
 
 // [butsys]: the panel count. A count above 99 is stored as 2 again.
 inline constexpr char SYSTEM_SECTION[] = "butsys";
-inline constexpr SettingsKey PANEL_COUNT_KEY = {PLAIN_KEY("usenum"), "2", "ERROR", "ERROR", 10};
+inline constexpr SettingsKey PANEL_COUNT_KEY = {PLAIN_KEY("usenum"), "2", "ERROR", nullptr, 10};
 
 // [user1] to [user99]: one panel each.
 #define PANEL_SECTION_STEM "user"
@@ -72,13 +73,14 @@ inline constexpr const SettingsKey* BUTTON_KEYS[] = {
 // The keys that make a button's hotkey, in the table entry's order.
 inline constexpr const SettingsKey* HOTKEY_KEYS[] = {&USE_HOTKEY_KEY, &HOTKEY_KEY, &MODIFIERS_KEY};
 
-// [Tolvex Desktop]: our own, which the bar's original program does not know and so leaves
-// alone: where the bar was left and whether it stays above other windows.
+// [Tolvex Desktop]: the desktop display's own section, beside the library's: where the bar
+// was left and whether it stays above other windows.
 inline constexpr char DESKTOP_SECTION[] = "Tolvex Desktop";
-inline constexpr SettingsKey BAR_X_KEY = {PLAIN_KEY("barx"), nullptr, "", "", 64};
-inline constexpr SettingsKey BAR_Y_KEY = {PLAIN_KEY("bary"), nullptr, "", "", 64};
-inline constexpr SettingsKey BAR_MONITOR_KEY = {PLAIN_KEY("barmonitor"), nullptr, "", "", 256};
-inline constexpr SettingsKey ALWAYS_ON_TOP_KEY = {PLAIN_KEY("alwaysontop"), nullptr, "", "", 64};
+inline constexpr SettingsKey BAR_X_KEY = {PLAIN_KEY("barx"), nullptr, "", nullptr, 64};
+inline constexpr SettingsKey BAR_Y_KEY = {PLAIN_KEY("bary"), nullptr, "", nullptr, 64};
+inline constexpr SettingsKey BAR_MONITOR_KEY = {PLAIN_KEY("barmonitor"), nullptr, "", nullptr, 256};
+inline constexpr SettingsKey ALWAYS_ON_TOP_KEY = {PLAIN_KEY("alwaysontop"), nullptr, "", nullptr,
+                                                  64};
 
 #undef NUMBERED_KEY
 #undef PLAIN_KEY
