@@ -1,6 +1,7 @@
 // An install into a scratch prefix and the Debian package, each run from where it lies
 // with the build folder hidden: the programs, their libraries and the X11 module found
 // through relative run paths, the desktop entry, the icon and the man pages.
+#include "settings/settings_schema.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/shell_command.h"
@@ -56,16 +57,21 @@ void ExpectPageRendersCleanly(const fs::path& page) {
     EXPECT_EQ(shown.output, "") << page << ": man complains";
 }
 
-// Whether the page's source has a line such as ".B usenum" or ".BI cmd N": the key as the
-// first word of a bold line, which is how a page names a key it describes.
+// Whether the page's source has a line such as ".B usenum", ".BI cmd N" or
+// ".BR barx \", \" bary": the key as a word of a bold line, which is how a page names a key
+// it describes.
 bool PageNamesKey(const std::string& page, const std::string& stem) {
     for (const std::string& line : SplitLines(page)) {
         std::stringstream words(line);
-        std::string macro, first;
-        words >> macro >> first;
-        if ((macro == ".B" || macro == ".BI" || macro == ".BR") &&
-            (first == stem || first == stem + ","))
-            return true;
+        std::string macro;
+        words >> macro;
+        if (macro != ".B" && macro != ".BI" && macro != ".BR")
+            continue;
+        for (std::string word; words >> word;) {
+            std::erase_if(word, [](char c) { return c == '"' || c == ','; });
+            if (word == stem)
+                return true;
+        }
     }
     return false;
 }
@@ -216,7 +222,9 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
     }
 }
 
-TEST_F(InstallTest, TheFilesPageNamesEverySectionAndKeyOfAFreshSettingsFile) {
+// The files, the sections and the keys of a fresh settings file, and those of the desktop
+// section, which only the X11 display writes, are each described on the files page.
+TEST_F(InstallTest, TheFilesPageDescribesEveryFileSectionAndKey) {
     fs::path windir = work_ / "windows";
     fs::create_directories(windir);
     WriteFileBytes((work_ / "first.tsc").string(), "click MSGBOX 1\nclick MSGBOX 1\n");
@@ -224,7 +232,7 @@ TEST_F(InstallTest, TheFilesPageNamesEverySectionAndKeyOfAFreshSettingsFile) {
         ShellQuoted(kBuild + "/bin/tolvex-host") + " --display headless --windir " +
         ShellQuoted(windir.string()) + " --script " + ShellQuoted((work_ / "first.tsc").string()));
     ASSERT_EQ(run.status, 0) << run.output;
-    std::string settings = ReadFileBytes(windir / "Tolvex.ini");
+    std::string settings = ReadFileBytes(windir / SETTINGS_FILE);
     std::string page = ReadFileBytes(fs::path(TOLVEX_SOURCE_DIR) / "man/tolvex.5");
     std::set<std::string> sections, keys;
     for (const std::string& line : SplitLines(settings)) {
@@ -234,6 +242,11 @@ TEST_F(InstallTest, TheFilesPageNamesEverySectionAndKeyOfAFreshSettingsFile) {
             keys.insert(Stem(line.substr(0, line.find('='))));
     }
     ASSERT_FALSE(keys.empty()) << settings;
+    sections.insert(DESKTOP_SECTION);
+    for (const SettingsKey* key : {&BAR_X_KEY, &BAR_Y_KEY, &BAR_MONITOR_KEY, &ALWAYS_ON_TOP_KEY})
+        keys.insert(key->stem);
+    for (const char* file : {SETTINGS_FILE, TABLE_FILE, SETTINGS_LOCK_FILE})
+        EXPECT_NE(page.find(file), std::string::npos) << "tolvex.5 does not name " << file;
     for (const std::string& section : sections)
         EXPECT_NE(page.find("[" + section), std::string::npos) << "tolvex.5 lacks [" << section;
     for (const std::string& key : keys)
