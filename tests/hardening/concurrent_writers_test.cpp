@@ -73,10 +73,10 @@ int OthersWithFileOpen(const std::string& path, pid_t except) {
 class ConcurrentWritersTest : public HardeningTest {
   protected:
     std::string LockPath() const { return tolvex::SettingsLockPath(windir_); }
-    ChildResult Ini(const std::vector<std::string>& args) {
+    ChildResult Ini(const std::vector<std::string>& args, ChildOptions options = {}) {
         std::vector<std::string> argv = {BinPath("tolvex-ini")};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunChild(argv, {});
+        return RunChild(argv, options);
     }
 };
 
@@ -197,10 +197,12 @@ TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
     int stuck = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_EQ(flock(stuck, LOCK_EX), 0);
 
-    ChildResult tool = Ini({"set", "a", "k", "tool"});
+    ChildOptions shortWait;
+    shortWait.env["TOLVEX_LOCK_WAIT_MS"] = "300";
+    ChildResult tool = Ini({"set", "a", "k", "tool"}, shortWait);
     EXPECT_EQ(tool.status, 2);
     EXPECT_EQ(tool.output, "tolvex-ini: the settings lock " + LockPath() +
-                               " is held by another writer (waited 5 s)\n");
+                               " is held by another writer (waited 0.3 s)\n");
 
     tolvex::SetSettingsLockWaitForTests(200);
     ASSERT_TRUE(WritePrivateProfileString("a", "k", "2", "Tolvex.ini"));
