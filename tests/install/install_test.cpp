@@ -130,12 +130,16 @@ class InstallTest : public ::testing::Test {
     }
 
     // The X11 module is found beside the installed platform: without a server it is
-    // loaded and then says that no server can be reached.
+    // loaded and then says that no server can be reached. Its control socket is one of the
+    // test's own, where no other bar of the machine's is found.
     void ExpectX11ModuleFound(const fs::path& root) {
-        ChildResult run =
-            RunWithoutBuildTree("env -u DISPLAY -u LD_LIBRARY_PATH " +
-                                ShellQuoted((root / "bin/tolvex-host").string()) +
-                                " --display x11 --windir " + ShellQuoted((work_ / "x11").string()));
+        fs::path runtime = work_ / "run";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        ChildResult run = RunWithoutBuildTree(
+            "env -u DISPLAY -u LD_LIBRARY_PATH -u TOLVEX_SOCKET XDG_RUNTIME_DIR=" +
+            ShellQuoted(runtime.string()) + " " + ShellQuoted((root / "bin/tolvex-host").string()) +
+            " --display x11 --windir " + ShellQuoted((work_ / "x11").string()));
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.output.find("cannot open the X display"), std::string::npos) << run.output;
     }

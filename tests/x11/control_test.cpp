@@ -22,10 +22,6 @@ class X11ControlTest : public XSession {
         XSession::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The usual place of the socket, in a runtime folder of this test's own.
-        std::filesystem::create_directories(TempPath("run"));
-        setenv("XDG_RUNTIME_DIR", TempPath("run").c_str(), 1);
-        unsetenv("TOLVEX_SOCKET");
         stamps_ = TempPath("stamps.txt");
         markers_ = TempPath("markers.txt");
         execLog_ = TempPath("exec.log");
@@ -38,11 +34,6 @@ class X11ControlTest : public XSession {
             "[user2]\npanel=Second\n";
         WriteSettings(text);
     }
-    void TearDown() override {
-        unsetenv("XDG_RUNTIME_DIR");
-        XSession::TearDown();
-    }
-
     ProgramRun Ctl(const std::vector<std::string>& words) const { return RunTolvexCtl(words); }
     int Stamps() const { return CountLines(stamps_); }
     // Presses F8 and waits until its program is the markers-th in the exec log: every key
