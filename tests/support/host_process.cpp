@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -86,8 +87,8 @@ std::optional<int> WaitFor(pid_t pid, int timeoutSeconds, bool* reaped) {
 }
 
 std::string TemporaryFile() {
-    char pattern[] = "/tmp/tolvex-run-XXXXXX";
-    int fd = mkstemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvex-run-XXXXXX").string();
+    int fd = mkstemp(pattern.data());
     if (fd >= 0)
         close(fd);
     return pattern;
