@@ -28,6 +28,7 @@ BOOL ReadPanelCountText(void); // "usenum" into valueBuffer; FALSE when it is mi
 void TakePanelCount(void);     // panelCount from valueBuffer; above 99 it is stored as 2
 BOOL PressFromOutside(HWND bar, WPARAM panel, LPARAM button);
 BOOL ShowPanelFromOutside(HWND bar, WPARAM panel);
+BOOL ConfigureFromOutside(HWND bar, WPARAM panel, LPARAM button);
 BOOL ReloadFromOutside(HWND bar);
 BOOL BarStatus(void); // MAKELONG(currentPanel, panelCount)
 

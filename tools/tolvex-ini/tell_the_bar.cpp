@@ -1,6 +1,7 @@
 // Telling a running bar of a change that it shows or that changes its hotkeys.
 #include "tools/tolvex-ini/tell_the_bar.h"
 #include "core/tolvex.h"
+#include "platform/apps/button_settings.h"
 #include "platform/control/control.h"
 #include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/profile.h"
@@ -11,9 +12,9 @@
 
 namespace {
 
-// The keys that a running bar shows: its panel count, each panel's name and labels, and
-// whether it stays above other windows. Hotkey keys also change the table that the bar's
-// hook matches.
+// The keys that a running bar shows: its panel count, each panel's name and labels, what
+// the tooltips and icons of its buttons say, and whether it stays above other windows. Hotkey keys
+// also change the table that the bar's hook matches.
 enum class BarKey { None, Shown, Hotkey };
 
 bool NumberedKey(const std::string& key, const char* stem, int least, int most) {
@@ -37,8 +38,13 @@ BarKey KindOf(const std::string& section, const std::string& key) {
     for (const char* stem : {"bhotkey", "hotkey", "modkey"})
         if (NumberedKey(key, stem, 1, HOTKEY_BUTTONS))
             return BarKey::Hotkey;
-    if (strcasecmp(key.c_str(), "panel") == 0 || NumberedKey(key, "button", 1, HOTKEY_BUTTONS))
+    if (strcasecmp(key.c_str(), "panel") == 0)
         return BarKey::Shown;
+    const std::string iconFormat = tolvex::apps::kIconKeyFormat;
+    const std::string iconStem = iconFormat.substr(0, iconFormat.size() - 2);
+    for (const char* stem : {"button", "cmd", "arg", "sarg", iconStem.c_str()})
+        if (NumberedKey(key, stem, 1, HOTKEY_BUTTONS))
+            return BarKey::Shown;
     return BarKey::None;
 }
 

@@ -1,29 +1,15 @@
-// The library's number parsers: no digit check, signed 8-bit characters, 16-bit sums.
+// The library's number parsers, shared with the other programs around the library.
 #include "inspect.h"
+#include "platform/kernel/library_numbers.h"
 
 namespace inspect {
 
 uint16_t ParseDecimal(const std::string& text) {
-    size_t n = text.size();
-    if (n == 0 || n > 5) {
-        return 0;
-    }
-    uint16_t sum = 0;
-    for (char c : text) {
-        sum = uint16_t(sum * 10 + (int(static_cast<signed char>(c)) - 48));
-    }
-    return sum;
+    return tolvex::LibraryDecimal(text);
 }
 
 int16_t ParsePanelCount(const std::string& text) {
-    auto digit = [](char c) { return int(static_cast<signed char>(c)) - 48; };
-    if (text.size() == 1) {
-        return int16_t(digit(text[0]));
-    }
-    if (text.size() == 2) {
-        return int16_t(10 * digit(text[0]) + digit(text[1]));
-    }
-    return 0;
+    return tolvex::LibraryPanelCount(text);
 }
 
 } // namespace inspect
