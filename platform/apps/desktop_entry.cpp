@@ -78,8 +78,18 @@ std::string WhyUnreadable(const std::string& name, const std::string& path) {
         Text(GText(g_key_file_get_string(file.get(), group, "TryExec", nullptr)).get());
     if (!tryExec.empty() && !Installed(tryExec))
         return name + " is not installed: its TryExec program " + tryExec + " is missing";
-    if (!g_key_file_has_key(file.get(), group, "Exec", nullptr))
+    std::string exec = Text(GText(g_key_file_get_string(file.get(), group, "Exec", nullptr)).get());
+    if (exec.empty())
         return name + " has no Exec line";
+    int count = 0;
+    char** words = nullptr;
+    std::string program;
+    if (g_shell_parse_argv(exec.c_str(), &count, &words, nullptr)) {
+        program = words[0];
+        g_strfreev(words);
+    }
+    if (!program.empty() && !Installed(program))
+        return name + " is not installed: its program " + program + " is missing";
     return name + " is not a desktop entry GIO can read";
 }
 
@@ -208,11 +218,14 @@ std::string FirstCharacters(const std::string& text, int characters) {
     return text.substr(0, size_t(end - text.c_str()));
 }
 
-// A line break would make a key of its own: the label is kept on one line.
+// A line break would make a key of its own: the label is kept on one line, without the
+// blanks at its end that a read would drop.
 std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n')
             c = ' ';
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
     return text;
 }
 
