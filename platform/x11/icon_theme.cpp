@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -301,31 +302,34 @@ int SizeDistance(const ThemeDirectory& dir, int size) {
     return INT_MAX;
 }
 
-// An exact size first; else the nearest.
+// The theme's directories in the order a lookup tries them: those of the exact size first,
+// then by their distance from it, each group in the theme's own order. The first file
+// found is then the one the rules choose, after a few tries instead of one per directory.
+const std::vector<const ThemeDirectory*>& SearchOrder(const Theme& theme, int size) {
+    static std::map<std::pair<const Theme*, int>, std::vector<const ThemeDirectory*>> orders;
+    auto known = orders.find({&theme, size});
+    if (known != orders.end())
+        return known->second;
+    std::vector<const ThemeDirectory*> order;
+    for (const ThemeDirectory& dir : theme.directories)
+        order.push_back(&dir);
+    auto rank = [size](const ThemeDirectory* dir) {
+        return std::make_pair(MatchesSize(*dir, size) ? 0 : 1, SizeDistance(*dir, size));
+    };
+    std::stable_sort(
+        order.begin(), order.end(),
+        [&](const ThemeDirectory* a, const ThemeDirectory* b) { return rank(a) < rank(b); });
+    return orders[{&theme, size}] = std::move(order);
+}
+
 std::string LookUpIcon(const Theme& theme, const std::string& name, int size) {
-    for (const ThemeDirectory& dir : theme.directories) {
-        if (!MatchesSize(dir, size))
-            continue;
+    for (const ThemeDirectory* dir : SearchOrder(theme, size))
         for (const std::string& root : theme.roots)
             for (const char* extension : kExtensions)
-                if (std::string path = root + "/" + dir.path + "/" + name + extension; IsFile(path))
+                if (std::string path = root + "/" + dir->path + "/" + name + extension;
+                    IsFile(path))
                     return path;
-    }
-    std::string closest;
-    int smallest = INT_MAX;
-    for (const ThemeDirectory& dir : theme.directories) {
-        int distance = SizeDistance(dir, size);
-        if (distance >= smallest)
-            continue;
-        for (const std::string& root : theme.roots)
-            for (const char* extension : kExtensions)
-                if (std::string path = root + "/" + dir.path + "/" + name + extension;
-                    distance < smallest && IsFile(path)) {
-                    closest = path;
-                    smallest = distance;
-                }
-    }
-    return closest;
+    return "";
 }
 
 std::string FindInTheme(const std::string& themeName, const std::string& name, int size,

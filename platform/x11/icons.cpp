@@ -1,6 +1,7 @@
 #include "platform/x11/icons.h"
 
 #include "platform/kernel/dos_paths.h"
+#include "platform/x11/icon_cache.h"
 #include "platform/x11/icon_theme.h"
 
 #include <FL/Fl_PNG_Image.H>
@@ -106,9 +107,19 @@ Fl_Image* ReadSvg(const std::string& path, int size, std::string* why) {
     return image;
 }
 
+// Drawing an SVG costs about a millisecond: what was drawn is kept for the next start.
+Fl_Image* ReadKeptSvg(const std::string& path, int size, std::string* why) {
+    if (Fl_Image* kept = CachedIcon(path, size))
+        return kept;
+    Fl_Image* drawn = ReadSvg(path, size, why);
+    if (drawn)
+        KeepIcon(path, size, *drawn);
+    return drawn;
+}
+
 Fl_Image* ReadImage(const std::string& path, int size, std::string* why) {
     if (EndsWith(path, ".svg") || EndsWith(path, ".svgz"))
-        return ReadSvg(path, size, why);
+        return ReadKeptSvg(path, size, why);
     Fl_Image* image = nullptr;
     if (EndsWith(path, ".png"))
         image = new Fl_PNG_Image(path.c_str());

@@ -61,6 +61,7 @@ class BarExtras : public XSession {
         environment_.Set("XDG_DATA_HOME", TempPath("home-data"));
         environment_.Set("XDG_CONFIG_HOME", TempPath("config"));
         environment_.Set("XDG_CURRENT_DESKTOP", "");
+        environment_.Set("XDG_CACHE_HOME", TempPath("cache"));
         log_ = TempPath("exec.log");
         stamp_ = bin_ + "/tolvex-stamp";
     }
@@ -86,8 +87,10 @@ class BarExtras : public XSession {
         WriteFileBytes(TempPath("xsettingsd.conf"), "Net/IconThemeName \"" + theme + "\"\n");
         Spawn({FindOnPath("xsettingsd"), "-c", TempPath("xsettingsd.conf")});
         ASSERT_TRUE(WaitUntilTrue(
-            [&] { return ReadFileBytes(TempPath("spawned.log")).find("Took ownership") !=
-                         std::string::npos; },
+            [&] {
+                return ReadFileBytes(TempPath("spawned.log")).find("Took ownership") !=
+                       std::string::npos;
+            },
             10))
             << ReadFileBytes(TempPath("spawned.log"));
     }
@@ -148,8 +151,8 @@ class BarExtras : public XSession {
     int NamelessWindows() {
         int count = 0;
         for (const std::string& window : SplitLines(Run("xdotool search --onlyvisible --name ''")))
-            count += !window.empty() && Run("xprop -id " + window + " WM_NAME").find("\"") ==
-                                            std::string::npos;
+            count += !window.empty() &&
+                     Run("xprop -id " + window + " WM_NAME").find("\"") == std::string::npos;
         return count;
     }
 
@@ -209,6 +212,17 @@ TEST_F(BarExtras, IconsComeFromTheUsersThemeHicolorAndPathsSizedToTheButton) {
     for (const char* colour : {"#FF0000", "#00FF00", "#0000FF"})
         EXPECT_EQ(PixelsOf(shot, 1543, colour), 0) << colour << " in the button without icon";
     EXPECT_TRUE(HostErrors().find("clipped") == std::string::npos) << HostErrors();
+
+    // The drawn SVG is kept for the next start; once the file changes it is drawn anew.
+    EXPECT_EQ(DirectoryEntries(TempPath("cache") + "/tolvex/icons").size(), 1u);
+    StopHost();
+    WriteFileBytes(icons + "/tolvex-test/scalable/apps/red-app.svg", SquareSvg("#00ffff"));
+    StartHost({"--exec-log", log_});
+    bar_ = FindWindow("^Tolvex$");
+    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1540).empty(); }, 5));
+    Screenshot(bar_, "bar-icons-changed");
+    EXPECT_GE(PixelsOf(ArtifactDirectory() + "/bar-icons-changed.png", 1540, "#00FFFF"), square)
+        << "the changed file";
 }
 
 class BarExtrasHighDpi : public BarExtras {
@@ -280,8 +294,8 @@ TEST_F(BarExtras, TooltipsSayProgramModeAndHotkeyAndTheRightClickOpensTheMenu) {
     Run("xdotool key Down Down Return");
     std::string config = WaitForWindow("^Config panel");
     ASSERT_FALSE(config.empty()) << "Configure... opened no dialog";
-    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(config) && Shown(config)->controls[401].checked; },
-                              5));
+    EXPECT_TRUE(
+        WaitUntilTrue([&] { return Shown(config) && Shown(config)->controls[401].checked; }, 5));
     EXPECT_EQ(ControlText(config, 434), "Green");
     EXPECT_EQ(ControlText(config, 435), stamp_);
     ClickControl(config, 2);
@@ -302,9 +316,8 @@ TEST_F(BarExtras, ArrowKeysMoveTheFocusAmongTheButtonsAndEnterOrSpaceStartsOne) 
     struct Step {
         const char* key;
         int to;
-    } steps[] = {{"Right", 1540}, {"Right", 1541}, {"Down", 1547}, {"Left", 1546},
-                 {"Up", 1540},    {"Up", 1537},    {"Left", 1551}, {"Right", 1537},
-                 {"Down", 1540}};
+    } steps[] = {{"Right", 1540}, {"Right", 1541}, {"Down", 1547},  {"Left", 1546}, {"Up", 1540},
+                 {"Up", 1537},    {"Left", 1551},  {"Right", 1537}, {"Down", 1540}};
     for (const Step& step : steps) {
         Run(std::string("xdotool key ") + step.key);
         EXPECT_TRUE(WaitUntilTrue([&] { return focused() == step.to; }, 5))
@@ -324,9 +337,10 @@ TEST_F(BarExtras, DroppedFilesStartTheProgramAndADroppedDesktopEntryProgramsTheB
     auto uri = [](const std::string& path) {
         std::string out = "file://";
         for (unsigned char c : path)
-            out += std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_'
-                       ? std::string(1, char(c))
-                       : (std::ostringstream() << "%" << std::hex << std::uppercase << int(c)).str();
+            out +=
+                std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_'
+                    ? std::string(1, char(c))
+                    : (std::ostringstream() << "%" << std::hex << std::uppercase << int(c)).str();
         return out;
     };
     // Fixed Args: the fixed arguments, then every file in quotes, whatever it holds.
@@ -341,7 +355,9 @@ TEST_F(BarExtras, DroppedFilesStartTheProgramAndADroppedDesktopEntryProgramsTheB
     // No Args: the program and the file; the file reaches it as one argument.
     EXPECT_EQ(Drop(1541, {uri(blanks)}), "finished accepted\n");
     EXPECT_TRUE(WaitUntilTrue(
-        [&] { return ReadFileBytes(log_).find(stamp_ + " \"" + blanks + "\"\n") != std::string::npos; },
+        [&] {
+            return ReadFileBytes(log_).find(stamp_ + " \"" + blanks + "\"\n") != std::string::npos;
+        },
         10));
 
     // Files on a Blank button, a name no command line can carry, a link that is no file:
@@ -365,14 +381,15 @@ TEST_F(BarExtras, DroppedFilesStartTheProgramAndADroppedDesktopEntryProgramsTheB
     // A desktop entry dropped on a Blank button programs it; the bar shows it at once.
     const std::string entry = TempPath("notes.desktop");
     WriteFileBytes(entry, "[Desktop Entry]\nType=Application\nName=Notebook Pro\nIcon=green-app\n"
-                          "Exec=" + stamp_ + " " + TempPath("notes.txt") + " %F\n");
+                          "Exec=" +
+                              stamp_ + " " + TempPath("notes.txt") + " %F\n");
     EXPECT_EQ(Drop(1545, {uri(entry)}), "finished accepted\n");
     EXPECT_TRUE(WaitForText(bar_, 1545, "Notebook")) << "cut to 9 characters, no blank at the end";
     EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1545).empty(); }, 5));
     const std::string settings = ReadSettings();
     for (const std::string& line :
-         std::vector<std::string>{"button6=Notebook", "cmd6=" + stamp_, "arg6=" + TempPath("notes.txt"), "sarg6=3",
-          "icon6=green-app"})
+         std::vector<std::string>{"button6=Notebook", "cmd6=" + stamp_,
+                                  "arg6=" + TempPath("notes.txt"), "sarg6=3", "icon6=green-app"})
         EXPECT_NE(settings.find(line + "\n"), std::string::npos) << line << "\n" << settings;
     ClickControl(bar_, 1545);
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(TempPath("notes.txt")) == 1; }, 10));
