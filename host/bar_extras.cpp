@@ -1,14 +1,15 @@
 // What the desktop shows of the bar's buttons beyond their labels (icon, tooltip, the right
 // click's menu) and what files or a desktop entry dropped on one do. The bar is the
 // library's; this reads its settings as the bar does and acts through the bar's messages.
-#include "core/bar_ids.h"
+#include "bar/bar_messages.h"
 #include "host/host.h"
 #include "platform/apps/button_settings.h"
 #include "platform/apps/command_words.h"
 #include "platform/apps/desktop_entry.h"
-#include "platform/kernel/hotkey_names.h"
+#include "platform/apps/hotkey_names.h"
 #include "platform/user/button_extras.h"
 #include "platform/user/message_loop.h"
+#include "resources/panbar.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +32,7 @@ std::optional<BarButton> ButtonOf(HWND dialog, WORD id) {
     if (!bar || dialog != bar || id < ID_FIRST_BAR_BUTTON || id > ID_LAST_BAR_BUTTON)
         return std::nullopt;
     char number[8] = "";
-    GetDlgItemText(bar, ID_PANEL_NUMBER, number, sizeof number);
+    GetDlgItemText(bar, ID_BAR_PANEL_NUMBER, number, sizeof number);
     int panel = std::atoi(number);
     if (panel < 1 || panel > 99)
         return std::nullopt;
@@ -47,16 +48,16 @@ std::string Where(const BarButton& where) {
 }
 
 std::string HotkeyText(const ButtonSettings& button) {
-    std::string name = tolvex::HotkeyName(button.key, button.modifiers, LibraryInstance());
+    std::string name = tolvex::apps::HotkeyName(button.key, button.modifiers, LibraryInstance());
     return button.hotkeyOn || button.key == 0 ? name : name + " (off)";
 }
 
 std::string ArgumentsText(const ButtonSettings& button) {
-    std::optional<tolvex::apps::ArgumentMode> mode = tolvex::apps::ModeOf(button);
+    std::optional<uint16_t> mode = tolvex::apps::ModeOf(button);
     if (!mode)
         return "as the button started last (no mode: \"" + button.mode + "\")";
     std::string text = tolvex::apps::ModeName(*mode);
-    return *mode == tolvex::apps::FIXED_ARGS ? text + ": " + button.arguments : text;
+    return *mode == FIXED_ARGS ? text + ": " + button.arguments : text;
 }
 
 std::string Tooltip(const ButtonSettings& button) {

@@ -1,7 +1,7 @@
 #include "platform/apps/button_settings.h"
 
-#include "platform/kernel/library_numbers.h"
 #include "platform/win16.h"
+#include "settings/hotkey_table_shape.h"
 
 #include <strings.h>
 
@@ -10,19 +10,16 @@ namespace {
 
 constexpr char kMissing[] = "\x01missing";
 
-// The reading sizes of the bar, the launcher and the table's rebuild, with room for labels
-// of nine characters of up to four bytes each.
-constexpr int kLabelSize = kLabelCharacters * 4 + 1;
-constexpr int kCommandSize = int(kCommandBytes) + 1;
-constexpr int kNumberSize = 10;
-constexpr int kIconSize = 1024;
-
 std::string Section(int panel) {
-    return "user" + std::to_string(panel);
+    char section[16];
+    wsprintf(section, PANEL_SECTION_FORMAT, panel);
+    return section;
 }
 
-std::string Key(const char* stem, int button) {
-    return stem + std::to_string(button);
+std::string Key(const SettingsKey& key, int button) {
+    char name[32];
+    wsprintf(name, key.name, button);
+    return name;
 }
 
 std::string Read(const std::string& file, const std::string& section, const std::string& key,
@@ -34,79 +31,74 @@ std::string Read(const std::string& file, const std::string& section, const std:
     return value;
 }
 
+// As the bar, the launcher and the table's rebuild read it.
+std::string ReadButtonKey(const std::string& file, int panel, const SettingsKey& key, int button) {
+    const std::string name = Key(key, button);
+    return Read(file, Section(panel), name, key.missing ? key.missing : name.c_str(), key.size);
+}
+
 void Write(const std::string& file, const std::string& section, const std::string& key,
            const std::string& value) {
     WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file.c_str());
 }
 
-std::string IconKey(int button) {
-    char key[16];
-    wsprintf(key, kIconKeyFormat, button);
-    return key;
-}
-
 // The fresh values of a panel, as the library writes them on its first start.
 void WriteFreshPanel(const std::string& file, const std::string& section) {
-    Write(file, section, "panel", "Unprogrammed panel");
-    for (int n = 1; n <= 12; ++n) {
-        Write(file, section, Key("button", n), "Blank");
-        Write(file, section, Key("cmd", n), "none");
-        Write(file, section, Key("arg", n), "none");
-        for (const char* stem : {"sarg", "bhotkey", "hotkey", "modkey"})
-            Write(file, section, Key(stem, n), "0");
-    }
+    Write(file, section, PANEL_NAME_KEY.name, PANEL_NAME_KEY.fresh);
+    for (const SettingsKey* key : BUTTON_KEYS)
+        for (int n = 1; n <= HOTKEY_BUTTONS; ++n)
+            Write(file, section, Key(*key, n), key->fresh);
 }
 
 } // namespace
 
 ButtonSettings ReadButtonSettings(int panel, int button, const std::string& file) {
-    const std::string section = Section(panel);
     ButtonSettings settings;
-    settings.label =
-        Read(file, section, Key("button", button), Key("button", button).c_str(), kLabelSize);
-    settings.program = Read(file, section, Key("cmd", button), "", kCommandSize);
-    settings.arguments = Read(file, section, Key("arg", button), "", kCommandSize);
-    settings.mode = Read(file, section, Key("sarg", button), "", kNumberSize);
-    settings.hotkeyOn = Read(file, section, Key("bhotkey", button), "0", kNumberSize) != "0";
-    settings.key = LibraryDecimal(Read(file, section, Key("hotkey", button), "0", kNumberSize));
-    settings.modifiers =
-        LibraryDecimal(Read(file, section, Key("modkey", button), "0", kNumberSize));
-    settings.icon = Read(file, section, IconKey(button), "", kIconSize);
+    settings.label = ReadButtonKey(file, panel, LABEL_KEY, button);
+    settings.program = ReadButtonKey(file, panel, PROGRAM_KEY, button);
+    settings.arguments = ReadButtonKey(file, panel, ARGUMENTS_KEY, button);
+    settings.mode = ReadButtonKey(file, panel, ARG_MODE_KEY, button);
+    settings.hotkeyOn =
+        HotkeySwitchedOn(ReadButtonKey(file, panel, USE_HOTKEY_KEY, button).c_str());
+    settings.key = ParseDecimal(ReadButtonKey(file, panel, HOTKEY_KEY, button).c_str());
+    settings.modifiers = ParseDecimal(ReadButtonKey(file, panel, MODIFIERS_KEY, button).c_str());
+    settings.icon = ReadButtonKey(file, panel, ICON_KEY, button);
     return settings;
 }
 
 bool IsBlank(const ButtonSettings& button) {
-    return button.program.empty() || strcasecmp(button.program.c_str(), "none") == 0;
+    return button.program.empty() || strcasecmp(button.program.c_str(), PROGRAM_KEY.fresh) == 0;
 }
 
-std::optional<ArgumentMode> ModeOf(const ButtonSettings& button) {
-    if (button.mode.size() != 1 || button.mode[0] < '0' || button.mode[0] > '3')
-        return std::nullopt;
-    return ArgumentMode(button.mode[0] - '0');
+std::optional<uint16_t> ModeOf(const ButtonSettings& button) {
+    uint16_t mode = ArgModeOf(button.mode.c_str(), ARG_MODE_COUNT);
+    return mode < ARG_MODE_COUNT ? std::optional<uint16_t>(mode) : std::nullopt;
 }
 
-const char* ModeName(ArgumentMode mode) {
-    static const char* const kNames[] = {"No Args", "Source Args", "Dialog Args", "Fixed Args"};
-    return kNames[mode];
+const char* ModeName(uint16_t mode) {
+    static const char* const kNames[ARG_MODE_COUNT] = {"No Args", "Source Args", "Dialog Args",
+                                                       "Fixed Args"};
+    return mode < ARG_MODE_COUNT ? kNames[mode] : "";
 }
 
 void WriteButtonProgram(int panel, int button, const ButtonProgram& program,
                         const std::string& file) {
     const std::string section = Section(panel);
-    if (Read(file, section, "button1", kMissing, kLabelSize) == kMissing)
+    if (Read(file, section, Key(LABEL_KEY, 1), kMissing, LABEL_KEY.size) == kMissing)
         WriteFreshPanel(file, section);
-    Write(file, section, Key("button", button), program.label);
-    Write(file, section, Key("cmd", button), program.program);
-    Write(file, section, Key("arg", button), program.arguments);
-    Write(file, section, Key("sarg", button), std::to_string(int(program.mode)));
-    Write(file, section, IconKey(button), program.icon);
+    Write(file, section, Key(LABEL_KEY, button), program.label);
+    Write(file, section, Key(PROGRAM_KEY, button), program.program);
+    Write(file, section, Key(ARGUMENTS_KEY, button), program.arguments);
+    Write(file, section, Key(ARG_MODE_KEY, button), std::to_string(program.mode));
+    Write(file, section, Key(ICON_KEY, button), program.icon);
 }
 
 std::optional<int> StoredPanelCount(const std::string& file) {
-    std::string text = Read(file, "butsys", "usenum", kMissing, kNumberSize);
-    if (text == kMissing || strcasecmp(text.c_str(), "ERROR") == 0)
+    std::string text =
+        Read(file, SYSTEM_SECTION, PANEL_COUNT_KEY.name, kMissing, PANEL_COUNT_KEY.size);
+    if (text == kMissing || strcasecmp(text.c_str(), PANEL_COUNT_KEY.missing) == 0)
         return std::nullopt;
-    return LibraryPanelCount(text);
+    return ParsePanelCount(text.c_str());
 }
 
 } // namespace tolvex::apps

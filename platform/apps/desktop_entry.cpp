@@ -256,10 +256,10 @@ std::optional<ButtonProgram> FromInfo(GDesktopAppInfo* info, const EntryFacts& f
     if (!Fits("program", *program, refusal) || !Fits("fixed arguments", *arguments, refusal))
         return std::nullopt;
     ButtonProgram button;
-    button.label = OneLine(FirstCharacters(facts.name, kLabelCharacters));
+    button.label = OneLine(FirstCharacters(facts.name, LABEL_CHARACTERS));
     button.program = *program;
     button.mode = arguments->empty() ? NO_ARGS : FIXED_ARGS;
-    button.arguments = arguments->empty() ? "none" : *arguments;
+    button.arguments = arguments->empty() ? ARGUMENTS_KEY.fresh : *arguments;
     if (facts.icon.find_first_of("\r\n") == std::string::npos)
         button.icon = facts.icon;
     return button;

@@ -2,6 +2,7 @@
 
 #include "platform/apps/button_settings.h"
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 
 #include <cstring>
 #include <strings.h>
@@ -11,16 +12,16 @@ namespace {
 struct Limit {
     const char* stem; // the key, or the stem of a button's key
     bool numbered;
-    size_t most;
+    int most;
     bool characters; // else bytes
 };
 
 // The values the bar reads with a limit below what a file can hold.
 const Limit LIMITS[] = {
-    {"panel", false, 30, true},
-    {"button", true, size_t(tolvex::apps::kLabelCharacters), true},
-    {"cmd", true, tolvex::apps::kCommandBytes, false},
-    {"arg", true, tolvex::apps::kCommandBytes, false},
+    {PANEL_NAME_KEY.stem, false, PANEL_NAME_CHARACTERS, true},
+    {LABEL_KEY.stem, true, LABEL_CHARACTERS, true},
+    {PROGRAM_KEY.stem, true, int(tolvex::apps::kCommandBytes), false},
+    {ARGUMENTS_KEY.stem, true, int(tolvex::apps::kCommandBytes), false},
 };
 
 bool Matches(const Limit& limit, const std::string& key) {
@@ -45,13 +46,13 @@ size_t Characters(const std::string& text) {
 
 std::string LongValueNote(const std::string& section, const std::string& key,
                           const std::string& value) {
-    if (strncasecmp(section.c_str(), "user", 4) != 0)
+    if (strncasecmp(section.c_str(), PANEL_SECTION_STEM, sizeof PANEL_SECTION_STEM - 1) != 0)
         return "";
     for (const Limit& limit : LIMITS) {
         if (!Matches(limit, key))
             continue;
         size_t length = limit.characters ? Characters(value) : value.size();
-        if (length <= limit.most)
+        if (length <= size_t(limit.most))
             return "";
         const char* unit = limit.characters ? "characters" : "bytes";
         return "the bar reads only the first " + std::to_string(limit.most) + " " + unit + " of [" +

@@ -3,6 +3,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 #include "tools/tolvex-ini/long_values.h"
 #include "tools/tolvex-ini/program_from_app.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
@@ -28,7 +29,7 @@ constexpr const char* kUsage =
 }
 
 struct Request {
-    std::string file = "Tolvex.ini";
+    std::string file = SETTINGS_FILE;
     std::string command;
     std::vector<std::string> args;
 };

@@ -4,6 +4,7 @@
 #include "platform/apps/desktop_entry.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
+#include "platform/win16.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
 
 #include <cstdio>
@@ -61,6 +62,9 @@ int ProgramFromApp(const std::string& file, const std::string& panelText,
     if (*panel > *count)
         Say(0, "panel " + std::to_string(*panel) + " is above the panel count " +
                    std::to_string(*count) + ": the bar shows it once the count is raised");
-    TellTheBar(file, "user" + std::to_string(*panel), "button" + std::to_string(*button));
+    char section[16], key[16];
+    wsprintf(section, PANEL_SECTION_FORMAT, *panel);
+    wsprintf(key, LABEL_KEY.name, *button);
+    TellTheBar(file, section, key);
     return 0;
 }

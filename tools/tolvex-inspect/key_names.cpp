@@ -1,7 +1,7 @@
 // Hotkey names exactly as the library's capture dialog shows them; the key-name strings
 // are read from the library's own string table.
 #include "inspect.h"
-#include "platform/kernel/hotkey_names.h"
+#include "platform/apps/hotkey_names.h"
 
 namespace inspect {
 namespace {
@@ -15,11 +15,11 @@ void LoadKeyNames() {
 }
 
 bool KeyNamesNothing(uint16_t key) {
-    return tolvex::KeyNamesNothing(key);
+    return tolvex::apps::KeyNamesNothing(key);
 }
 
 std::string HotkeyName(uint16_t key, uint16_t modifiers) {
-    return tolvex::HotkeyName(key, modifiers, g_library);
+    return tolvex::apps::HotkeyName(key, modifiers, g_library);
 }
 
 } // namespace inspect
