@@ -5,6 +5,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 
+#include <string>
+
 namespace tolvex::x11 {
 namespace {
 
@@ -27,9 +29,12 @@ void WatchButtonMenus(MenuWatcher watcher) {
 void OpenButtonMenu(PushButton& button) {
     const std::vector<MenuLine> lines = button.Extras().menu;
     const Identity who = button.Who();
+    std::vector<std::string> texts; // FLTK reads '@' as a symbol's start
+    for (const MenuLine& line : lines)
+        texts.push_back(LiteralLabel(line.text));
     std::vector<Fl_Menu_Item> items(lines.size() + 1, Fl_Menu_Item{});
     for (size_t i = 0; i < lines.size(); ++i) {
-        items[i].text = lines[i].text.c_str();
+        items[i].text = texts[i].c_str();
         items[i].flags = lines[i].enabled ? 0 : FL_MENU_INACTIVE;
         items[i].labelfont_ = button.labelfont();
         items[i].labelsize_ = button.labelsize();

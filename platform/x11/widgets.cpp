@@ -136,7 +136,7 @@ int PushButton::handle(int event) {
 
 void PushButton::SetExtras(const ButtonExtras& extras, Fl_Image* icon) {
     if (extras_.tooltip != extras.tooltip)
-        copy_tooltip(extras.tooltip.empty() ? nullptr : extras.tooltip.c_str());
+        copy_tooltip(extras.tooltip.empty() ? nullptr : LiteralLabel(extras.tooltip).c_str());
     extras_ = extras;
     if (icon == image())
         return;
