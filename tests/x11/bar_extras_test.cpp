@@ -17,10 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char THEME_INDEX[] = "[Icon Theme]\nName=Tolvex test\nInherits=hicolor\n"
+const char THEME_INDEX[] = "[Icon Theme]\nName=Tolvex test\nInherits=tolvex-parent\n"
                            "Directories=16x16/apps,scalable/apps\n\n"
                            "[16x16/apps]\nSize=16\nType=Fixed\n\n"
                            "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n";
+const char PARENT_INDEX[] = "[Icon Theme]\nName=Parent\nDirectories=16x16/apps\n\n"
+                            "[16x16/apps]\nSize=16\nType=Fixed\n";
 const char HICOLOR_INDEX[] = "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,48x48/apps\n\n"
                              "[16x16/apps]\nSize=16\nType=Threshold\n\n"
                              "[48x48/apps]\nSize=48\nType=Threshold\n";
@@ -66,12 +68,17 @@ class BarExtras : public XSession {
         stamp_ = bin_ + "/tolvex-stamp";
     }
 
-    // The test theme: red-app as SVG; green-app only in hicolor, green at 16 and magenta at
-    // 48 pixels, so the nearest size shows; blue.png outside any theme.
+    // The test theme: red-app as SVG; yellow-app in its parent theme; green-app only in
+    // hicolor, which it does not inherit, green at 16 and magenta at 48 pixels, so the
+    // nearest size shows; blue.png outside any theme.
     void LayOutIcons() {
         const std::string icons = data_ + "/icons";
         WriteFileBytes(icons + "/tolvex-test/index.theme", THEME_INDEX);
         WriteFileBytes(icons + "/tolvex-test/scalable/apps/red-app.svg", SquareSvg("#ff0000"));
+        WriteFileBytes(icons + "/tolvex-parent/index.theme", PARENT_INDEX);
+        fs::create_directories(icons + "/tolvex-parent/16x16/apps");
+        Run("convert -size 16x16 xc:'#ffff00' " + icons +
+            "/tolvex-parent/16x16/apps/yellow-app.png");
         WriteFileBytes(icons + "/hicolor/index.theme", HICOLOR_INDEX);
         fs::create_directories(icons + "/hicolor/16x16/apps");
         fs::create_directories(icons + "/hicolor/48x48/apps");
@@ -105,13 +112,13 @@ class BarExtras : public XSession {
             {"Blue", stamp_, "none", 0},
             {"Missing", stamp_, "none", 0},
         };
-        const char* icons[] = {"red-app", "green-app", "", "no-such-icon"};
+        const char* icons[] = {"red-app", "green-app", "", "no-such-icon", "yellow-app"};
         for (int n = 1; n <= 12; ++n) {
             ButtonKeys button = n <= 4 ? buttons[n - 1] : ButtonKeys{};
             if (n == 12)
                 button = {"Marker", stamp_, TempPath("marker.txt"), 3};
             text += ButtonKeysText(n, button);
-            std::string icon = n == 3 ? TempPath("blue.png") : n <= 4 ? icons[n - 1] : "";
+            std::string icon = n == 3 ? TempPath("blue.png") : n <= 5 ? icons[n - 1] : "";
             if (!icon.empty())
                 text += "icon" + std::to_string(n) + "=" + icon + "\n";
         }
@@ -196,7 +203,9 @@ TEST_F(BarExtras, IconsComeFromTheUsersThemeHicolorAndPathsSizedToTheButton) {
     const std::string size = " " + std::to_string(side);
     EXPECT_EQ(IconLine(1540), icons + "/tolvex-test/scalable/apps/red-app.svg" + size);
     EXPECT_EQ(IconLine(1541), icons + "/hicolor/16x16/apps/green-app.png" + size)
-        << "the theme's parent hicolor, at the nearest size";
+        << "hicolor after the theme and its parents, at the nearest size";
+    EXPECT_EQ(IconLine(1544), icons + "/tolvex-parent/16x16/apps/yellow-app.png" + size)
+        << "the theme's parent";
     EXPECT_EQ(IconLine(1542), TempPath("blue.png") + size);
     EXPECT_EQ(IconLine(1543), "") << "a missing icon shows the label alone";
     EXPECT_NE(HostErrors().find("no icon \"no-such-icon\""), std::string::npos) << HostErrors();
@@ -209,6 +218,7 @@ TEST_F(BarExtras, IconsComeFromTheUsersThemeHicolorAndPathsSizedToTheButton) {
     EXPECT_GE(PixelsOf(shot, 1541, "#00FF00"), square) << "the 16 pixel PNG in button 2";
     EXPECT_EQ(PixelsOf(shot, 1541, "#FF00FF"), 0) << "the 48 pixel one is farther";
     EXPECT_GE(PixelsOf(shot, 1542, "#0000FF"), square) << "the PNG by path in button 3";
+    EXPECT_GE(PixelsOf(shot, 1544, "#FFFF00"), square) << "the parent's PNG in button 5";
     for (const char* colour : {"#FF0000", "#00FF00", "#0000FF"})
         EXPECT_EQ(PixelsOf(shot, 1543, colour), 0) << colour << " in the button without icon";
     EXPECT_TRUE(HostErrors().find("clipped") == std::string::npos) << HostErrors();
