@@ -235,9 +235,13 @@ TEST_F(BarExtras, IconsComeFromTheUsersThemeHicolorAndPathsSizedToTheButton) {
         << "the changed file";
 }
 
+// A 192 dpi desktop has a screen to match, on which the bar is seen whole.
 class BarExtrasHighDpi : public BarExtras {
   protected:
-    BarExtrasHighDpi() { serverOptions_ = {"-dpi", "192"}; }
+    BarExtrasHighDpi() {
+        screen_ = "2560x2048x24";
+        serverOptions_ = {"-dpi", "192"};
+    }
 };
 
 // Without XSETTINGS the desktop's own setting names the theme; icons follow the DPI.
