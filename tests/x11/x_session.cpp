@@ -287,20 +287,27 @@ std::pair<std::string, std::string> XSession::OpenCaptureDialog() {
 }
 
 // A picture of this run's window: as large as the window and with more in it than one
-// colour and a frame.
+// colour and a frame. A window is published a moment before it is drawn, so the picture
+// is taken again until it shows something.
 void XSession::Screenshot(const std::string& window, const std::string& name) const {
     fs::create_directories(ArtifactDirectory());
     std::string path = ArtifactDirectory() + "/" + name + ".png";
-    fs::remove(path);
-    Run("timeout 10 import -window " + window + " '" + path + "'");
-    std::optional<Geometry> geometry = WindowGeometry(window);
-    ASSERT_TRUE(geometry) << "window " << window << " of " << name << " is gone";
-    std::string picture = Run("identify -format '%w %h %k' '" + path + "'");
+    std::optional<Geometry> geometry;
     int w = 0, h = 0, colours = 0;
-    ASSERT_EQ(std::sscanf(picture.c_str(), "%d %d %d", &w, &h, &colours), 3)
-        << "no picture of " << name << " in " << path;
-    EXPECT_EQ(w, geometry->w) << name;
-    EXPECT_EQ(h, geometry->h) << name;
+    auto drawn = [&] {
+        fs::remove(path);
+        Run("timeout 10 import -window " + window + " '" + path + "'");
+        geometry = WindowGeometry(window);
+        std::string picture = Run("identify -format '%w %h %k' '" + path + "'");
+        if (std::sscanf(picture.c_str(), "%d %d %d", &w, &h, &colours) != 3)
+            w = h = colours = 0;
+        return geometry && w == geometry->w && h == geometry->h && colours > 2;
+    };
+    if (WaitUntilTrue(drawn, 10))
+        return;
+    ASSERT_TRUE(geometry) << "window " << window << " of " << name << " is gone";
+    EXPECT_EQ(w, geometry->w) << name << " in " << path;
+    EXPECT_EQ(h, geometry->h) << name << " in " << path;
     EXPECT_GT(colours, 2) << name << " shows nothing";
 }
 
