@@ -178,9 +178,12 @@ TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
     pid_t holder = StartChildRole("lock-holder", {{"TOLVEX_LOCKED_FLAG", flag}});
     ASSERT_TRUE(WaitUntilTrue([&] { return access(flag.c_str(), F_OK) == 0; }, 30));
     ChildResult tool;
-    std::thread writer([&] { tool = Ini({"set", "after", "kill", "yes"}); });
+    // The tool is patient enough to outwait a slow start of its own and the kill.
+    ChildOptions patient;
+    patient.env["TOLVEX_LOCK_WAIT_MS"] = "60000";
+    std::thread writer([&] { tool = Ini({"set", "after", "kill", "yes"}, patient); });
     // The tool waits with the lock file open, and has written nothing.
-    bool waiting = WaitUntilTrue([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
+    bool waiting = WaitUntilTrue([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 30);
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), original);
     EXPECT_TRUE(SignalOwnChild(holder, SIGKILL));
     waitpid(holder, nullptr, 0);

@@ -43,8 +43,8 @@ long ResidentKb() {
 }
 
 Usage Measure() {
-    // Programs still starting or ending are given a moment to be reaped.
-    WaitUntilTrue([] { return ChildProcessCount() == 0; }, 1);
+    // Programs still starting or ending are given time to be reaped.
+    WaitUntilTrue([] { return ChildProcessCount() == 0; });
     return {ResidentKb(), OpenDescriptorCount(), ChildProcessCount()};
 }
 

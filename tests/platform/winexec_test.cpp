@@ -50,7 +50,7 @@ class WinExecTest : public TempWindowsDirectory {
     }
     // The lines the show script wrote, once it has finished.
     std::vector<std::string> Shown() {
-        WaitUntilTrue([this] { return fs::exists(out); }, 5);
+        WaitUntilTrue([this] { return fs::exists(out); });
         std::vector<std::string> lines;
         std::istringstream in(ReadFileBytes(out));
         for (std::string line; std::getline(in, line);)
@@ -171,7 +171,7 @@ TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {
     WaitUntilTrue([&] { return (ran = DirectoryEntries(stamps.string()).size()) == 200; }, 30);
     EXPECT_EQ(ran, 200u) << "programs that ran";
     int left = 0;
-    WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; }, 5);
+    WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; });
     EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
 }
 

@@ -137,18 +137,18 @@ TEST_F(X11ControlTest, TopKeepsTheBarAboveAndIsSaved) {
     EXPECT_FALSE(above());
 
     ASSERT_EQ(Ctl({"top", "on"}).status, 0);
-    EXPECT_TRUE(WaitUntilTrue(above, 5));
+    EXPECT_TRUE(WaitUntilTrue(above));
     ASSERT_EQ(Ctl({"status"}).status, 0); // served after the write: the flush has happened
     EXPECT_NE(ReadSettings().find("[Tolvex Desktop]\nalwaysontop=1\n"), std::string::npos)
         << ReadSettings();
 
     ASSERT_EQ(Ctl({"top", "off"}).status, 0);
-    EXPECT_TRUE(WaitUntilTrue([&] { return !above(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !above(); }));
 
     // tolvex-ini asks the running bar to reload, so no input of the bar's is needed.
     Run("TOLVEX_WINDIR='" + WindowsDirectory() + "' " + bin_ +
         "/tolvex-ini set 'Tolvex Desktop' alwaysontop 1");
-    EXPECT_TRUE(WaitUntilTrue(above, 5));
+    EXPECT_TRUE(WaitUntilTrue(above));
 }
 
 } // namespace

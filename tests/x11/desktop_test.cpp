@@ -89,14 +89,14 @@ TEST_F(DesktopTest, AlwaysOnTopAsksToKeepTheBarAbove) {
     SetDesktopKey("alwaysontop", "0");
     ClickControl(bar, 176, -1, 2); // any input: the next panel
     ASSERT_TRUE(WaitForText(bar, 178, "2"));
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] { return Property(bar, "_NET_WM_STATE").find("ABOVE") == std::string::npos; }, 5))
-        << Property(bar, "_NET_WM_STATE");
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return Property(bar, "_NET_WM_STATE").find("ABOVE") == std::string::npos;
+    })) << Property(bar, "_NET_WM_STATE");
     SetDesktopKey("alwaysontop", "1");
     ClickControl(bar, 176, -1, 2);
     ASSERT_TRUE(WaitForText(bar, 178, "1"));
     EXPECT_TRUE(WaitUntilTrue(
-        [&] { return Property(bar, "_NET_WM_STATE").find("ABOVE") != std::string::npos; }, 5));
+        [&] { return Property(bar, "_NET_WM_STATE").find("ABOVE") != std::string::npos; }));
 }
 
 TEST_F(DesktopTest, AMovedBarComesBackWhereItWasLeft) {

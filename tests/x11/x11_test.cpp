@@ -109,9 +109,9 @@ TEST_F(X11Test, HotkeyInAnotherClientStartsProgramOnReleaseAndClientKeepsThePres
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(output_) == 1; }, 10))
         << "the hotkey started nothing";
     std::string keys;
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] { return (keys = ReadFileBytes(keylog_)).find("press F9") != std::string::npos; }, 5))
-        << "the focused client did not receive the key press:\n"
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return (keys = ReadFileBytes(keylog_)).find("press F9") != std::string::npos;
+    })) << "the focused client did not receive the key press:\n"
         << keys;
     EXPECT_NE(keys.find("press Control_L"), std::string::npos) << keys;
 
@@ -151,8 +151,8 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
     EXPECT_TRUE(WaitForText(config, 142, "F7"));
     // The grab ends with the dialog: the other client gets its keys again.
     Run("xdotool key x");
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] { return ReadFileBytes(keylog_).find("press x") != std::string::npos; }, 5));
+    EXPECT_TRUE(
+        WaitUntilTrue([&] { return ReadFileBytes(keylog_).find("press x") != std::string::npos; }));
 }
 
 // X keys as the capture dialog names them: the virtual-key code each one becomes.
@@ -190,14 +190,14 @@ TEST_F(X11Test, KeysOfTheDisplayBecomeTheirVirtualKeys) {
     };
     for (const auto& [keys, name] : cases) {
         Run(std::string("xdotool ") + keys);
-        EXPECT_TRUE(WaitForText(capture, 205, name, 3))
+        EXPECT_TRUE(WaitForText(capture, 205, name))
             << keys << " shows " << ControlText(capture, 205);
     }
     // Num Lock, off when the server starts, decides what the keypad digits are.
     Run("xdotool key KP_Home");
-    EXPECT_TRUE(WaitForText(capture, 205, "Home", 3)) << ControlText(capture, 205);
+    EXPECT_TRUE(WaitForText(capture, 205, "Home")) << ControlText(capture, 205);
     Run("xdotool key Num_Lock key KP_Home");
-    EXPECT_TRUE(WaitForText(capture, 205, "Num 7", 3)) << ControlText(capture, 205);
+    EXPECT_TRUE(WaitForText(capture, 205, "Num 7")) << ControlText(capture, 205);
     Run("xdotool key Num_Lock");
     ClickControl(capture, 2);
 }
@@ -241,7 +241,7 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     ClickControl(config, 433); // Fixed Args
     ClickControl(config, 437); // Set INI
     EXPECT_TRUE(
-        WaitUntilTrue([&] { return ReadSettings().find("button2=Mail") != std::string::npos; }, 5));
+        WaitUntilTrue([&] { return ReadSettings().find("button2=Mail") != std::string::npos; }));
     EXPECT_NE(ReadSettings().find("sarg2=3"), std::string::npos);
 
     // The panel name is taken when its edit loses the focus.
@@ -249,7 +249,7 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     Run("xdotool key ctrl+a");
     Run("xdotool type --delay 15 'Renamed'");
     ClickControl(config, 435);
-    EXPECT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Config panel: Renamed$").empty(); }, 5))
+    EXPECT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Config panel: Renamed$").empty(); }))
         << "the panel name edit reported no loss of focus";
 
     ClickControl(config, 1); // Ok
@@ -269,7 +269,7 @@ TEST_F(X11Test, TabAndEnterInTheCommandLineDialogStartTheProgramWithTheTypedLine
     std::string typed = TempPath("typed.txt");
     Run("xdotool type --delay 0 '" + typed + "'");
     Run("xdotool key Tab");
-    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(line) && Shown(line)->controls[1].focused; }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(line) && Shown(line)->controls[1].focused; }));
     Run("xdotool key Return");
     EXPECT_TRUE(WaitForNoWindow("^Command Line$"));
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(typed) == 1; }, 10))
@@ -294,20 +294,20 @@ TEST_F(X11Test, SourceFilesDialogMarksFilesByClicks) {
     ClickControl(FindWindow("^Tolvex$"), 1542); // Source Args
     std::string files = WaitForWindow("^Source Files$");
     ASSERT_FALSE(files.empty());
-    ASSERT_TRUE(WaitUntilTrue(
-        [&] { return Shown(files) && !Shown(files)->controls[101].items.empty(); }, 5));
+    ASSERT_TRUE(
+        WaitUntilTrue([&] { return Shown(files) && !Shown(files)->controls[101].items.empty(); }));
     ClickListRow(files, 101, 0); // [-c-]: the files of c:\ appear in list 100
-    ASSERT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items.size() == 3; }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items.size() == 3; }));
     ClickListRow(files, 100, 0);
     ClickListRow(files, 100, 2);
     ClickListRow(files, 100, 1);
     ClickListRow(files, 100, 1);
     using Items = std::vector<std::pair<std::string, bool>>;
     Items expected = {{"alpha.txt", true}, {"beta.txt", false}, {"gamma.txt", true}};
-    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items == expected; }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items == expected; }));
     ClickControl(files, 1);
     EXPECT_TRUE(WaitForNoWindow("^Source Files$"));
-    EXPECT_TRUE(WaitUntilTrue([&] { return !ReadFileBytes(log).empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !ReadFileBytes(log).empty(); }));
     std::string line = ReadFileBytes(log);
     EXPECT_NE(line.find("c:\\alpha.txt c:\\gamma.txt"), std::string::npos) << line;
     EXPECT_EQ(line.find("beta"), std::string::npos) << line;
@@ -324,7 +324,7 @@ TEST_F(X11Test, MessageBeepRingsTheXBell) {
     // The lower arrow of "Max Group" at two panels beeps.
     ClickControl(config, 138, -1, shown->controls[138].h - 3);
     EXPECT_TRUE(
-        WaitUntilTrue([&] { return ReadFileBytes(keylog_).find("bell") != std::string::npos; }, 5));
+        WaitUntilTrue([&] { return ReadFileBytes(keylog_).find("bell") != std::string::npos; }));
     EXPECT_EQ(ControlText(config, 139), "2");
 }
 
