@@ -1,5 +1,6 @@
 #include "platform/x11/keys.h"
 
+#include "platform/user/input_sources.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/xkb_layout.h"
 
@@ -162,6 +163,8 @@ void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     // X hands every keystroke to its client; the platform only acts on the dialog keys
     // that reach our own windows.
     event.hookOnly = !IsDialogKey(keycode) || !(ours || CoreEventQueued(keycode, press, time));
+    if (event.hookOnly && !ours && SystemKeysFromCompositor())
+        return;
     TheInbox().Push(std::move(event));
 }
 

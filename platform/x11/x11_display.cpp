@@ -1,6 +1,8 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
+#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/lifecycle.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/descriptor_watch.h"
@@ -33,6 +35,16 @@ bool EnvFlag(const char* name) {
     return EnvNumber(name) != 0;
 }
 
+// The server went away: nothing can be shown any more. Settings are flushed on the way
+// out; a compositor that took its XWayland down with it is named instead.
+int OnDisplayLost(::Display*) {
+    if (!tolvex::ReportCompositorLostWithTheDisplay()) {
+        const char* name = std::getenv("DISPLAY");
+        std::fprintf(stderr, "tolvex: lost the X display %s; the host ends\n", name ? name : "");
+    }
+    tolvex::PlatformExit(2);
+}
+
 class X11Display : public tolvex::Display {
   public:
     explicit X11Display(InputSource* script) : script_(script) {}
@@ -56,6 +68,7 @@ class X11Display : public tolvex::Display {
             return false;
         }
         fl_open_display(display);
+        XSetIOErrorHandler(OnDisplayLost);
         NameWindowClass();
         SetCurrentScale(ScaleOfDisplay(display));
         Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
@@ -83,6 +96,7 @@ class X11Display : public tolvex::Display {
         XBell(fl_display, 0);
         XFlush(fl_display);
     }
+    int ServerConnection() const override { return ConnectionNumber(fl_display); }
     void DesktopSettingsChanged() override {
         ApplyDesktopSettings();
         XFlush(fl_display);
