@@ -97,28 +97,42 @@ class SwayHotkeys {
         SetSystemKeysFromCompositor(false);
     }
 
-    // Binds what the table file holds now, in place of what was bound before.
+    // Binds what the table file holds now, in place of what was bound before: bindings
+    // that stay are left in place, so that their keys never go unbound meanwhile.
     void Bind() {
-        Unbind();
-        if (lifted_ || !ipc_.Connected())
+        if (lifted_ || !ipc_.Connected()) {
+            Unbind();
             return;
+        }
         std::string error;
         std::optional<std::vector<EnabledHotkey>> hotkeys =
             ReadEnabledHotkeys(HotkeyTableFilePath(), &error);
         if (!hotkeys) {
+            Unbind();
             Say("tolvex: no hotkeys for the compositor: " + error);
             return;
         }
         BindingPlan plan = PlanBindings(*hotkeys, layout_, user_);
         for (const LeftCombination& left : plan.left)
             Refused(left.hotkey, left.combo, left.why);
-        std::vector<std::string> commands;
+        const std::set<SwayBinding> wanted(plan.bindings.begin(), plan.bindings.end());
+        std::vector<SwayBinding> stale, kept;
+        for (const SwayBinding& binding : bound_)
+            (wanted.count(binding) ? kept : stale).push_back(binding);
+        Remove(stale);
+        bound_ = std::move(kept);
+        const std::set<SwayBinding> have(bound_.begin(), bound_.end());
+        std::vector<SwayBinding> added;
         for (const SwayBinding& binding : plan.bindings)
+            if (!have.count(binding))
+                added.push_back(binding);
+        std::vector<std::string> commands;
+        for (const SwayBinding& binding : added)
             commands.push_back(BindCommand(binding));
         std::vector<std::string> errors = Commands(commands);
-        for (size_t i = 0; i < plan.bindings.size(); ++i) {
+        for (size_t i = 0; i < added.size(); ++i) {
             if (errors[i].empty())
-                bound_.push_back(plan.bindings[i]);
+                bound_.push_back(added[i]);
             else
                 Say("tolvex: the compositor refused " + commands[i] + ": " + errors[i]);
         }
@@ -154,16 +168,21 @@ class SwayHotkeys {
   private:
     void Unbind() {
         SetSystemKeysFromCompositor(false);
-        if (bound_.empty())
+        std::vector<SwayBinding> bound = std::move(bound_);
+        bound_.clear();
+        Remove(bound);
+        if (!bound.empty())
+            Record();
+    }
+
+    void Remove(const std::vector<SwayBinding>& bindings) {
+        if (bindings.empty())
             return;
         std::vector<std::string> commands;
-        for (const SwayBinding& binding : bound_)
+        for (const SwayBinding& binding : bindings)
             commands.push_back(UnbindCommand(binding));
-        size_t count = bound_.size();
-        bound_.clear();
         Commands(commands);
-        Record();
-        Trace("unbound " + std::to_string(count));
+        Trace("unbound " + std::to_string(bindings.size()));
     }
 
     // What a host before this one left bound (killed, it could not remove it).
