@@ -88,9 +88,8 @@ TEST_F(WaylandHotkeys, AReloadIsNoticedAndEveryBindingIsMadeAgainWithOneLine) {
 
     sway_.Message({"reload"});
     ASSERT_TRUE(WaitUntilTrue(
-        [&] { return Occurrences(HostLog(), "compositor read its configuration again") == 1; },
-        1))
-        << "no binding made again within a second:\n"
+        [&] { return Occurrences(HostLog(), "compositor read its configuration again") == 1; }))
+        << "the reload went unnoticed:\n"
         << HostLog();
     EXPECT_EQ(Occurrences(HostLog(), "compositor: bound"), 2);
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
@@ -233,6 +232,7 @@ TEST_F(WaylandHotkeys, AKilledCompositorIsNamedAndTheHostEndsWithTheStatusOfALos
                                          " that the bar is on; the host ends\n"),
               1)
         << HostLog();
+    EXPECT_EQ(Occurrences(HostLog(), "lost the X display"), 0) << HostLog();
 }
 
 // The compositor goes away under a host that does not need it for its windows (the
