@@ -181,4 +181,22 @@ TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
     EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
 }
 
+// With no host, the settings file is read: a hotkey that only the settings have (the table
+// file was never made) is in the lines, and a settings file without panels is named.
+TEST(CtlBindingsWithoutHost, TheSettingsFileIsReadWhenNoHostRuns) {
+    TemporaryWindowsDirectory folder("tolvex-ctl-no-host");
+    WriteHotkeySettings(folder.Windows(), TOLVEX_BIN_DIR, {{0x24, 2, folder.InRoot("home")}});
+    const Environment env = {{"TOLVEX_WINDIR", folder.Windows()}};
+    ProgramRun run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "sway"}, env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "bindsym --release Shift+Home exec tolvex-ctl key shift+home\n"
+                       "bindsym --release Shift+KP_Home exec tolvex-ctl key shift+home\n");
+    EXPECT_EQ(RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "kde"}, env).status,
+              1);
+    WriteFileBytes(folder.Windows() + "/Tolvex.ini", "[user1]\n");
+    run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "gnome"}, env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no panel count"), std::string::npos) << run.err;
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
+#include "tools/tolvex-ini/desktop_lines.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace {
 constexpr int kBadUse = 2;
 constexpr const char* kUsage =
     "usage: tolvex-ini [--file PATH] get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
-    " | sections | keys SECTION";
+    " | sections | keys SECTION | bindings DESKTOP";
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "tolvex-ini: %s\n", message.c_str());
@@ -135,6 +136,13 @@ int main(int argc, char** argv) {
         NeedArgs(r, 0, 0);
         MustRead(r);
         return List(tolvex::ProfileSections(r.file));
+    }
+    // The hotkeys of the bar's own settings file, as tolvex-ctl bindings gives them.
+    if (r.command == "bindings") {
+        NeedArgs(r, 1, 1);
+        if (r.file != "Tolvex.ini")
+            Fail("bindings reads the bar's own settings file; --file does not go with it");
+        return PrintDesktopBindingLines(r.args[0]);
     }
     if (r.command == "keys") {
         NeedArgs(r, 1, 1);

@@ -1,0 +1,56 @@
+#include "tools/tolvex-ini/desktop_lines.h"
+#include "core/scratch_buffers.h"
+#include "core/state.h"
+#include "core/tolvex.h"
+#include "platform/compositor/desktop_bindings.h"
+
+#include <cstdio>
+
+namespace {
+
+using tolvex::compositor::EnabledHotkey;
+
+// The library's own table, rebuilt from the settings in memory: the table file stays as
+// it is.
+std::vector<EnabledHotkey> HotkeysOfTheSettings() {
+    std::vector<EnabledHotkey> hotkeys;
+    const int panels = g_state.panelCount < MAX_PANELS ? g_state.panelCount : int{MAX_PANELS};
+    for (int panel = 1; panel <= panels; ++panel) {
+        for (int button = 0; button < HOTKEY_BUTTONS; ++button) {
+            const HotkeyEntry& entry = g_state.HotkeyTable[panel][button];
+            if (entry.enabled != 0)
+                hotkeys.push_back({panel, button + 1,
+                                   {entry.key, uint16_t(entry.modifiers & (MOD_ALT | MOD_SHIFT | MOD_CTRL))}});
+        }
+    }
+    return hotkeys;
+}
+
+} // namespace
+
+int PrintDesktopBindingLines(const std::string& desktop) {
+    if (!AllocateScratchBuffers()) {
+        std::fprintf(stderr, "tolvex-ini: out of memory\n");
+        return 2;
+    }
+    const bool counted = ReadPanelCountText();
+    if (counted) {
+        TakePanelCount();
+        BuildHotkeyTable();
+    }
+    std::vector<EnabledHotkey> hotkeys = counted ? HotkeysOfTheSettings() : std::vector<EnabledHotkey>{};
+    ReleaseScratchBuffers();
+    if (!counted) {
+        std::fprintf(stderr, "tolvex-ini: the settings file has no panel count ([butsys] usenum)\n");
+        return 1;
+    }
+    std::optional<std::vector<std::string>> lines =
+        tolvex::compositor::DesktopBindingLines(desktop, hotkeys);
+    if (!lines) {
+        std::fprintf(stderr, "tolvex-ini: DESKTOP must be sway, hyprland or gnome\n");
+        return 1;
+    }
+    for (const std::string& line : *lines)
+        std::printf("%s\n", line.c_str());
+    return 0;
+}
