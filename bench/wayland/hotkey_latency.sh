@@ -119,8 +119,9 @@ with_host() { # name focus-criteria host-environment...
 
 with_host compositor '[app_id="foot"]' TOLVEX_COMPOSITOR=on
 with_host x11 '[title="^keylog$"]' TOLVEX_COMPOSITOR=off
-# The compositor alone: its own binding starts the program (through sh, as its user).
-swaymsg "bindsym F9 exec $bin/tolvex-stamp $runtime/launches" >/dev/null
+# The compositor alone: its own release binding, as the host makes, starts the program
+# (through sh, as its user).
+swaymsg "bindsym --release F9 exec $bin/tolvex-stamp $runtime/launches" >/dev/null
 presses_to sway '[app_id="foot"]' "$runtime/launches"
 
 echo "| route | focused client | F9 sent with wtype to program running, median | 90th percentile | presses |"
