@@ -12,14 +12,6 @@ namespace {
 // focused client, as the X11 display does, and never repeats.
 constexpr char kFlags[] = "--release";
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 std::string Combination(const SwayBinding& binding) {
     return std::string(binding.byCode ? "bindcode " : "bindsym ") + kFlags + " " +
            SwayCombo(binding.pressed.modifiers, binding.key);
@@ -30,6 +22,14 @@ bool KeyNameChar(char c) {
 }
 
 } // namespace
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
 
 std::string SwayCombo(uint16_t modifiers, const std::string& keyName) {
     std::string combo;

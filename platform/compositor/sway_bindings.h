@@ -6,8 +6,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tolvex::compositor {
+
+// The words of a line, as sway splits a command or a configuration line at blanks.
+std::vector<std::string> Words(const std::string& line);
 
 // "Ctrl+Mod1+Shift+q" for the key name given (a keysym name or a keycode).
 std::string SwayCombo(uint16_t modifiers, const std::string& keyName);

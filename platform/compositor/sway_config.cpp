@@ -1,4 +1,5 @@
 #include "platform/compositor/sway_config.h"
+#include "platform/compositor/sway_bindings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,14 +17,6 @@ std::string Lower(std::string text) {
     for (char& c : text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
 }
 
 std::string Unquoted(std::string word) {

@@ -39,6 +39,15 @@ void WaylandHotkeys::StartSway(const std::string& config) {
     ASSERT_TRUE(sway_.Start(config, &why)) << why;
 }
 
+void WaylandHotkeys::StartWithKeyboard(const std::vector<HotkeyButton>& buttons) {
+    StartSway();
+    WriteSettings(buttons);
+    StartFoot();
+    StartKeyboard("us", "", 0);
+    StartHost();
+    FocusFoot();
+}
+
 void WaylandHotkeys::WriteSettings(const std::vector<HotkeyButton>& buttons) {
     WriteHotkeySettings(windir_, bin_, buttons);
     ASSERT_TRUE(MakeHotkeyTableFile(windir_, bin_));

@@ -21,6 +21,8 @@ class WaylandHotkeys : public ::testing::Test {
     void TearDown() override;
 
     void StartSway(const std::string& config = "");
+    // sway, these hotkeys, foot with the focus, the test's keyboard (US) and the host.
+    void StartWithKeyboard(const std::vector<HotkeyButton>& buttons);
     void WriteSettings(const std::vector<HotkeyButton>& buttons);
     // A client of the session in a folder of its own, for its output.
     std::unique_ptr<HostProcess> StartClient(const std::string& name,

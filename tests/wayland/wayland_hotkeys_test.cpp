@@ -20,12 +20,7 @@ namespace {
 constexpr int kF9Key = 120, kF8Key = 119, kQKey = 'Q';
 
 TEST_F(WaylandHotkeys, HotkeysLaunchOnReleaseWithMoreModifiersHeldAndThePressReachesFoot) {
-    StartSway();
-    WriteSettings({{kF9Key, 0, Output("f9.txt")}, {kQKey, 5, Output("ctrl-alt-q.txt")}});
-    StartFoot();
-    StartKeyboard("us", "", 0);
-    StartHost();
-    FocusFoot();
+    StartWithKeyboard({{kF9Key, 0, Output("f9.txt")}, {kQKey, 5, Output("ctrl-alt-q.txt")}});
     WatchBindings();
 
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
@@ -79,12 +74,7 @@ TEST_F(WaylandHotkeys, AHeldKeyLaunchesOnceAndTheSwayLinesFireOnceToo) {
 }
 
 TEST_F(WaylandHotkeys, AReloadIsNoticedAndEveryBindingIsMadeAgainWithOneLine) {
-    StartSway();
-    WriteSettings({{kF9Key, 0, Output("f9.txt")}, {kQKey, 5, Output("ctrl-alt-q.txt")}});
-    StartFoot();
-    StartKeyboard("us", "", 0);
-    StartHost();
-    FocusFoot();
+    StartWithKeyboard({{kF9Key, 0, Output("f9.txt")}, {kQKey, 5, Output("ctrl-alt-q.txt")}});
 
     sway_.Message({"reload"});
     ASSERT_TRUE(WaitUntilTrue(
