@@ -1,8 +1,11 @@
 // tolvex-ctl: drives the running bar of this display through its control socket.
 #include "platform/control/control.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,7 +44,8 @@ const char HELP_TAIL[] =
     "  tolvex-ctl toggle        show the bar, or hide it when it is shown\n"
     "  tolvex-ctl status        print pid, display, panel, bar shown or hidden, settings\n"
     "  tolvex-ctl key ctrl+alt+q   the hotkey Ctrl+Alt+Q, as from a desktop's own binding\n"
-    "  tolvex-ctl bindings sway    lines for the sway config that bind every hotkey so\n";
+    "  tolvex-ctl bindings sway    lines for the sway config that bind every hotkey (with\n"
+    "                              no host running, from the settings file)\n";
 
 void PrintHelp() {
     std::fputs(HELP_HEAD, stdout);
@@ -53,6 +57,22 @@ void PrintHelp() {
 [[noreturn]] void BadUse(const std::string& message) {
     std::fprintf(stderr, "tolvex-ctl: %s (see tolvex-ctl --help)\n", message.c_str());
     std::exit(kBadUse);
+}
+
+// With no host, the settings file itself is read, by tolvex-ini beside this program: it
+// carries the library, which this program does without to start fast.
+void BindingsFromTheSettings(const std::string& desktop) {
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    std::string program(self, size_t(length));
+    program = program.substr(0, program.rfind('/') + 1) + "tolvex-ini";
+    execl(program.c_str(), "tolvex-ini", "bindings", desktop.c_str(), static_cast<char*>(nullptr));
+    std::fprintf(stderr, "tolvex-ctl: no host runs, and %s, which reads the settings without one, "
+                         "cannot start: %s\n",
+                 program.c_str(), std::strerror(errno));
+    std::exit(kNoHost);
 }
 
 struct Command {
@@ -103,11 +123,11 @@ int Run(const std::vector<std::string>& arguments) {
         BadUse(reason);
     std::string path =
         control::SocketPath(command.socket, control::DisplaySocketName(command.display), &reason);
-    if (path.empty()) {
-        std::fprintf(stderr, "tolvex-ctl: %s\n", reason.c_str());
-        return kNoHost;
-    }
-    std::optional<control::Reply> reply = control::Ask(path, *request, &reason);
+    bool noHost = path.empty();
+    std::optional<control::Reply> reply =
+        noHost ? std::nullopt : control::Ask(path, *request, &reason, &noHost);
+    if (!reply && noHost && request->verb == "bindings")
+        BindingsFromTheSettings(request->arguments[0]);
     if (!reply) {
         std::fprintf(stderr, "tolvex-ctl: %s\n", reason.c_str());
         return kNoHost;
