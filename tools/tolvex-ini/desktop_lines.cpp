@@ -1,7 +1,7 @@
 #include "tools/tolvex-ini/desktop_lines.h"
+#include "core/core.h"
 #include "core/scratch_buffers.h"
-#include "core/state.h"
-#include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
 
 #include <cstdio>
@@ -20,7 +20,7 @@ std::vector<EnabledHotkey> HotkeysOfTheSettings() {
             const HotkeyEntry& entry = g_state.HotkeyTable[panel][button];
             if (entry.enabled != 0)
                 hotkeys.push_back({panel, button + 1,
-                                   {entry.key, uint16_t(entry.modifiers & (MOD_ALT | MOD_SHIFT | MOD_CTRL))}});
+                                   {entry.key, uint16_t(entry.modifiers & MODIFIER_BITS)}});
         }
     }
     return hotkeys;
@@ -33,9 +33,9 @@ int PrintDesktopBindingLines(const std::string& desktop) {
         std::fprintf(stderr, "tolvex-ini: out of memory\n");
         return 2;
     }
-    const bool counted = ReadPanelCountText();
+    const bool counted = ReadPanelCountText(g_state.valueBuffer);
     if (counted) {
-        TakePanelCount();
+        g_state.panelCount = TakePanelCount(g_state.valueBuffer);
         BuildHotkeyTable();
     }
     std::vector<EnabledHotkey> hotkeys = counted ? HotkeysOfTheSettings() : std::vector<EnabledHotkey>{};
