@@ -232,11 +232,16 @@ class SwayHotkeys {
             Bind();
     }
 
+    // A keymap is compiled only for layouts not followed yet: keyboards come and go with
+    // every run of a typing tool, and a compile takes milliseconds.
     void ReadLayout() {
         std::optional<nlohmann::json> inputs = ipc_.Request(IpcType::GetInputs, "");
+        const std::vector<std::string> names =
+            inputs ? KeyboardLayoutNames(*inputs) : std::vector<std::string>{};
+        if (!layout_.keys.empty() && LayoutNamesText(names) == layout_.names)
+            return;
         std::string why;
-        std::optional<CompositorLayout> layout =
-            CompileLayout(inputs ? KeyboardLayoutNames(*inputs) : std::vector<std::string>{}, &why);
+        std::optional<CompositorLayout> layout = CompileLayout(names, &why);
         if (!layout) {
             Say("tolvex: the compositor's keyboard layout cannot be read (" + why +
                 "); the default layout is taken");

@@ -146,12 +146,16 @@ std::optional<CompositorLayout> CompileLayout(const std::vector<std::string>& na
         return std::nullopt;
     }
     CompositorLayout compiled;
-    compiled.names = names.empty() ? "default" : Joined(names, ", ");
+    compiled.names = LayoutNamesText(names);
     const xkb_keycode_t last = xkb_keymap_max_keycode(keymap.get());
     for (xkb_keycode_t keycode = xkb_keymap_min_keycode(keymap.get()); keycode <= last; ++keycode)
         compiled.keys.push_back(KeyOf(keymap.get(), keycode));
     compiled.layout = KeyboardLayout(compiled.keys);
     return compiled;
+}
+
+std::string LayoutNamesText(const std::vector<std::string>& names) {
+    return names.empty() ? "default" : Joined(names, ", ");
 }
 
 uint32_t KeysymOfName(const std::string& name) {

@@ -27,6 +27,10 @@ struct CompositorLayout {
 // Empty when there is none.
 std::vector<std::string> KeyboardLayoutNames(const nlohmann::json& inputs);
 
+// "Russian, English (US)", or "default" for no names: a layout's names as CompositorLayout
+// has them.
+std::string LayoutNamesText(const std::vector<std::string>& names);
+
 // The keymap of those layout names, as XKB's rules list them ("English (Dvorak)" is the
 // us layout's dvorak variant); with no names, the default keymap (XKB_DEFAULT_LAYOUT, else
 // us). nullopt, with the reason, for a name that no layout has.
