@@ -18,7 +18,6 @@
 #include <memory>
 #include <poll.h>
 #include <set>
-#include <sys/socket.h>
 #include <vector>
 
 namespace tolvex {
@@ -156,10 +155,7 @@ class SwayHotkeys {
         if (!displayIsTheCompositors_ || !events_.Connected())
             return false;
         pollfd hangup{events_.Descriptor(), POLLIN, 0};
-        if (poll(&hangup, 1, kCompositorGoneWaitMs) <= 0)
-            return false;
-        char byte;
-        if (recv(events_.Descriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+        if (poll(&hangup, 1, kCompositorGoneWaitMs) <= 0 || events_.ReadAvailable())
             return false;
         std::fprintf(stderr, "%s\n", LostLine().c_str());
         return true;
@@ -193,6 +189,7 @@ class SwayHotkeys {
                 commands.push_back(UnbindCommand(binding));
         Commands(commands);
         recordCleared_ = true;
+        Record(); // from now on the record names this host
         if (!commands.empty())
             Trace("removed " + std::to_string(commands.size()) + " left by an earlier host");
     }
