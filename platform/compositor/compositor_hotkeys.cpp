@@ -114,27 +114,7 @@ class SwayHotkeys {
         BindingPlan plan = PlanBindings(*hotkeys, layout_, user_);
         for (const LeftCombination& left : plan.left)
             Refused(left.hotkey, left.combo, left.why);
-        const std::set<SwayBinding> wanted(plan.bindings.begin(), plan.bindings.end());
-        std::vector<SwayBinding> stale, kept;
-        for (const SwayBinding& binding : bound_)
-            (wanted.count(binding) ? kept : stale).push_back(binding);
-        Remove(stale);
-        bound_ = std::move(kept);
-        const std::set<SwayBinding> have(bound_.begin(), bound_.end());
-        std::vector<SwayBinding> added;
-        for (const SwayBinding& binding : plan.bindings)
-            if (!have.count(binding))
-                added.push_back(binding);
-        std::vector<std::string> commands;
-        for (const SwayBinding& binding : added)
-            commands.push_back(BindCommand(binding));
-        std::vector<std::string> errors = Commands(commands);
-        for (size_t i = 0; i < added.size(); ++i) {
-            if (errors[i].empty())
-                bound_.push_back(added[i]);
-            else
-                Say("tolvex: the compositor refused " + commands[i] + ": " + errors[i]);
-        }
+        Apply(plan.bindings);
         Record();
         SetSystemKeysFromCompositor(!bound_.empty());
         Trace("bound " + std::to_string(bound_.size()));
@@ -162,6 +142,33 @@ class SwayHotkeys {
     }
 
   private:
+    // The bindings wanted in place of bound_: those that go are removed first, as a key
+    // that changes hotkey keeps its combination.
+    void Apply(const std::vector<SwayBinding>& wanted) {
+        const std::set<SwayBinding> wantedSet(wanted.begin(), wanted.end());
+        std::vector<SwayBinding> stale, kept;
+        for (const SwayBinding& binding : bound_)
+            (wantedSet.count(binding) ? kept : stale).push_back(binding);
+        Remove(stale);
+        bound_ = std::move(kept);
+        const std::set<SwayBinding> have(bound_.begin(), bound_.end());
+        std::vector<SwayBinding> added;
+        std::vector<std::string> commands;
+        for (const SwayBinding& binding : wanted) {
+            if (!have.count(binding)) {
+                added.push_back(binding);
+                commands.push_back(BindCommand(binding));
+            }
+        }
+        std::vector<std::string> errors = Commands(commands);
+        for (size_t i = 0; i < added.size(); ++i) {
+            if (errors[i].empty())
+                bound_.push_back(added[i]);
+            else
+                Say("tolvex: the compositor refused " + commands[i] + ": " + errors[i]);
+        }
+    }
+
     void Unbind() {
         SetSystemKeysFromCompositor(false);
         std::vector<SwayBinding> bound = std::move(bound_);
