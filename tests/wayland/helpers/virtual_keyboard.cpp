@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
     wl_proxy_marshal(proxy, kDestroy);
     wl_proxy_destroy(proxy);
     wl_display_roundtrip(display);
+    wl_proxy_destroy(globals.manager); // the manager and the seat have no destructor request
+    wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
     xkb_state_unref(state);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
