@@ -1,6 +1,7 @@
 // tolvex-host: loads the library, opens a bar beside a file list, and runs the message
 // loop until Exit or the end of input.
 #include "host/host.h"
+#include "platform/bus/scopes.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/headless/headless.h"
@@ -135,6 +136,8 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case HOST_KEY_MESSAGE:
         tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
         return TRUE;
+    case HOST_PRESS_MESSAGE: RunPress(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
+    case HOST_PRESS_DONE_MESSAGE: AnswerPress(); return TRUE;
     default: return FALSE;
     }
 }
@@ -172,6 +175,8 @@ int Run(const std::vector<std::string>& arguments) {
     if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
         return 2;
     }
+    TellFailedStarts();
+    tolvex::bus::PlaceStartsInScopes();
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);
     SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());

@@ -3,6 +3,7 @@
 // goes away.
 #include "platform/bus/bus.h"
 #include "platform/bus/notifications.h"
+#include "platform/bus/scopes.h"
 #include "platform/user/input_sources.h"
 #include "tests/support/bus_peer.h"
 #include "tests/support/child_process.h"
@@ -252,6 +253,29 @@ TEST_F(BusTest, NoBusAtAllIsSilentAndHarmless) {
     EXPECT_EQ(tolvex::bus::NameHasOwner(Bus::Session, kPeerName), std::nullopt);
     tolvex::bus::NotifyUser("summary", "body");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
+
+namespace {
+
+// What a unit name cannot hold, and the "-" that separates its parts, become \xHH.
+TEST(ScopeUnitNameTest, TheProgramsFileNameIsEscapedAsUnitNamesRequire) {
+    struct Case {
+        const char* path;
+        const char* unit;
+    } cases[] = {
+        {"/usr/bin/xclock", "app-tolvex-xclock-0123.scope"},
+        {"/usr/bin/gnome-terminal", "app-tolvex-gnome\\x2dterminal-0123.scope"},
+        {"/opt/My Tools/run.sh", "app-tolvex-run.sh-0123.scope"},
+        {"/home/u/.hidden", "app-tolvex-\\x2ehidden-0123.scope"},
+        {"/x/caf\xc3\xa9 b\\c:d_e", "app-tolvex-caf\\xc3\\xa9\\x20b\\x5cc:d_e-0123.scope"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tolvex::bus::ScopeUnitName(c.path, "0123"), c.unit) << c.path;
+    std::string longName = tolvex::bus::UnitNamePart(std::string(60, '-'));
+    EXPECT_EQ(longName.size(), 100u) << "whole escapes only";
+    EXPECT_EQ(longName.substr(96), "\\x2d");
 }
 
 } // namespace
