@@ -8,6 +8,7 @@
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
 #include "platform/x11/scaling.h"
+#include "platform/x11/startup_notification.h"
 #include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
@@ -64,6 +65,7 @@ class X11Display : public tolvex::Display {
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
         stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
+        startupNotification_.Start(DisplayString(display));
         return true;
     }
 
@@ -158,6 +160,7 @@ class X11Display : public tolvex::Display {
     Mirror mirror_;
     KeySource keys_;
     DescriptorWatch watch_;
+    StartupNotification startupNotification_;
     bool checkLayout_ = false;
     bool above_ = false;
     int stepMs_ = 0;

@@ -27,6 +27,7 @@ const std::string BIN = TOLVEX_BIN_DIR;
 
 struct Notification {
     std::string summary, body;
+    uint32_t replaces;
 };
 
 // Answers Notify as a notification server does, and keeps what it was asked to show.
@@ -37,7 +38,7 @@ int AnswerNotify(sd_bus_message* call, std::vector<Notification>* shown) {
                                      &body);
     if (result < 0)
         return result;
-    shown->push_back({summary, body});
+    shown->push_back({summary, body, replaces});
     return sd_bus_reply_method_return(call, "u", static_cast<uint32_t>(shown->size()));
 }
 
@@ -207,6 +208,8 @@ TEST_F(LaunchFeedbackTest, EachReasonIsToldByAClickAndByAPressWithOneNotificatio
         const FailingProgram& program = failing[i / 2];
         EXPECT_EQ(shown[i].summary, "Cannot start \"" + program.label + "\"");
         EXPECT_EQ(shown[i].body, "\"" + program.program + "\": " + program.reason);
+        // The same failure again replaces its notification (ids count from 1).
+        EXPECT_EQ(shown[i].replaces, i % 2 ? i : 0) << program.label;
     }
 }
 
