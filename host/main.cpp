@@ -2,6 +2,7 @@
 // loop until Exit or the end of input.
 #include "host/host.h"
 #include "platform/bus/scopes.h"
+#include "platform/compositor/activation_tokens.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/headless/headless.h"
@@ -177,6 +178,9 @@ int Run(const std::vector<std::string>& arguments) {
     }
     TellFailedStarts();
     tolvex::bus::PlaceStartsInScopes();
+    if (!tolvex::LaunchFeedbackOff()) {
+        tolvex::compositor::HandActivationTokens();
+    }
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);
     SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());

@@ -9,6 +9,7 @@ TOLVEX_PACKAGES=(
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
   libsystemd-dev dbus-daemon dbus-bin dunst libstartup-notification0-dev
+  libwayland-dev libwayland-bin wayland-protocols
 )
 
 ensure_packages() {

@@ -82,6 +82,11 @@ void TraceLaunch(const ProgramStart& start, const std::string& what) {
         std::fprintf(stderr, "tolvex: launch \"%s\": %s\n", start.program.c_str(), what.c_str());
 }
 
+bool LaunchFeedbackOff() {
+    const char* feedback = std::getenv("TOLVEX_LAUNCH_FEEDBACK");
+    return feedback && std::strcmp(feedback, "off") == 0;
+}
+
 void ResetStartsForTests() {
     TheStarts() = Starts{};
 }

@@ -48,6 +48,9 @@ void FinishStart(ProgramStart& start);
 bool TracingLaunches();
 void TraceLaunch(const ProgramStart& start, const std::string& what);
 
+// TOLVEX_LAUNCH_FEEDBACK=off: no startup notification and no activation token.
+bool LaunchFeedbackOff();
+
 void ResetStartsForTests();
 
 } // namespace tolvex

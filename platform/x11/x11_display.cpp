@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -29,11 +28,6 @@ namespace {
 int EnvNumber(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::atoi(value) : 0;
-}
-
-bool EnvIs(const char* name, const char* value) {
-    const char* set = std::getenv(name);
-    return set && std::strcmp(set, value) == 0;
 }
 
 bool EnvFlag(const char* name) {
@@ -71,7 +65,7 @@ class X11Display : public tolvex::Display {
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
         stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
-        if (!EnvIs("TOLVEX_LAUNCH_FEEDBACK", "off"))
+        if (!LaunchFeedbackOff())
             startupNotification_.Start(DisplayString(display));
         return true;
     }
