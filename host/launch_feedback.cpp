@@ -1,11 +1,12 @@
 // A program that cannot start is told to the user: one line on standard error, a desktop
 // notification naming the button and the program, and the reply to a press from outside.
-#include "core/bar_ids.h"
+#include "bar/bar_messages.h"
 #include "host/host.h"
 #include "platform/bus/notifications.h"
 #include "platform/kernel/program_start.h"
 #include "platform/user/message_loop.h"
-#include "settings/settings_file.h"
+#include "resources/panbar.h"
+#include "settings/settings_schema.h"
 
 #include <cstdio>
 
@@ -19,11 +20,11 @@ struct PressedButton {
 
 PressedButton g_pressed;
 
-// As the bar shows it: a missing label shows its own key name.
+// As the bar reads it (a missing label shows its own key name), but not cut.
 std::string LabelOf(int panel, int button) {
     char section[16], key[16], label[256];
     wsprintf(section, PANEL_SECTION_FORMAT, panel);
-    wsprintf(key, "button%d", button);
+    wsprintf(key, LABEL_KEY.name, button);
     GetPrivateProfileString(section, key, key, label, sizeof label, SETTINGS_FILE);
     return label;
 }

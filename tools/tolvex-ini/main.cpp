@@ -3,6 +3,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ constexpr const char* kUsage =
 }
 
 struct Request {
-    std::string file = "Tolvex.ini";
+    std::string file = SETTINGS_FILE;
     std::string command;
     std::vector<std::string> args;
 };
