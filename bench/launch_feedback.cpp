@@ -119,24 +119,57 @@ void MeasureClicks(benchmark::State& state, Host& host) {
     state.counters["scopes"] = TheDesktop().Scopes() - scopesBefore;
 }
 
-void ClickWithStartupNotificationAndScopes(benchmark::State& state) {
+Host& HostWithBoth() {
     static Host host("x11", {{"DISPLAY", TheDesktop().Display()},
                              {"DBUS_SESSION_BUS_ADDRESS", TheDesktop().Address()},
                              {"XDG_RUNTIME_DIR", TheDesktop().Root()},
                              {"TOLVEX_LAUNCH_FEEDBACK", ""}});
-    MeasureClicks(state, host);
+    return host;
 }
-BENCHMARK(ClickWithStartupNotificationAndScopes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Its runtime folder holds no user bus.
-void ClickWithBothOff(benchmark::State& state) {
+Host& HostWithNeither() {
     static Host host("x11", {{"DISPLAY", TheDesktop().Display()},
                              {"DBUS_SESSION_BUS_ADDRESS", ""},
                              {"XDG_RUNTIME_DIR", TheDesktop().Root() + "/off"},
                              {"TOLVEX_LAUNCH_FEEDBACK", "off"}});
-    MeasureClicks(state, host);
+    return host;
+}
+
+void ClickWithStartupNotificationAndScopes(benchmark::State& state) {
+    MeasureClicks(state, HostWithBoth());
+}
+BENCHMARK(ClickWithStartupNotificationAndScopes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void ClickWithBothOff(benchmark::State& state) {
+    MeasureClicks(state, HostWithNeither());
 }
 BENCHMARK(ClickWithBothOff)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Both hosts in turn in one loop, so that a change of the machine's load falls on both: the
+// time is that of the click with both on; "off_us" that of the one with both off.
+void ClickWithBothAgainstNeitherInOneLoop(benchmark::State& state) {
+    Host& both = HostWithBoth();
+    Host& neither = HostWithNeither();
+    if (!TheDesktop().Ready() || !both.Ready() || !neither.Ready()) {
+        state.SkipWithError("Xvfb, dbus-daemon or a host did not start");
+        return;
+    }
+    double on = 0, off = 0;
+    for (auto _ : state) {
+        double start = Now();
+        neither.Click();
+        off += neither.NextStamp() - start;
+        start = Now();
+        both.Click();
+        double took = both.NextStamp() - start;
+        on += took;
+        state.SetIterationTime(took);
+    }
+    state.counters["off_us"] = benchmark::Counter(off * 1e6 / double(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(off > 0 ? on / off : 0);
+}
+BENCHMARK(ClickWithBothAgainstNeitherInOneLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

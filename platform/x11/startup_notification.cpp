@@ -19,6 +19,7 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(15);
 constexpr auto kCheckEvery = std::chrono::milliseconds(500); // has the program ended?
+constexpr auto kCalibrateEvery = std::chrono::minutes(10);
 
 std::string FileName(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -79,21 +80,28 @@ bool StartupNotification::Start(const char* displayName) {
     clock_ = XCreateWindow(x_, root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                            CWEventMask, &attributes);
     timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    XFlush(x_);
+    ServerTime();
     WatchDescriptor(ConnectionNumber(x_), OnEvents, this);
     WatchDescriptor(timer_, OnTimer, this);
     AddStartWatcher(this);
     return true;
 }
 
-// The time of the server now, for the window manager's focus rules: a property change on
-// our own window comes back with it.
+// The server's time, for the window manager's focus rules: a property change on our own
+// window comes back with it. A round trip before every start would hold each start up, so
+// the server's clock is read now and then and followed on ours in between.
 Time StartupNotification::ServerTime() {
-    unsigned char none = 0;
-    XChangeProperty(x_, clock_, XA_WM_NAME, XA_STRING, 8, PropModeAppend, &none, 0);
-    XEvent event;
-    XWindowEvent(x_, clock_, PropertyChangeMask, &event);
-    return event.xproperty.time;
+    auto now = Clock::now();
+    if (!calibrated_ || now - calibrated_->at > kCalibrateEvery) {
+        unsigned char none = 0;
+        XChangeProperty(x_, clock_, XA_WM_NAME, XA_STRING, 8, PropModeAppend, &none, 0);
+        XEvent event;
+        XWindowEvent(x_, clock_, PropertyChangeMask, &event);
+        calibrated_ = Calibration{Clock::now(), event.xproperty.time};
+        return event.xproperty.time;
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - calibrated_->at);
+    return static_cast<Time>((calibrated_->serverTime + elapsed.count()) & 0xffffffffUL);
 }
 
 void StartupNotification::Preparing(ProgramStart& start) {

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ class StartupNotification : public StartWatcher {
     Time ServerTime();
     std::string TextProperty(Window window, Atom property);
 
+    struct Calibration {
+        Clock::time_point at;
+        Time serverTime;
+    };
+    std::optional<Calibration> calibrated_;
     ::Display* x_ = nullptr;
     SnDisplay* sn_ = nullptr;
     Window clock_ = 0; // an unmapped window of ours, whose property changes give the time
