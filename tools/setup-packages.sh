@@ -8,7 +8,9 @@ TOLVEX_PACKAGES=(
   clang libclang-rt-14-dev
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
-  libxkbcommon-dev libwayland-dev
+  libsystemd-dev dbus-daemon dbus-bin dunst libstartup-notification0-dev
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+  libglib2.0-dev librsvg2-dev xsettingsd
 )
 
 ensure_packages() {

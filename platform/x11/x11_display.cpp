@@ -6,10 +6,12 @@
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/descriptor_watch.h"
+#include "platform/x11/drop_target.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
 #include "platform/x11/scaling.h"
+#include "platform/x11/startup_notification.h"
 #include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
@@ -74,9 +76,12 @@ class X11Display : public tolvex::Display {
         Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
         if (!keys_.Start(display))
             return false;
+        drops_.Start(display);
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
         stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
+        if (!LaunchFeedbackOff())
+            startupNotification_.Start(DisplayString(display));
         return true;
     }
 
@@ -121,6 +126,7 @@ class X11Display : public tolvex::Display {
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
         ApplyDesktopSettings();
+        mirror_.RefreshExtras();
         mirror_.ShowPending();
         mirror_.PublishChanged();
         if (checkLayout_)
@@ -171,7 +177,9 @@ class X11Display : public tolvex::Display {
     bool scriptEnded_ = false;
     Mirror mirror_;
     KeySource keys_;
+    DropTarget drops_;
     DescriptorWatch watch_;
+    StartupNotification startupNotification_;
     bool checkLayout_ = false;
     bool above_ = false;
     int stepMs_ = 0;
