@@ -35,6 +35,13 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
+// Set once the compositor took the X display along and the host is ending: the display's
+// own loss, seen on the way out, is that one.
+bool& DisplayWentWithTheCompositor() {
+    static bool went = false;
+    return went;
+}
+
 class SwayHotkeys {
   public:
     SwayHotkeys(std::string socketPath, std::string recordPath)
@@ -132,7 +139,9 @@ class SwayHotkeys {
 
     // The X display went away: whether the compositor did too, taking it along.
     bool LostWithTheDisplay() {
-        if (!displayIsTheCompositors_ || !events_.Connected())
+        if (!displayIsTheCompositors_)
+            return false;
+        if (!events_.Connected())
             return false;
         pollfd hangup{events_.Descriptor(), POLLIN, 0};
         if (poll(&hangup, 1, kCompositorGoneWaitMs) <= 0 || events_.ReadAvailable())
@@ -371,8 +380,10 @@ class SwayHotkeys {
         Unbind();
         ipc_.Close();
         record_.Remove();
-        if (displayIsTheCompositors_)
+        if (displayIsTheCompositors_) {
+            DisplayWentWithTheCompositor() = true;
             PlatformExit(2);
+        }
     }
 
     // While the configuration dialog is open the library's hook is off, and the capture
@@ -453,7 +464,7 @@ void StopCompositorHotkeys() {
 }
 
 bool ReportCompositorLostWithTheDisplay() {
-    return Source() && Source()->LostWithTheDisplay();
+    return DisplayWentWithTheCompositor() || (Source() && Source()->LostWithTheDisplay());
 }
 
 } // namespace tolvex

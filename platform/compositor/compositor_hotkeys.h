@@ -24,7 +24,8 @@ void StopCompositorHotkeys();
 
 // For the X display, whose server went away: when it was the compositor's XWayland and
 // the compositor has gone too (waiting a moment for it), says so in the compositor's
-// line and returns true; else false, saying nothing.
+// line and returns true; true, saying nothing more, when the host already ends for that
+// reason; else false, saying nothing.
 bool ReportCompositorLostWithTheDisplay();
 
 } // namespace tolvex

@@ -40,6 +40,11 @@ bool EnvFlag(const char* name) {
 // The server went away: nothing can be shown any more. Settings are flushed on the way
 // out; a compositor that took its XWayland down with it is named instead.
 int OnDisplayLost(::Display*) {
+    // What runs on the way out may touch the display again: then the process just ends.
+    static bool ending = false;
+    if (ending)
+        _exit(2);
+    ending = true;
     if (!tolvex::ReportCompositorLostWithTheDisplay()) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "tolvex: lost the X display %s; the host ends\n", name ? name : "");
