@@ -6,6 +6,7 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 
 #include <cctype>
@@ -97,7 +98,7 @@ std::string FromItsDrive(const std::string& dosPath) {
 }
 
 [[noreturn]] void Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "tolvex-host: %s\n", message.c_str());
+    tolvex::Warn("%s", message.c_str());
     std::exit(status);
 }
 
@@ -191,5 +192,6 @@ int Run(const std::vector<std::string>& arguments) {
 } // namespace host
 
 int main(int argc, char** argv) {
+    tolvex::SetProgramName("tolvex-host");
     return host::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

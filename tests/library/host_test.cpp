@@ -154,11 +154,14 @@ TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
     }
 }
 
-// Status 1 is a failed expect; a display that cannot start is an error of the set-up.
+// Status 1 is a failed expect; a display that cannot start is an error of the set-up. The
+// display's module and the platform say why under the host's own name.
 TEST_F(HostProgramTest, ADisplayThatCannotStartEndsWithStatusTwo) {
     std::string output;
     EXPECT_EQ(Run("", "--display x11", output), 2) << output;
     EXPECT_NE(output.find("x11 display cannot start"), std::string::npos) << output;
+    for (const std::string& line : SplitLines(output))
+        EXPECT_EQ(line.rfind("tolvex-host: ", 0), 0u) << output;
 }
 
 // Exit while a launch waits in the command line dialog: the bar, the dialog and the

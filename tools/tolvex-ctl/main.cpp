@@ -1,5 +1,6 @@
 // tolvex-ctl: drives the running bar of this display through its control socket.
 #include "platform/control/control.h"
+#include "platform/kernel/messages.h"
 
 #include <cstdio>
 #include <string>
@@ -51,7 +52,7 @@ void PrintHelp() {
 }
 
 [[noreturn]] void BadUse(const std::string& message) {
-    std::fprintf(stderr, "tolvex-ctl: %s (see tolvex-ctl --help)\n", message.c_str());
+    tolvex::Warn("%s (see tolvex-ctl --help)", message.c_str());
     std::exit(kBadUse);
 }
 
@@ -104,17 +105,16 @@ int Run(const std::vector<std::string>& arguments) {
     std::string path =
         control::SocketPath(command.socket, control::DisplaySocketName(command.display), &reason);
     if (path.empty()) {
-        std::fprintf(stderr, "tolvex-ctl: %s\n", reason.c_str());
+        tolvex::Warn("%s", reason.c_str());
         return kNoHost;
     }
     std::optional<control::Reply> reply = control::Ask(path, *request, &reason);
     if (!reply) {
-        std::fprintf(stderr, "tolvex-ctl: %s\n", reason.c_str());
+        tolvex::Warn("%s", reason.c_str());
         return kNoHost;
     }
     if (!reply->ok) {
-        std::fprintf(stderr, "tolvex-ctl: %s\n",
-                     reply->items.empty() ? "refused" : reply->items[0].c_str());
+        tolvex::Warn("%s", reply->items.empty() ? "refused" : reply->items[0].c_str());
         return 1;
     }
     for (const std::string& item : reply->items)
@@ -125,5 +125,6 @@ int Run(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tolvex::SetProgramName("tolvex-ctl");
     return Run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,5 +1,6 @@
 // tolvex-ini: reads and changes a Tolvex settings file through the platform's own profile
 // code, so that a change made while the bar runs is safe and seen at its next input.
+#include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
@@ -19,7 +20,7 @@ constexpr const char* kUsage =
     " | sections | keys SECTION";
 
 [[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "tolvex-ini: %s\n", message.c_str());
+    tolvex::Warn("%s", message.c_str());
     // Not exit(): its flush would try a failed write once more after we said it failed.
     std::fflush(stdout);
     std::_Exit(kBadUse);
@@ -126,6 +127,7 @@ int List(const std::vector<std::string>& names) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tolvex::SetProgramName("tolvex-ini");
     Request r = Parse(argc, argv);
     if (r.command == "get")
         return Get(r);

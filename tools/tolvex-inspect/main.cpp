@@ -2,6 +2,7 @@
 // hotkey table file and names the hotkeys that can never fire. It never writes.
 // Exit status: 0 the files agree, 1 they differ, 2 unreadable input or bad usage.
 #include "inspect.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/windows_directory.h"
 
 #include <algorithm>
@@ -185,6 +186,7 @@ void PrintDeadHotkeys(const Settings& s, const TableFile& t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tolvex::SetProgramName("tolvex-inspect");
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fputs(USAGE, stderr);
@@ -194,7 +196,7 @@ int main(int argc, char** argv) {
     auto settings = ReadSettings(options.ini, error);
     auto table = settings ? ReadTableFile(options.table, error) : std::nullopt;
     if (!settings || !table) {
-        std::fprintf(stderr, "tolvex-inspect: %s\n", error.c_str());
+        tolvex::Warn("%s", error.c_str());
         return UNREADABLE;
     }
     LoadKeyNames();
