@@ -150,18 +150,18 @@ HWND OpenBarWindow() {
 
 int Run(const std::vector<std::string>& arguments) {
     std::string error;
-    std::optional<Options> options = ParseOptions(arguments, error);
+    std::optional<Options> options = ParseOptions(arguments, &error);
     if (!options) {
         Fail(error + " (see tolvex-host --help)", 2);
     }
     if (options->help) {
-        std::fputs(USAGE, stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
     }
     if (options->autostart) {
         return SetAutostart(*options->autostart);
     }
-    ExportPlatformSettings(arguments);
+    ApplyPlatformSettings(*options);
     const std::string directory =
         options->directory ? FromItsDrive(*options->directory) : CurrentDosDirectory();
     if (!IsDirectory(directory)) {
