@@ -53,8 +53,8 @@ uint16_t ParseDecimal(const std::string& text);
 int16_t ParsePanelCount(const std::string& text);
 
 // Both return nullopt, with the reason in error, when the file cannot be read.
-std::optional<Settings> ReadSettings(const std::string& path, std::string& error);
-std::optional<TableFile> ReadTableFile(const std::string& path, std::string& error);
+std::optional<Settings> ReadSettings(const std::string& path, std::string* error);
+std::optional<TableFile> ReadTableFile(const std::string& path, std::string* error);
 
 // The table that a bar would build from the settings file.
 Table BuildTable(const Settings& settings);

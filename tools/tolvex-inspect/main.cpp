@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
         return UNREADABLE;
     }
     std::string error;
-    auto settings = ReadSettings(options.ini, error);
-    auto table = settings ? ReadTableFile(options.table, error) : std::nullopt;
+    auto settings = ReadSettings(options.ini, &error);
+    auto table = settings ? ReadTableFile(options.table, &error) : std::nullopt;
     if (!settings || !table) {
         tolvex::Warn("%s", error.c_str());
         return UNREADABLE;
