@@ -16,7 +16,6 @@ enum {
     ID_FILES = 102,
     ID_BAR = 103,
     ID_EXIT = IDCANCEL,
-    BAR_CLOSED = 200,
     HOST_KEY_MESSAGE = 1100, // wParam key, lParam modifiers: a combination through the hook
 };
 

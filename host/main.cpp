@@ -1,5 +1,6 @@
 // tolvex-host: loads the library, opens a bar beside a file list, and runs the message
 // loop until Exit or the end of input.
+#include "bar/bar_messages.h"
 #include "host/host.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_hotkeys.h"
@@ -74,7 +75,7 @@ BOOL OnCommand(HWND window, WPARAM id, LPARAM lParam) {
         return TRUE;
     case ID_BAR: OpenBar(); return TRUE;
     case ID_EXIT: Finish();
-    case BAR_CLOSED: g_host.bar = 0; return TRUE;
+    case BAR_CLOSED_COMMAND: g_host.bar = 0; return TRUE;
     default: return FALSE;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 #include "tools/command_line/command_line.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
 
@@ -27,7 +28,7 @@ constexpr const char* kCommands =
 }
 
 struct Request {
-    std::string file = "Tolvex.ini";
+    std::string file = SETTINGS_FILE;
     std::string command;
     std::vector<std::string> args;
 };

@@ -1,8 +1,11 @@
 // Requests from outside the bar (the host's control socket and signals), carried by the
 // bar's private messages. A request is refused while the bar is disabled: one of its
 // dialogs is open and edits or uses the panel.
-#include "core/bar_ids.h"
-#include "core/tolvex.h"
+#include "bar/bar.h"
+#include "core/core.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
+#include "resources/panbar.h"
 
 namespace {
 
@@ -42,10 +45,10 @@ BOOL ReloadFromOutside(HWND bar) {
     if (!IsWindowEnabled(bar)) {
         return FALSE;
     }
-    if (!ReadPanelCountText()) {
+    if (!ReadPanelCountText(g_state.valueBuffer)) {
         return FALSE;
     }
-    TakePanelCount();
+    g_state.panelCount = TakePanelCount(g_state.valueBuffer);
     if (g_state.currentPanel < 1 || g_state.currentPanel > g_state.panelCount) {
         g_state.currentPanel = 1;
     }
