@@ -8,6 +8,7 @@ TOLVEX_PACKAGES=(
   clang libclang-rt-14-dev llvm
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
+  libglib2.0-dev librsvg2-dev xsettingsd
 )
 
 ensure_packages() {

@@ -6,6 +6,8 @@
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
 #include "tools/command_line/command_line.h"
+#include "tools/tolvex-ini/long_values.h"
+#include "tools/tolvex-ini/program_from_app.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
 
 #include <cstdio>
@@ -17,8 +19,8 @@
 namespace {
 
 constexpr int kBadUse = 2;
-constexpr const char* kCommands =
-    "get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE | sections | keys SECTION";
+constexpr const char* kCommands = "get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
+                                  " | sections | keys SECTION | app PANEL BUTTON ID|FILE.desktop";
 
 [[noreturn]] void Fail(const std::string& message) {
     tolvex::Warn("%s", message.c_str());
@@ -131,6 +133,9 @@ int Set(const Request& r) {
     std::string error;
     if (!tolvex::FlushProfile(r.file, &error))
         Fail(error);
+    std::string note = LongValueNote(r.args[0], r.args[1], r.args[2]);
+    if (!note.empty())
+        tolvex::Warn("%s", note.c_str());
     TellTheBar(r.file, r.args[0], r.args[1]);
     return 0;
 }
@@ -159,6 +164,12 @@ int main(int argc, char** argv) {
         NeedArgs(r, 1, 1);
         MustRead(r);
         return List(tolvex::ProfileKeys(r.file, r.args[0]));
+    }
+    if (r.command == "app") {
+        NeedArgs(r, 3, 3);
+        int status = ProgramFromApp(r.file, r.args[0], r.args[1], r.args[2]);
+        std::fflush(stdout);
+        std::_Exit(status); // the profile is flushed, or its write failed and was said
     }
     Fail("unknown command \"" + r.command + "\"; " + UsageLine());
 }
