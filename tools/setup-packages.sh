@@ -8,6 +8,8 @@ TOLVEX_PACKAGES=(
   clang libclang-rt-14-dev llvm
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
+  libsystemd-dev dbus-daemon dbus-bin dunst libstartup-notification0-dev
+  libwayland-dev libwayland-bin wayland-protocols
   libglib2.0-dev librsvg2-dev xsettingsd
 )
 

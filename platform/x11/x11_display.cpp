@@ -10,6 +10,7 @@
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
 #include "platform/x11/scaling.h"
+#include "platform/x11/startup_notification.h"
 #include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
@@ -67,6 +68,8 @@ class X11Display : public tolvex::Display {
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
         stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
+        if (!LaunchFeedbackOff())
+            startupNotification_.Start(DisplayString(display));
         return true;
     }
 
@@ -163,6 +166,7 @@ class X11Display : public tolvex::Display {
     KeySource keys_;
     DropTarget drops_;
     DescriptorWatch watch_;
+    StartupNotification startupNotification_;
     bool checkLayout_ = false;
     bool above_ = false;
     int stepMs_ = 0;
