@@ -227,7 +227,8 @@ void RunPress(int panel, int button) {
     owed->startsBefore = tolvex::StartCount();
     HWND bar = OpenBarWindow();
     PressingButton(panel, button);
-    owed->refused = !bar || !SendMessage(bar, BAR_PRESS_MESSAGE, static_cast<WPARAM>(panel), button);
+    owed->refused =
+        !bar || !SendMessage(bar, BAR_PRESS_MESSAGE, static_cast<WPARAM>(panel), button);
     PressEnded();
 }
 
