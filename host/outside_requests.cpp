@@ -4,6 +4,7 @@
 #include "host/host.h"
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
+#include "platform/portal/portal_hotkeys.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/windows_directory.h"
@@ -148,7 +149,20 @@ std::string Key(const Request& request) {
     return OkReply();
 }
 
+// What the desktop portal bound, as the running host learnt it.
+std::string PortalBindings() {
+    std::optional<std::vector<std::string>> lines = tolvex::PortalBindingLines();
+    if (!lines) {
+        return ErrorReply("the desktop portal serves no hotkeys here (hotkeys " +
+                          tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr) + ")");
+    }
+    return OkReply(*lines);
+}
+
 std::string Bindings(const Request& request) {
+    if (request.arguments[0] == "portal") {
+        return PortalBindings();
+    }
     std::string error;
     std::optional<std::vector<tolvex::compositor::EnabledHotkey>> hotkeys =
         tolvex::compositor::ReadEnabledHotkeys(tolvex::compositor::HotkeyTableFilePath(), &error);
@@ -158,7 +172,7 @@ std::string Bindings(const Request& request) {
     std::optional<std::vector<std::string>> lines =
         tolvex::compositor::DesktopBindingLines(request.arguments[0], *hotkeys);
     if (!lines) {
-        return ErrorReply("DESKTOP must be sway, hyprland or gnome");
+        return ErrorReply("DESKTOP must be sway, hyprland, gnome or portal");
     }
     return OkReply(*lines);
 }
@@ -185,6 +199,7 @@ std::string Status(const Request&) {
         "panel " + std::to_string(panels.current) + " of " + std::to_string(panels.count),
         Shown(bar) ? "bar shown" : "bar hidden",
         "settings " + tolvex::WindowsDirectoryHostPath() + "/Tolvex.ini",
+        "hotkeys " + tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr),
     });
 }
 
