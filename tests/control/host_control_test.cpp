@@ -145,7 +145,8 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
     EXPECT_EQ(
         SplitLines(status.out),
         (std::vector<std::string>{"pid " + std::to_string(host_->Pid()), "display headless",
-                                  "panel 1 of 2", "bar shown", "settings " + Win("Tolvex.ini")}));
+                                  "panel 1 of 2", "bar shown", "settings " + Win("Tolvex.ini"),
+                                  "hotkeys headless, 1 watched"}));
 
     struct Refusal {
         std::vector<std::string> words;
