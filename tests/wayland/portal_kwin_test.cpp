@@ -259,14 +259,19 @@ TEST_F(PortalKWin, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
         [&] { return ReadFileBytes(keylog).find("release F7") != std::string::npos; }))
         << "the X client did not get the focus: " << ReadFileBytes(keylog);
 
-    ASSERT_TRUE(kwin_.Keys({"press", "f9"}));
+    // Every press launches, however the desktop treats the bar's windows meanwhile (KWin
+    // hides the utility windows of an application without the focus).
+    std::vector<std::string> presses;
+    for (int press = 0; press < 5; ++press)
+        presses.insert(presses.end(), {"press", "f9", "sleep", "60"});
+    ASSERT_TRUE(kwin_.Keys(presses));
     ASSERT_TRUE(kwin_.Keys(kCtrlAltQ));
     EXPECT_TRUE(Launched("ctrl-alt-q.txt", 1));
-    EXPECT_TRUE(Launched("f9.txt", 1));
+    EXPECT_TRUE(Launched("f9.txt", 5));
     ASSERT_TRUE(kwin_.Keys({"press", "f7"}));
     ASSERT_TRUE(WaitUntilTrue(
         [&] { return Occurrences(ReadFileBytes(keylog), "release F7") == 2; }));
-    EXPECT_EQ(CountLines(Output("f9.txt")), 1);
+    EXPECT_EQ(CountLines(Output("f9.txt")), 5);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q.txt")), 1);
     EXPECT_EQ(ReadFileBytes(keylog).find("press F9"), std::string::npos) << ReadFileBytes(keylog);
     EXPECT_EQ(Ctl({"quit"}).status, 0);
