@@ -2,6 +2,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/compositor_user.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/private_session_bus.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/wait_until.h"
 
@@ -28,26 +29,6 @@ std::string ServiceProgram(const std::string& serviceName) {
             return line.substr(5, line.find(' ') == std::string::npos ? std::string::npos
                                                                       : line.find(' ') - 5);
     return "";
-}
-
-// Both users may connect: the compositor's and the test's own (root in CI), whose
-// clients, the portals and the host, share the bus with KWin.
-std::string BusConfiguration(const std::string& socket) {
-    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-           "<busconfig>\n"
-           "  <type>session</type>\n"
-           "  <listen>unix:path=" +
-           socket +
-           "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
-           "  <policy context=\"default\">\n"
-           "    <allow user=\"*\"/>\n"
-           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-           "    <allow eavesdrop=\"true\"/>\n"
-           "    <allow own=\"*\"/>\n"
-           "  </policy>\n"
-           "</busconfig>\n";
 }
 
 // KWin runs it once the Wayland socket (and XWayland) are up; it names XWayland's display,
@@ -81,10 +62,12 @@ std::vector<std::string> QuotedWords(const std::string& text) {
     return words;
 }
 
+// KWin with XWayland now and then sits out a SIGTERM for seconds: it is killed after a
+// short while.
 void End(std::unique_ptr<HostProcess>& process) {
     if (process && process->Running()) {
         kill(process->Pid(), SIGTERM);
-        process->Wait(5);
+        process->Wait(2);
     }
     process.reset();
 }
@@ -136,20 +119,10 @@ bool KWinSession::Start(bool xwayland, std::string* why) {
 }
 
 bool KWinSession::StartBus(std::string* why) {
-    std::string socket = own_ + "/bus";
-    std::string config = own_ + "/bus.conf";
-    WriteFileBytes(config, BusConfiguration(socket));
-    fs::create_directories(own_ + "/bus-log");
-    bus_ = std::make_unique<HostProcess>(
-        std::vector<std::string>{FindOnPath("dbus-daemon"), "--config-file=" + config, "--nofork",
-                                 "--nopidfile", "--print-address=1"},
-        Environment{}, own_ + "/bus-log");
-    // The daemon prints its address once it takes connections.
-    if (!bus_->WaitForOutput("\n", 1, 10)) {
-        *why = "dbus-daemon did not start: " + bus_->Errors();
+    fs::create_directories(own_ + "/bus");
+    if (!bus_.Start(own_ + "/bus", why, true))
         return false;
-    }
-    address_ = bus_->Output().substr(0, bus_->Output().find('\n'));
+    address_ = bus_.Address();
     return true;
 }
 
@@ -257,7 +230,7 @@ void KWinSession::Stop() {
     End(portal_);
     End(backend_);
     End(kwin_);
-    End(bus_);
+    bus_.Stop();
     if (!runtime_.empty()) {
         RemoveDirectoryTree(runtime_);
         RemoveDirectoryTree(own_);

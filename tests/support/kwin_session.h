@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tests/support/host_process.h"
+#include "tests/support/private_session_bus.h"
 
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ class KWinSession {
     std::string own_;     // the test's own folder: logs, the portals' home, the copies
     std::string address_;
     std::string keys_; // the copy of tolvex-kwin-keys
-    std::unique_ptr<HostProcess> bus_, kwin_, backend_, portal_;
+    PrivateSessionBus bus_;
+    std::unique_ptr<HostProcess> kwin_, backend_, portal_;
     Environment environment_;
 };

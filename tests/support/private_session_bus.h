@@ -14,7 +14,8 @@ class PrivateSessionBus {
 
     static bool Available(); // dbus-daemon is on PATH
     // Starts the daemon with its socket and log in folder; false with the reason.
-    bool Start(const std::string& folder, std::string* why);
+    // everyUser: other users may connect too (a compositor that runs as another user).
+    bool Start(const std::string& folder, std::string* why, bool everyUser = false);
     // Ends it at once, as a crash would; the socket file is left behind.
     void Kill();
     void Stop();
