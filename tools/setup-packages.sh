@@ -9,6 +9,7 @@ TOLVEX_PACKAGES=(
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
   libsystemd-dev dbus-daemon dbus-bin dunst
+  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde plasma-wayland-protocols libwayland-dev
 )
 
 ensure_packages() {

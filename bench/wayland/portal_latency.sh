@@ -14,7 +14,7 @@ cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build}" && pwd)
 presses=${2:-40}
 bin=$build/bin
-for tool in kwin_wayland dbus-daemon Xwayland xhost setpriv; do
+for tool in kwin_wayland dbus-daemon dbus-send Xwayland xhost setpriv; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: see tools/setup-packages.sh" >&2; exit 2; }
 done
 for program in tolvex-host tolvex-stamp tolvex-x11-keylog tolvex-kwin-keys libtolvex-x11.so; do
@@ -85,8 +85,8 @@ export DISPLAY=$(cat "$runtime/ready") XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=
 unset SWAYSOCK
 
 has_owner() {
-  busctl --address="$address" call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus \
-    NameHasOwner s "$1" 2>/dev/null | grep -q true
+  dbus-send --bus="$address" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q "boolean true"
 }
 start_portal() { # program name log
   HOME=$work XDG_CONFIG_HOME=$work/.config QT_QPA_PLATFORM=wayland "$1" >"$work/$3.log" 2>&1 &

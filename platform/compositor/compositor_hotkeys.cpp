@@ -1,10 +1,11 @@
 // The keystroke source over sway's IPC: one binding for each distinct combination of the
 // enabled hotkeys, a nop command that names it, and its binding events turned into
 // keystrokes through the hook chain.
-#include "platform/compositor/sway_hotkeys.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/enabled_hotkeys.h"
+#include "platform/compositor/lifting_dialogs.h"
 #include "platform/compositor/sway_bindings.h"
+#include "platform/compositor/sway_hotkeys.h"
 #include "platform/compositor/sway_ipc.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/window_watchers.h"
@@ -217,14 +218,7 @@ class SwayHotkeys {
         ipc_.Close();
     }
 
-    // While the configuration dialog is open the library's hook is off, and the capture
-    // dialog must see every combination: the bindings are lifted, so that the keys reach
-    // the dialogs and other clients as under X11. Closing the configuration dialog
-    // rebuilds the table, which is bound anew.
-    static bool LiftsBindings(const std::string& templateName) {
-        return templateName == "CUSTOMDLG" || templateName == "PROGHOT";
-    }
-
+    // Closing the configuration dialog rebuilds the table, which is bound anew.
     static void OnWindow(const std::string& templateName, bool opened, void* context) {
         auto* self = static_cast<SwayHotkeys*>(context);
         if (!LiftsBindings(templateName))

@@ -1,7 +1,6 @@
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/compositor/sway_bindings.h"
 
-
 namespace tolvex::compositor {
 namespace {
 

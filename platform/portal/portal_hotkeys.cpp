@@ -4,6 +4,7 @@
 #include "platform/portal/portal_hotkeys.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/enabled_hotkeys.h"
+#include "platform/compositor/lifting_dialogs.h"
 #include "platform/portal/held_shortcuts.h"
 #include "platform/portal/portal_request.h"
 #include "platform/portal/shortcut_lists.h"
@@ -88,9 +89,9 @@ class PortalHotkeys {
     std::vector<std::string> BindingLines() const {
         std::vector<std::string> lines;
         for (const auto& [id, shortcut] : shortcuts_) {
-            std::string keys = !shortcut.keys ? "not bound"
+            std::string keys = !shortcut.keys           ? "not bound"
                                : shortcut.keys->empty() ? "no keys"
-                                                         : *shortcut.keys;
+                                                        : *shortcut.keys;
             lines.push_back(id + ": " + keys + " (" + shortcut.wanted.description + ")");
         }
         return lines;
@@ -98,9 +99,8 @@ class PortalHotkeys {
 
   private:
     void Subscribe() {
-        std::string shortcuts = std::string("type='signal',sender='") + kPortalName +
-                                "',path='" + kDesktopPath + "',interface='" +
-                                kShortcutsInterface + "'";
+        std::string shortcuts = std::string("type='signal',sender='") + kPortalName + "',path='" +
+                                kDesktopPath + "',interface='" + kShortcutsInterface + "'";
         activated_ = bus::Subscribe(bus::Bus::Session, shortcuts + ",member='Activated'",
                                     [this](sd_bus_message* signal) { OnShortcut(signal, true); });
         deactivated_ =
@@ -179,8 +179,8 @@ class PortalHotkeys {
         bool sent = request_.Send(
             kShortcutsInterface, "CreateSession", nullptr,
             [wanted](sd_bus_message* call) {
-                int result = sd_bus_message_append(call, "{sv}", "session_handle_token", "s",
-                                                   kSessionToken);
+                int result =
+                    sd_bus_message_append(call, "{sv}", "session_handle_token", "s", kSessionToken);
                 if (result >= 0)
                     result = sd_bus_message_open_container(call, 'e', "sv");
                 if (result >= 0)
@@ -234,14 +234,14 @@ class PortalHotkeys {
 
     void OpenedSession(const std::string& session) {
         session_ = session;
-        closed_ = bus::Subscribe(bus::Bus::Session,
-                                 std::string("type='signal',sender='") + kPortalName +
-                                     "',interface='" + kSessionInterface +
-                                     "',member='Closed',path='" + session + "'",
-                                 [this](sd_bus_message*) {
-                                     session_.clear();
-                                     GiveUp("the desktop closed the hotkeys' session");
-                                 });
+        closed_ =
+            bus::Subscribe(bus::Bus::Session,
+                           std::string("type='signal',sender='") + kPortalName + "',interface='" +
+                               kSessionInterface + "',member='Closed',path='" + session + "'",
+                           [this](sd_bus_message*) {
+                               session_.clear();
+                               GiveUp("the desktop closed the hotkeys' session");
+                           });
     }
 
     // The desktop may show the user a dialog first; its answer comes when the user gives it.
@@ -417,13 +417,11 @@ class PortalHotkeys {
         }
     }
 
-    // While the configuration dialog is open the library's hook is off, and the capture
-    // dialog must see every combination: the session is closed, so that the keys reach
-    // the dialogs and other clients as under X11. Closing the configuration dialog
+    // The session is closed while the dialogs are open; closing the configuration dialog
     // rebuilds the table, which is bound anew.
     static void OnWindow(const std::string& templateName, bool opened, void* context) {
         auto* self = static_cast<PortalHotkeys*>(context);
-        if (templateName != "CUSTOMDLG" && templateName != "PROGHOT")
+        if (!LiftsBindings(templateName))
             return;
         self->liftingDialogs_ += opened ? 1 : -1;
         bool lifted = self->liftingDialogs_ > 0;
@@ -497,9 +495,7 @@ class PortalHotkeys {
         return error && error->name ? error->name : "no answer";
     }
 
-    static void Say(const std::string& line) {
-        std::fprintf(stderr, "tolvex: %s\n", line.c_str());
-    }
+    static void Say(const std::string& line) { std::fprintf(stderr, "tolvex: %s\n", line.c_str()); }
 
     void Trace(const std::string& what) const {
         if (trace_)

@@ -7,10 +7,10 @@ int AppendShortcutList(sd_bus_message* message, const std::vector<WantedShortcut
     int result = sd_bus_message_open_container(message, 'a', "(sa{sv})");
     for (const WantedShortcut& shortcut : shortcuts)
         if (result >= 0)
-            result = sd_bus_message_append(message, "(sa{sv})", shortcut.id.c_str(), 2,
-                                           "description", "s", shortcut.description.c_str(),
-                                           "preferred_trigger", "s",
-                                           shortcut.preferredTrigger.c_str());
+            result =
+                sd_bus_message_append(message, "(sa{sv})", shortcut.id.c_str(), 2, "description",
+                                      "s", shortcut.description.c_str(), "preferred_trigger", "s",
+                                      shortcut.preferredTrigger.c_str());
     if (result >= 0)
         result = sd_bus_message_close_container(message);
     return result;

@@ -8,8 +8,9 @@
 
 #include <csignal>
 #include <filesystem>
-#include <sstream>
+#include <functional>
 #include <sys/stat.h>
+#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -49,17 +50,47 @@ std::string CopyFor(const std::string& program, const std::string& folder) {
     return error ? "" : copy;
 }
 
-// The quoted strings of busctl's answer, in order.
-std::vector<std::string> QuotedWords(const std::string& text) {
-    std::vector<std::string> words;
-    for (size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open)) {
-        size_t close = text.find('"', open + 1);
-        if (close == std::string::npos)
-            break;
-        words.push_back(text.substr(open + 1, close - open - 1));
-        open = close + 1;
-    }
-    return words;
+// One call on the session's bus, its answer read by read (nullptr: none wanted); false
+// when the call fails.
+bool Call(const std::string& address, const char* destination, const std::string& path,
+          const char* interface, const char* member,
+          const std::function<int(sd_bus_message*)>& write,
+          const std::function<int(sd_bus_message*)>& read) {
+    sd_bus* bus = nullptr;
+    sd_bus_message *call = nullptr, *reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int result = sd_bus_new(&bus);
+    if (result >= 0)
+        result = sd_bus_set_address(bus, address.c_str());
+    if (result >= 0)
+        result = sd_bus_set_bus_client(bus, 1);
+    if (result >= 0)
+        result = sd_bus_start(bus);
+    if (result >= 0)
+        result = sd_bus_message_new_method_call(bus, &call, destination, path.c_str(), interface,
+                                                member);
+    if (result >= 0 && write)
+        result = write(call);
+    if (result >= 0)
+        result = sd_bus_call(bus, call, 5'000'000, &error, &reply);
+    if (result >= 0 && read)
+        result = read(reply);
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+    sd_bus_message_unref(call);
+    sd_bus_flush_close_unref(bus);
+    return result >= 0;
+}
+
+std::vector<std::string> ReadStrings(sd_bus_message* reply, char type) {
+    std::vector<std::string> strings;
+    if (sd_bus_message_enter_container(reply, 'a', type == 'o' ? "o" : "s") <= 0)
+        return strings;
+    const char* text = nullptr;
+    while (sd_bus_message_read_basic(reply, type, &text) > 0)
+        strings.push_back(text);
+    sd_bus_message_exit_container(reply);
+    return strings;
 }
 
 // KWin with XWayland now and then sits out a SIGTERM for seconds: it is killed after a
@@ -80,7 +111,7 @@ std::string KWinSession::MissingPrograms() {
         if (!found)
             missing += (missing.empty() ? "" : ", ") + name;
     };
-    for (const char* program : {"kwin_wayland", "dbus-daemon", "busctl", "setpriv", "xhost"})
+    for (const char* program : {"kwin_wayland", "dbus-daemon", "setpriv", "xhost"})
         lacks(program, !FindOnPath(program).empty());
     for (const char* service : {kBackendName, kPortalName})
         lacks(service, access(ServiceProgram(service).c_str(), X_OK) == 0);
@@ -104,15 +135,12 @@ bool KWinSession::Start(bool xwayland, std::string* why) {
     keys_ = CopyFor(BinPath("tolvex-kwin-keys"), own_);
     if (!StartBus(why) || !StartKWin(xwayland, why))
         return false;
-    environment_ = {{"WAYLAND_DISPLAY", kSocketName},
-                    {"XDG_RUNTIME_DIR", runtime_},
-                    {"DBUS_SESSION_BUS_ADDRESS", address_},
-                    {"XDG_SESSION_TYPE", "wayland"},
-                    {"XDG_CURRENT_DESKTOP", "KDE"},
-                    {"SWAYSOCK", ""}};
+    environment_ = {{"WAYLAND_DISPLAY", kSocketName},       {"XDG_RUNTIME_DIR", runtime_},
+                    {"DBUS_SESSION_BUS_ADDRESS", address_}, {"XDG_SESSION_TYPE", "wayland"},
+                    {"XDG_CURRENT_DESKTOP", "KDE"},         {"SWAYSOCK", ""}};
     if (xwayland)
-        environment_["DISPLAY"] = ReadFileBytes(runtime_ + "/ready").substr(
-            0, ReadFileBytes(runtime_ + "/ready").find('\n'));
+        environment_["DISPLAY"] = ReadFileBytes(runtime_ + "/ready")
+                                      .substr(0, ReadFileBytes(runtime_ + "/ready").find('\n'));
     // The back end first: the front end asks it for its interfaces as it starts.
     return StartPortal(kBackendName, "backend", why, &backend_) &&
            StartPortal(kPortalName, "portal", why, &portal_);
@@ -131,20 +159,29 @@ bool KWinSession::StartKWin(bool xwayland, std::string* why) {
     std::string script = own_ + "/ready.sh";
     WriteFileBytes(script, ReadyScript(runtime_));
     chmod(script.c_str(), 0755);
-    std::vector<std::string> argv = {
-        "env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + runtime_,
-        "XDG_RUNTIME_DIR=" + runtime_, "DBUS_SESSION_BUS_ADDRESS=" + address_,
-        "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "XDG_CURRENT_DESKTOP=KDE", "KWIN_COMPOSE=Q",
-        kwin, "--virtual", "--no-lockscreen", "--socket", kSocketName};
+    std::vector<std::string> argv = {"env",
+                                     "-i",
+                                     "PATH=/usr/local/bin:/usr/bin:/bin",
+                                     "HOME=" + runtime_,
+                                     "XDG_RUNTIME_DIR=" + runtime_,
+                                     "DBUS_SESSION_BUS_ADDRESS=" + address_,
+                                     "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
+                                     "XDG_CURRENT_DESKTOP=KDE",
+                                     "KWIN_COMPOSE=Q",
+                                     kwin,
+                                     "--virtual",
+                                     "--no-lockscreen",
+                                     "--socket",
+                                     kSocketName};
     if (xwayland)
         argv.push_back("--xwayland");
     argv.push_back(script);
     fs::create_directories(own_ + "/kwin-log");
-    kwin_ = std::make_unique<HostProcess>(AsCompositorUser(argv), Environment{},
-                                          own_ + "/kwin-log");
-    bool ready = WaitUntilTrue([&] { return FileExists(runtime_ + "/ready") || !kwin_->Running(); },
-                               30) &&
-                 FileExists(runtime_ + "/ready");
+    kwin_ =
+        std::make_unique<HostProcess>(AsCompositorUser(argv), Environment{}, own_ + "/kwin-log");
+    bool ready =
+        WaitUntilTrue([&] { return FileExists(runtime_ + "/ready") || !kwin_->Running(); }, 30) &&
+        FileExists(runtime_ + "/ready");
     if (!ready)
         *why = "KWin did not come up; it said:\n" + kwin_->Errors();
     return ready;
@@ -159,14 +196,8 @@ bool KWinSession::StartPortal(const std::string& serviceName, const std::string&
     environment["QT_QPA_PLATFORM"] = "wayland";
     *process = std::make_unique<HostProcess>(std::vector<std::string>{ServiceProgram(serviceName)},
                                              environment, own_ + "/" + log);
-    bool there = WaitUntilTrue(
-        [&] {
-            return !(*process)->Running() ||
-                   BusCall({"call", "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                            "org.freedesktop.DBus", "NameHasOwner", "s", serviceName}) ==
-                       "b true\n";
-        },
-        30);
+    bool there =
+        WaitUntilTrue([&] { return !(*process)->Running() || NameHasOwner(serviceName); }, 30);
     if (!there || !(*process)->Running()) {
         *why = serviceName + " did not come up; it said:\n" + (*process)->Errors();
         return false;
@@ -174,16 +205,19 @@ bool KWinSession::StartPortal(const std::string& serviceName, const std::string&
     return true;
 }
 
-std::string KWinSession::BusCall(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> argv = {FindOnPath("busctl"), "--address=" + address_};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProgram(argv, {}, 10).out;
+bool KWinSession::NameHasOwner(const std::string& name) const {
+    int owned = 0;
+    Call(
+        address_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner",
+        [&](sd_bus_message* call) { return sd_bus_message_append(call, "s", name.c_str()); },
+        [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "b", &owned); });
+    return owned != 0;
 }
 
 bool KWinSession::Keys(const std::vector<std::string>& steps) const {
-    std::vector<std::string> argv = {
-        "env", "XDG_RUNTIME_DIR=" + runtime_, std::string("WAYLAND_DISPLAY=") + kSocketName,
-        keys_};
+    std::vector<std::string> argv = {"env", "XDG_RUNTIME_DIR=" + runtime_,
+                                     std::string("WAYLAND_DISPLAY=") + kSocketName, keys_};
     argv.insert(argv.end(), steps.begin(), steps.end());
     // KWin hands its fake input only to its own user's clients.
     ProgramRun run = RunProgram(AsCompositorUser(argv), {}, 60);
@@ -194,18 +228,29 @@ bool KWinSession::Keys(const std::vector<std::string>& steps) const {
 
 std::vector<std::string> KWinSession::ShortcutComponents() const {
     std::vector<std::string> names;
-    for (const std::string& path : QuotedWords(BusCall(
-             {"call", "org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel", "allComponents"})))
-        names.push_back(path.substr(path.rfind('/') + 1));
+    Call(address_, "org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel", "allComponents",
+         nullptr, [&](sd_bus_message* reply) {
+             for (const std::string& path : ReadStrings(reply, 'o'))
+                 names.push_back(path.substr(path.rfind('/') + 1));
+             return 0;
+         });
     return names;
 }
 
 std::vector<std::string> KWinSession::ActiveShortcuts(const std::string& component) const {
     std::string path = "/component/" + component;
     const char* interface = "org.kde.kglobalaccel.Component";
-    if (BusCall({"call", "org.kde.kglobalaccel", path, interface, "isActive"}) != "b true\n")
-        return {};
-    return QuotedWords(BusCall({"call", "org.kde.kglobalaccel", path, interface, "shortcutNames"}));
+    int active = 0;
+    std::vector<std::string> names;
+    Call(address_, "org.kde.kglobalaccel", path, interface, "isActive", nullptr,
+         [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "b", &active); });
+    if (active)
+        Call(address_, "org.kde.kglobalaccel", path, interface, "shortcutNames", nullptr,
+             [&](sd_bus_message* reply) {
+                 names = ReadStrings(reply, 's');
+                 return 0;
+             });
+    return names;
 }
 
 void KWinSession::KillPortal() {

@@ -51,7 +51,7 @@ class KWinSession {
     bool StartKWin(bool xwayland, std::string* why);
     bool StartPortal(const std::string& serviceName, const std::string& log, std::string* why,
                      std::unique_ptr<HostProcess>* process);
-    std::string BusCall(const std::vector<std::string>& arguments) const;
+    bool NameHasOwner(const std::string& name) const;
 
     std::string runtime_; // the compositor's runtime folder
     std::string own_;     // the test's own folder: logs, the portals' home, the copies

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kCtrlAltQ = {"down", "ctrl", "down", "alt", "press", "q",
-                                            "up",   "alt",  "up",   "ctrl"};
+const std::vector<std::string> kCtrlAltQ = {"down", "ctrl", "down", "alt", "press",
+                                            "q",    "up",   "alt",  "up",  "ctrl"};
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -67,8 +67,8 @@ class PortalKWin : public ::testing::Test {
     void StartHost(const std::vector<std::string>& options = {"--display", "headless", "--script",
                                                               "-"},
                    const Environment& extra = {{"TOLVEX_COMPOSITOR", "on"}}) {
-        std::vector<std::string> argv = {bin_ + "/tolvex-host", "--windir", windir_,
-                                         "--socket", Socket()};
+        std::vector<std::string> argv = {bin_ + "/tolvex-host", "--windir", windir_, "--socket",
+                                         Socket()};
         argv.insert(argv.end(), options.begin(), options.end());
         Environment environment = kwin_.Clients();
         environment["TOLVEX_COMPOSITOR_TRACE"] = "1";
@@ -111,7 +111,8 @@ class PortalKWin : public ::testing::Test {
 TEST_F(PortalKWin, EachHotkeyLaunchesOncePerPressAndAKeyNotBoundReachesNothing) {
     StartKWin();
     WriteHotkeySettings(windir_, bin_,
-                        {{120, 0, Output("f9.txt")}, {'Q', 5, Output("ctrl-alt-q.txt")},
+                        {{120, 0, Output("f9.txt")},
+                         {'Q', 5, Output("ctrl-alt-q.txt")},
                          {121, 0, Output("f10.txt")}});
     std::string settings = ReadFileBytes(windir_ + "/Tolvex.ini");
     WriteFileBytes(windir_ + "/Tolvex.ini", ReplacedOnce(settings, "bhotkey3=1", "bhotkey3=0"));
@@ -161,10 +162,9 @@ TEST_F(PortalKWin, AnX11SessionBindsNothingInThePortal) {
     };
     const Case cases[] = {{"x11", "", "x11"}, {"wayland", "wayland-tolvex", "portal"}};
     for (const Case& test : cases) {
-        StartHost({"--display", "headless", "--script", "-"},
-                  {{"TOLVEX_COMPOSITOR", "on"},
-                   {"XDG_SESSION_TYPE", test.session},
-                   {"WAYLAND_DISPLAY", test.wayland}});
+        StartHost({"--display", "headless", "--script", "-"}, {{"TOLVEX_COMPOSITOR", "on"},
+                                                               {"XDG_SESSION_TYPE", test.session},
+                                                               {"WAYLAND_DISPLAY", test.wayland}});
         ASSERT_TRUE(WaitUntilTrue([&] { return Ctl({"status"}).status == 0; }));
         EXPECT_EQ(Occurrences(HostLog(), std::string("compositor: route ") + test.route), 1)
             << test.session << ":\n"
@@ -187,8 +187,8 @@ TEST_F(PortalKWin, AReloadAfterTolvexIniSetBindsTheNewHotkey) {
     StartHost();
     WaitForBound(1);
     Environment windir = {{"TOLVEX_WINDIR", windir_}, {"TOLVEX_SOCKET", Socket()}};
-    ProgramRun set = RunProgram(
-        {bin_ + "/tolvex-ini", "set", "user1", "hotkey1", "119"}, windir); // F8
+    ProgramRun set =
+        RunProgram({bin_ + "/tolvex-ini", "set", "user1", "hotkey1", "119"}, windir); // F8
     ASSERT_EQ(set.status, 0) << set.err;
     WaitForBound(1, 2);
     ASSERT_TRUE(kwin_.Keys({"press", "f9", "press", "f8"}));
@@ -230,9 +230,9 @@ TEST_F(PortalKWin, AKilledPortalIsNamedOnceAndTheHostServesOn) {
     StartHost();
     WaitForBound(1);
     kwin_.KillPortal();
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] { return Occurrences(HostLog(), "the desktop portal went away") == 1; }))
-        << HostLog();
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return Occurrences(HostLog(), "the desktop portal went away") == 1;
+    })) << HostLog();
     EXPECT_EQ(Ctl({"key", "f9"}).status, 0);
     EXPECT_TRUE(Launched("f9.txt", 1));
     EXPECT_NE(Ctl({"status"}).out.find("hotkeys headless, 1 watched"), std::string::npos);
@@ -255,9 +255,10 @@ TEST_F(PortalKWin, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     ASSERT_TRUE(
         WaitUntilTrue([&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }));
     ASSERT_TRUE(kwin_.Keys({"press", "f7"}));
-    ASSERT_TRUE(WaitUntilTrue(
-        [&] { return ReadFileBytes(keylog).find("release F7") != std::string::npos; }))
-        << "the X client did not get the focus: " << ReadFileBytes(keylog);
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        return ReadFileBytes(keylog).find("release F7") != std::string::npos;
+    })) << "the X client did not get the focus: "
+        << ReadFileBytes(keylog);
 
     // Every press launches, however the desktop treats the bar's windows meanwhile (KWin
     // hides the utility windows of an application without the focus).
@@ -269,8 +270,8 @@ TEST_F(PortalKWin, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     EXPECT_TRUE(Launched("ctrl-alt-q.txt", 1));
     EXPECT_TRUE(Launched("f9.txt", 5));
     ASSERT_TRUE(kwin_.Keys({"press", "f7"}));
-    ASSERT_TRUE(WaitUntilTrue(
-        [&] { return Occurrences(ReadFileBytes(keylog), "release F7") == 2; }));
+    ASSERT_TRUE(
+        WaitUntilTrue([&] { return Occurrences(ReadFileBytes(keylog), "release F7") == 2; }));
     EXPECT_EQ(CountLines(Output("f9.txt")), 5);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q.txt")), 1);
     EXPECT_EQ(ReadFileBytes(keylog).find("press F9"), std::string::npos) << ReadFileBytes(keylog);

@@ -20,12 +20,9 @@ TEST(HotkeyRoute, SwayFirstThenThePortalInAWaylandSessionElseX11) {
         HotkeyRoute route;
     };
     const Case cases[] = {
-        {{true, true, true}, HotkeyRoute::Sway},
-        {{true, false, true}, HotkeyRoute::Sway},
-        {{false, true, true}, HotkeyRoute::Portal},
-        {{false, false, true}, HotkeyRoute::X11},
-        {{true, true, false}, HotkeyRoute::X11},
-        {{false, true, false}, HotkeyRoute::X11},
+        {{true, true, true}, HotkeyRoute::Sway},    {{true, false, true}, HotkeyRoute::Sway},
+        {{false, true, true}, HotkeyRoute::Portal}, {{false, false, true}, HotkeyRoute::X11},
+        {{true, true, false}, HotkeyRoute::X11},    {{false, true, false}, HotkeyRoute::X11},
     };
     for (const Case& test : cases)
         EXPECT_EQ(ChooseHotkeyRoute(test.facts), test.route)
@@ -40,8 +37,8 @@ TEST(HotkeyRoute, TheSessionTypeAndTheWaylandDisplaySayWhatASessionIs) {
         bool wayland;
     };
     const Case cases[] = {
-        {"wayland", nullptr, true}, {nullptr, "wayland-0", true}, {"tty", "wayland-0", true},
-        {"x11", "wayland-0", false}, {"x11", nullptr, false},     {nullptr, nullptr, false},
+        {"wayland", nullptr, true},  {nullptr, "wayland-0", true}, {"tty", "wayland-0", true},
+        {"x11", "wayland-0", false}, {"x11", nullptr, false},      {nullptr, nullptr, false},
         {"wayland", "", true},
     };
     for (const Case& test : cases) {

@@ -127,7 +127,8 @@ TEST_F(PortalPeer, EachCombinationIsAskedForOnceAndEachPressLaunchesOnce) {
         {{"--version", "2", "--registry"},
          "ready\nRegister tolvex\nCreateSession app=tolvex token=tolvex\nBindShortcuts "
          "app=tolvex count=3\n"},
-        {{"--version", "1"}, "ready\nCreateSession app= token=tolvex\nBindShortcuts app= count=3\n"},
+        {{"--version", "1"},
+         "ready\nCreateSession app= token=tolvex\nBindShortcuts app= count=3\n"},
     };
     WriteSettings();
     for (const Case& test : cases) {
@@ -200,7 +201,8 @@ TEST_F(PortalPeer, ARefusalAndAnEndedDialogAreNamedOnceAndTheHostServesOn) {
 // still fires its own hotkey from whatever keys it has.
 TEST_F(PortalPeer, KeysTheDesktopGaveOtherwiseAreNamedAndListed) {
     WriteSettings();
-    StartPeer({"--assign", "ctrl+alt+q=Meta+Q", "--drop", "f9", "--assign", "shift+home=Shift+Home"});
+    StartPeer(
+        {"--assign", "ctrl+alt+q=Meta+Q", "--drop", "f9", "--assign", "shift+home=Shift+Home"});
     StartHost();
     ASSERT_TRUE(HostSaid("portal: bound 2"));
     EXPECT_EQ(Occurrences(HostLog(), "the desktop gave the hotkey ctrl+alt+q (panel 1, button 2) "
@@ -228,7 +230,8 @@ TEST_F(PortalPeer, ASessionTheDesktopClosesIsNamedAndTheHostServesOn) {
     StartHost();
     ASSERT_TRUE(HostSaid("portal: bound 3"));
     Tell("close-sessions");
-    EXPECT_TRUE(HostSaid("the desktop closed the hotkeys' session; hotkeys now come from X11 only"));
+    EXPECT_TRUE(
+        HostSaid("the desktop closed the hotkeys' session; hotkeys now come from X11 only"));
     Tell("activate f9"); // the peer has no session left to send it to
     EXPECT_EQ(Ctl({"key", "shift+home"}).status, 0);
     EXPECT_TRUE(Launched("shift-home.txt", 1));

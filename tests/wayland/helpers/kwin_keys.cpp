@@ -26,10 +26,10 @@ namespace {
 const std::map<std::string, unsigned>& NamedKeys() {
     static const std::map<std::string, unsigned> keys = [] {
         std::map<std::string, unsigned> table = {
-            {"ctrl", KEY_LEFTCTRL}, {"alt", KEY_LEFTALT},     {"shift", KEY_LEFTSHIFT},
-            {"esc", KEY_ESC},       {"enter", KEY_ENTER},     {"kp_enter", KEY_KPENTER},
-            {"tab", KEY_TAB},       {"space", KEY_SPACE},     {"home", KEY_HOME},
-            {"kp_home", KEY_KP7},   {"kp_7", KEY_KP7},        {"grave", KEY_GRAVE},
+            {"ctrl", KEY_LEFTCTRL}, {"alt", KEY_LEFTALT}, {"shift", KEY_LEFTSHIFT},
+            {"esc", KEY_ESC},       {"enter", KEY_ENTER}, {"kp_enter", KEY_KPENTER},
+            {"tab", KEY_TAB},       {"space", KEY_SPACE}, {"home", KEY_HOME},
+            {"kp_home", KEY_KP7},   {"kp_7", KEY_KP7},    {"grave", KEY_GRAVE},
         };
         const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
         const unsigned firsts[] = {KEY_Q, KEY_A, KEY_Z};

@@ -143,8 +143,8 @@ std::string ShownTrigger(const std::string& trigger) {
     size_t start = 0;
     while (start <= trigger.size()) {
         size_t plus = trigger.find('+', start);
-        std::string part = trigger.substr(start, plus == std::string::npos ? std::string::npos
-                                                                            : plus - start);
+        std::string part =
+            trigger.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         if (part.size() == 1)
             part[0] = char(std::toupper(static_cast<unsigned char>(part[0])));
         else if (plus != std::string::npos)
@@ -170,8 +170,8 @@ int AppendShortcutResults(sd_bus_message* message, const std::vector<Shortcut>& 
     for (const Shortcut& shortcut : shortcuts) {
         if (r >= 0)
             r = sd_bus_message_append(message, "(sa{sv})", shortcut.id.c_str(), 2, "description",
-                                      "s", shortcut.description.c_str(), "trigger_description",
-                                      "s", TriggerOf(shortcut).c_str());
+                                      "s", shortcut.description.c_str(), "trigger_description", "s",
+                                      TriggerOf(shortcut).c_str());
     }
     if (r >= 0)
         r = sd_bus_message_close_container(message);
@@ -180,9 +180,8 @@ int AppendShortcutResults(sd_bus_message* message, const std::vector<Shortcut>& 
 
 // The answer of a request: its Response signal on the request's path, to the caller
 // alone, after the method's own reply.
-int SendResponse(const std::string& requestPath, const std::string& destination,
-                 unsigned response, const std::vector<Shortcut>* shortcuts,
-                 const std::string& sessionHandle = "") {
+int SendResponse(const std::string& requestPath, const std::string& destination, unsigned response,
+                 const std::vector<Shortcut>* shortcuts, const std::string& sessionHandle = "") {
     sd_bus_message* signal = nullptr;
     int r = sd_bus_message_new_signal(g_peer.bus, &signal, requestPath.c_str(),
                                       "org.freedesktop.portal.Request", "Response");
@@ -234,7 +233,8 @@ int CreateSession(sd_bus_message* call, void*, sd_bus_error* error) {
     if (r < 0)
         return r;
     std::string token = options["session_handle_token"];
-    if (!ValidToken(token) || (options.count("handle_token") && !ValidToken(options["handle_token"])))
+    if (!ValidToken(token) ||
+        (options.count("handle_token") && !ValidToken(options["handle_token"])))
         return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "bad token");
     std::string session = std::string(kSessionPrefix) + "/" + SenderElement(sender) + "/" + token;
     if (g_peer.sessions.count(session))
@@ -343,8 +343,8 @@ int Version(sd_bus*, const char*, const char*, const char*, sd_bus_message* repl
     return sd_bus_message_append(reply, "u", g_peer.options.version);
 }
 
-int RegistryVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
-                    void*, sd_bus_error*) {
+int RegistryVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+                    sd_bus_error*) {
     return sd_bus_message_append(reply, "u", 1u);
 }
 
@@ -524,8 +524,9 @@ bool Serve() {
 int main(int argc, char** argv) {
     std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--version 1|2] [--registry] [--answer "
-                             "consent|refuse|end] [--assign ID=KEYS]... [--drop ID]...\n",
+        std::fprintf(stderr,
+                     "usage: %s [--version 1|2] [--registry] [--answer "
+                     "consent|refuse|end] [--assign ID=KEYS]... [--drop ID]...\n",
                      argv[0]);
         return 2;
     }
@@ -541,9 +542,9 @@ int main(int argc, char** argv) {
     if (r >= 0)
         r = sd_bus_add_fallback(g_peer.bus, nullptr, kSessionPrefix, OnSessionMessage, nullptr);
     if (r >= 0)
-        r = sd_bus_match_signal(g_peer.bus, nullptr, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                "org.freedesktop.DBus", "NameOwnerChanged", OnNameOwnerChanged,
-                                nullptr);
+        r = sd_bus_match_signal(g_peer.bus, nullptr, "org.freedesktop.DBus",
+                                "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                                OnNameOwnerChanged, nullptr);
     if (r >= 0)
         r = sd_bus_request_name(g_peer.bus, kPortalName, 0);
     if (r < 0) {
