@@ -4,10 +4,10 @@
 #include "host/host.h"
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
-#include "platform/portal/portal_hotkeys.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/windows_directory.h"
+#include "platform/portal/portal_hotkeys.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 
@@ -154,7 +154,8 @@ std::string PortalBindings() {
     std::optional<std::vector<std::string>> lines = tolvex::PortalBindingLines();
     if (!lines) {
         return ErrorReply("the desktop portal serves no hotkeys here (hotkeys " +
-                          tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr) + ")");
+                          tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr) +
+                          ")");
     }
     return OkReply(*lines);
 }
