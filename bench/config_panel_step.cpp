@@ -1,6 +1,7 @@
 // The cost of one "Group" arrow step in the configuration dialog on a 99-panel settings
 // file: the full refresh reads about forty keys of the new panel.
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
 #include "platform/user/reset.h"
 
 #include <benchmark/benchmark.h>

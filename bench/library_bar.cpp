@@ -1,6 +1,7 @@
 // The costs a user feels: opening the bar, a keystroke through the hotkey hook, and a
 // launch from the click to WinExec.
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
 #include "platform/user/display.h"
 #include "platform/user/message_loop.h"
 #include "platform/user/reset.h"
@@ -112,7 +113,8 @@ void MatchHotkeyRelease(benchmark::State& state) {
     World world;
     FillNonMatchingTable(static_cast<uint16_t>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MatchHotkey(VK_F5, static_cast<LPARAM>(0xC0000001u)));
+        HotkeyMatch match;
+        benchmark::DoNotOptimize(MatchHotkey(VK_F5, static_cast<LPARAM>(0xC0000001u), &match));
     }
 }
 BENCHMARK(MatchHotkeyRelease)->Arg(0)->Arg(MOD_CTRL)->Unit(benchmark::kNanosecond);

@@ -5,6 +5,7 @@
 #include "platform/kernel/profile_document.h"
 #include "platform/kernel/settings_lock.h"
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 
 #include <benchmark/benchmark.h>
 
@@ -184,19 +185,16 @@ BENCHMARK(BM_InihParseInMemory)->Unit(benchmark::kMicrosecond);
 // The first run: the count and two fresh panels (171 writes), then the flush.
 void FirstRunWrites() {
     char section[16], key[16];
-    WritePrivateProfileString("butsys", "usenum", "2", "Tolvex.ini");
-    for (int panel = 1; panel <= 2; ++panel) {
-        wsprintf(section, "user%d", panel);
-        WritePrivateProfileString(section, "panel", "Unprogrammed panel", "Tolvex.ini");
-        struct {
-            const char* key;
-            const char* value;
-        } fresh[] = {{"button%d", "Blank"}, {"cmd%d", "none"}, {"arg%d", "none"}, {"sarg%d", "0"},
-                     {"bhotkey%d", "0"},    {"hotkey%d", "0"}, {"modkey%d", "0"}};
-        for (const auto& k : fresh)
+    WritePrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY.name, PANEL_COUNT_KEY.fresh,
+                              SETTINGS_FILE);
+    for (int panel = 1; panel <= FRESH_PANEL_COUNT; ++panel) {
+        wsprintf(section, PANEL_SECTION_FORMAT, panel);
+        WritePrivateProfileString(section, PANEL_NAME_KEY.name, PANEL_NAME_KEY.fresh,
+                                  SETTINGS_FILE);
+        for (const SettingsKey* fresh : BUTTON_KEYS)
             for (int button = 1; button <= kButtons; ++button) {
-                wsprintf(key, k.key, button);
-                WritePrivateProfileString(section, key, k.value, "Tolvex.ini");
+                wsprintf(key, fresh->name, button);
+                WritePrivateProfileString(section, key, fresh->fresh, SETTINGS_FILE);
             }
     }
 }

@@ -34,3 +34,5 @@ install(FILES ${CMAKE_SOURCE_DIR}/desktop/tolvex-48.png
 foreach(program ${installed_programs})
   install(FILES ${CMAKE_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+# The files the programs share: the settings file, the hotkey table file and the lock.
+install(FILES ${CMAKE_SOURCE_DIR}/man/tolvex.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)

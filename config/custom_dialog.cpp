@@ -1,6 +1,7 @@
 // The configuration dialog CUSTOMDLG. While it is open the hotkey hook is removed and
 // the hotkey table file is held open for "&Set INI".
 #include "config/config_dialog.h"
+#include "core/tolvex.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ BOOL OnCommand(HWND dialog, WPARAM id, LPARAM lParam) {
     switch (id) {
     case IDOK: return CloseConfigDialog(dialog, IDOK);
     case IDCANCEL: return CloseConfigDialog(dialog, IDCANCEL);
-    case ID_PANEL_NAME: return StorePanelName(dialog, HIWORD(lParam));
+    case ID_PANEL_NAME_EDIT: return StorePanelName(dialog, HIWORD(lParam));
     case ID_SET_INI: return SaveSelectedButton(dialog);
     case ID_LOAD_INI: return ReloadSelectedButton(dialog);
     case ID_USE_HOTKEY: return ToggleUseHotkey(dialog);

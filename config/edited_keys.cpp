@@ -1,34 +1,32 @@
-// Reads and writes the keys of the edited panel, and the panel count, through the shared
-// buffers.
+// Reads and writes the keys of the edited panel through the shared buffers.
 #include "config/config_dialog.h"
 
 void SelectEditedSection(void) {
-    wsprintf(g_state.sectionBuffer, "user%d", g_state.currentPanel);
+    wsprintf(g_state.sectionBuffer, PANEL_SECTION_FORMAT, g_state.currentPanel);
 }
 
-static void NameKey(LPCSTR keyFormat, int number) {
+static void NameKey(const SettingsKey& key, int number) {
     SelectEditedSection();
-    wsprintf(g_state.keyBuffer, keyFormat, number);
+    wsprintf(g_state.keyBuffer, key.name, number);
 }
 
-LPSTR ReadEditedKey(LPCSTR keyFormat, int number, LPCSTR defaultText, int size) {
-    NameKey(keyFormat, number);
-    GetPrivateProfileString(g_state.sectionBuffer, g_state.keyBuffer, defaultText,
-                            g_state.valueBuffer, size, SETTINGS_FILE);
+LPSTR ReadEditedKeyOr(const SettingsKey& key, int number, LPCSTR missing) {
+    NameKey(key, number);
+    GetPrivateProfileString(g_state.sectionBuffer, g_state.keyBuffer, missing, g_state.valueBuffer,
+                            key.size, SETTINGS_FILE);
     return g_state.valueBuffer;
 }
 
-void WriteEditedKey(LPCSTR keyFormat, int number, LPCSTR value) {
-    NameKey(keyFormat, number);
+LPSTR ReadEditedKey(const SettingsKey& key, int number) {
+    return ReadEditedKeyOr(key, number, key.dialogMissing);
+}
+
+void WriteEditedKey(const SettingsKey& key, int number, LPCSTR value) {
+    NameKey(key, number);
     WritePrivateProfileString(g_state.sectionBuffer, g_state.keyBuffer, value, SETTINGS_FILE);
 }
 
-void WriteEditedNumber(LPCSTR keyFormat, int number, int value) {
+void WriteEditedNumber(const SettingsKey& key, int number, int value) {
     wsprintf(g_state.valueBuffer, "%d", value);
-    WriteEditedKey(keyFormat, number, g_state.valueBuffer);
-}
-
-void WritePanelCount(void) {
-    wsprintf(g_state.valueBuffer, "%d", g_state.panelCount);
-    WritePrivateProfileString("butsys", "usenum", g_state.valueBuffer, SETTINGS_FILE);
+    WriteEditedKey(key, number, g_state.valueBuffer);
 }

@@ -7,12 +7,12 @@ BOOL StorePanelName(HWND dialog, WORD notification) {
     if (notification != EN_KILLFOCUS) {
         return TRUE;
     }
-    GetDlgItemText(dialog, ID_PANEL_NAME, g_state.keyBuffer,
-                   CharacterBufferSize(PANEL_NAME_CHARACTERS));
+    GetDlgItemText(dialog, ID_PANEL_NAME_EDIT, g_state.keyBuffer, PANEL_NAME_KEY.size);
     KeepCharacters(g_state.keyBuffer, PANEL_NAME_CHARACTERS);
     wsprintf(g_state.sectionBuffer, "Config panel: %s", g_state.keyBuffer);
     SetWindowText(dialog, g_state.sectionBuffer);
     SelectEditedSection();
-    WritePrivateProfileString(g_state.sectionBuffer, "panel", g_state.keyBuffer, SETTINGS_FILE);
+    WritePrivateProfileString(g_state.sectionBuffer, PANEL_NAME_KEY.name, g_state.keyBuffer,
+                              SETTINGS_FILE);
     return TRUE;
 }

@@ -2,44 +2,40 @@
 // and "Program Hot Keys", all acting on the selected button of the edited panel.
 #include "config/config_dialog.h"
 #include "core/characters.h"
+#include "core/core.h"
+#include "hotkeys/hotkeys.h"
 #include "hotkeys/table_file.h"
 
 namespace {
-
-enum { TEXT_SIZE = 128 };
 
 int SelectedNumber() {
     return g_state.selectedButton + 1;
 }
 
-HotkeyEntry& EditedEntry() {
-    return g_state.HotkeyTable[g_state.currentPanel][g_state.selectedButton];
+void SetEditedEntry(HotkeyEntry entry) {
+    SetHotkeyEntry(g_state.currentPanel, g_state.selectedButton, entry);
 }
 
 void StoreEditedHotkey() {
-    HotkeyEntry& entry = EditedEntry();
-    entry.enabled = g_state.useHotkey;
-    entry.key = g_state.hotkeyKey;
-    entry.modifiers = g_state.hotkeyModifiers;
-    IndexHotkeyTable();
+    SetEditedEntry({g_state.useHotkey, g_state.hotkeyKey, g_state.hotkeyModifiers});
 }
 
 void WriteHotkeyKeys() {
-    WriteEditedNumber("bhotkey%d", SelectedNumber(), g_state.useHotkey);
-    WriteEditedNumber("hotkey%d", SelectedNumber(), g_state.hotkeyKey);
-    WriteEditedNumber("modkey%d", SelectedNumber(), g_state.hotkeyModifiers);
+    WriteEditedNumber(USE_HOTKEY_KEY, SelectedNumber(), g_state.useHotkey);
+    WriteEditedNumber(HOTKEY_KEY, SelectedNumber(), g_state.hotkeyKey);
+    WriteEditedNumber(MODIFIERS_KEY, SelectedNumber(), g_state.hotkeyModifiers);
 }
 
-void SaveEditText(HWND dialog, int id, LPCSTR keyFormat, int size) {
-    GetDlgItemText(dialog, id, g_state.valueBuffer, size);
-    WriteEditedKey(keyFormat, SelectedNumber(), g_state.valueBuffer);
+// The edit's text as long as the key is read.
+void SaveEditText(HWND dialog, int id, const SettingsKey& key) {
+    GetDlgItemText(dialog, id, g_state.valueBuffer, key.size);
+    WriteEditedKey(key, SelectedNumber(), g_state.valueBuffer);
 }
 
 void SaveLabel(HWND dialog) {
-    GetDlgItemText(dialog, ID_LABEL_EDIT, g_state.valueBuffer,
-                   CharacterBufferSize(LABEL_CHARACTERS));
+    GetDlgItemText(dialog, ID_LABEL_EDIT, g_state.valueBuffer, LABEL_KEY.size);
     KeepCharacters(g_state.valueBuffer, LABEL_CHARACTERS);
-    WriteEditedKey("button%d", SelectedNumber(), g_state.valueBuffer);
+    WriteEditedKey(LABEL_KEY, SelectedNumber(), g_state.valueBuffer);
     SetDlgItemText(dialog, ID_FIRST_BUTTON_CHOICE + g_state.selectedButton, g_state.valueBuffer);
 }
 
@@ -54,11 +50,11 @@ void WriteTableFile() {
 
 int SaveSelectedButton(HWND dialog) {
     SaveLabel(dialog);
-    SaveEditText(dialog, ID_PROGRAM_EDIT, "cmd%d", TEXT_SIZE);
-    SaveEditText(dialog, ID_ARGUMENTS_EDIT, "arg%d", TEXT_SIZE);
-    WriteEditedNumber("sarg%d", SelectedNumber(), g_state.argMode);
+    SaveEditText(dialog, ID_PROGRAM_EDIT, PROGRAM_KEY);
+    SaveEditText(dialog, ID_ARGUMENTS_EDIT, ARGUMENTS_KEY);
+    WriteEditedNumber(ARG_MODE_KEY, SelectedNumber(), g_state.argMode);
     WriteHotkeyKeys();
-    WritePanelCount();
+    WritePanelCount(g_state.panelCount);
     StoreEditedHotkey();
     WriteTableFile();
     return 1;
@@ -74,8 +70,9 @@ int ToggleUseHotkey(HWND dialog) {
     uint16_t enabled = g_state.useHotkey == 0 ? 1 : 0;
     CheckDlgButton(dialog, ID_USE_HOTKEY, enabled);
     g_state.useHotkey = enabled;
-    EditedEntry().enabled = enabled;
-    IndexHotkeyTable();
+    HotkeyEntry entry = g_state.HotkeyTable[g_state.currentPanel][g_state.selectedButton];
+    entry.enabled = enabled;
+    SetEditedEntry(entry);
     return 1;
 }
 

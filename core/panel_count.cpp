@@ -1,27 +1,30 @@
-// The panel count of the settings file, as a new bar and a reload read it.
-#include "core/tolvex.h"
-#include "settings/settings_file.h"
+// The panel count of the settings file, as a new bar, a reload and the configuration
+// dialog read and write it.
+#include "core/core.h"
+#include "settings/settings_schema.h"
 
-namespace {
-
-enum { PANEL_COUNT_SIZE = 10 };
-
-} // namespace
-
-void WritePanelCountTwo(void) {
-    WritePrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "2", SETTINGS_FILE);
+void WriteFreshPanelCount(void) {
+    WritePrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY.name, PANEL_COUNT_KEY.fresh,
+                              SETTINGS_FILE);
 }
 
-BOOL ReadPanelCountText(void) {
-    GetPrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY, "ERROR", g_state.valueBuffer,
-                            PANEL_COUNT_SIZE, SETTINGS_FILE);
-    return lstrcmpi(g_state.valueBuffer, "ERROR") != 0;
+void WritePanelCount(uint16_t count) {
+    wsprintf(g_state.valueBuffer, "%d", count);
+    WritePrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY.name, g_state.valueBuffer,
+                              SETTINGS_FILE);
 }
 
-void TakePanelCount(void) {
-    g_state.panelCount = static_cast<uint16_t>(ParsePanelCount(g_state.valueBuffer));
-    if (g_state.panelCount > MAX_PANELS) {
-        WritePanelCountTwo();
-        g_state.panelCount = 2;
+bool ReadPanelCountText(LPSTR text) {
+    GetPrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY.name, PANEL_COUNT_KEY.missing, text,
+                            PANEL_COUNT_KEY.size, SETTINGS_FILE);
+    return lstrcmpi(text, PANEL_COUNT_KEY.missing) != 0;
+}
+
+uint16_t TakePanelCount(LPCSTR text) {
+    const uint16_t count = static_cast<uint16_t>(ParsePanelCount(text));
+    if (count > MAX_PANELS) {
+        WriteFreshPanelCount();
+        return FRESH_PANEL_COUNT;
     }
+    return count;
 }

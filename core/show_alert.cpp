@@ -1,5 +1,5 @@
 // The library's only way of telling the user something: a notice before a file is created.
-#include "core/tolvex.h"
+#include "core/core.h"
 
 void ShowAlert(LPCSTR text) {
     MessageBox(g_state.barWindow, text, "Alert", MB_OK);

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "platform/win16.h"
+#include "settings/hotkey_table_shape.h"
 
 #include <cstdint>
-
-enum { HOTKEY_ROWS = 100, HOTKEY_BUTTONS = 12, MAX_PANELS = 99 };
 
 // The hook finds the entries of a key through buckets by the key's low byte.
 enum { HOTKEY_BUCKETS = 256, HOTKEY_INDEX_SIZE = MAX_PANELS * HOTKEY_BUTTONS };
@@ -16,15 +15,6 @@ enum {
     VALUE_BUFFER_SIZE = 256,
     DIALOG_LINE_SIZE = 1024,
     COMMAND_LINE_SIZE = 1024,
-};
-
-// ModifierFlags
-enum { MOD_ALT = 1, MOD_SHIFT = 2, MOD_CTRL = 4 };
-
-struct HotkeyEntry {
-    uint16_t enabled;
-    uint16_t key;
-    uint16_t modifiers;
 };
 
 struct LibraryState {
@@ -66,9 +56,10 @@ struct LibraryState {
     uint16_t capturedKey;
     uint16_t capturedModifiers;
     // Entries that can win, as row * 12 + button in match order, bucket after bucket;
-    // rebuilt by every writer of the table.
+    // stale from a change of the table (SetHotkeyEntry) until the hook next indexes it.
     uint16_t hotkeyBucketStart[HOTKEY_BUCKETS + 1];
     uint16_t hotkeyIndex[HOTKEY_INDEX_SIZE];
+    uint16_t hotkeyIndexStale;
 
     // Configuration
     uint16_t selectedButton;
@@ -90,5 +81,3 @@ struct LibraryState {
 };
 
 extern LibraryState g_state;
-
-#define TOLVEX_EXPORT extern "C" __attribute__((visibility("default")))

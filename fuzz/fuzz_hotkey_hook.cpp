@@ -2,8 +2,10 @@
 // panels from 1 to the count, buttons in order, the first enabled entry whose key is being
 // released with at least its modifiers held wins (Alt from the keystroke data, Shift and
 // Ctrl from the key state). Any table, any count, any keystrokes.
+#include "bar/bar.h"
 #include "core/tolvex.h"
 #include "fuzz/support.h"
+#include "hotkeys/hotkeys.h"
 #include "platform/user/display.h"
 #include "platform/user/reset.h"
 

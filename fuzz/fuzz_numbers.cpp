@@ -1,6 +1,6 @@
 // ParseDecimal and ParsePanelCount against the arithmetic they stand for: signed 8-bit
 // character codes, digit weights by position, sums held in 16 bits.
-#include "core/tolvex.h"
+#include "settings/settings_schema.h"
 
 #include <cstdlib>
 #include <string>

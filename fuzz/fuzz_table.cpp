@@ -2,8 +2,10 @@
 // panel count fills the table with the bytes it holds and leaves the rest as it was, with
 // no message and no write; any other file brings the notice once and is written anew as
 // the count and the table built from the settings file.
+#include "bar/bar.h"
 #include "core/tolvex.h"
 #include "fuzz/support.h"
+#include "hotkeys/hotkeys.h"
 
 #include <cstdlib>
 #include <cstring>

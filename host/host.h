@@ -15,7 +15,6 @@ enum {
     ID_FILES = 102,
     ID_BAR = 103,
     ID_EXIT = IDCANCEL,
-    BAR_CLOSED = 200,
     HOST_KEY_MESSAGE = 1100, // wParam key, lParam modifiers: a combination through the hook
 };
 
@@ -54,6 +53,11 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The host window, and the bar while it is open (else 0).
 HWND HostWindow();
 HWND OpenBarWindow();
+HINSTANCE LibraryInstance(); // the loaded TOLVEX module
+
+// Icons, tooltips, the right click's menu and drops for the bar's buttons, on a display
+// that shows them.
+void OfferBarExtras();
 
 // The one host of a display: takes the control socket, or hands over to the host that has
 // it (it shows its bar) and ends the process with status 0. Interactive starts and those

@@ -1,5 +1,6 @@
 // tolvex-host: loads the library, opens a bar beside a file list, and runs the message
 // loop until Exit or the end of input.
+#include "bar/bar_messages.h"
 #include "host/host.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_hotkeys.h"
@@ -73,7 +74,7 @@ BOOL OnCommand(HWND window, WPARAM id, LPARAM lParam) {
         return TRUE;
     case ID_BAR: OpenBar(); return TRUE;
     case ID_EXIT: Finish();
-    case BAR_CLOSED: g_host.bar = 0; return TRUE;
+    case BAR_CLOSED_COMMAND: g_host.bar = 0; return TRUE;
     default: return FALSE;
     }
 }
@@ -147,6 +148,10 @@ HWND OpenBarWindow() {
     return BarOpen() ? g_host.bar : 0;
 }
 
+HINSTANCE LibraryInstance() {
+    return g_host.library;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     std::string error;
     std::optional<Options> options = ParseOptions(arguments, error);
@@ -177,6 +182,7 @@ int Run(const std::vector<std::string>& arguments) {
     SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());
     FillFileList(g_host.window);
     LoadTolvex();
+    OfferBarExtras();
     g_host.butin(g_host.window, 0);
     OpenBar();
     // A script run is a test or a demonstration: it takes the desktop's keys only when asked.

@@ -1,6 +1,6 @@
 // The verbs of the control socket, one handler each, acting through the bar's own
 // messages and the host's own commands.
-#include "core/bar_ids.h"
+#include "bar/bar_messages.h"
 #include "host/host.h"
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
@@ -10,6 +10,7 @@
 #include "platform/portal/portal_hotkeys.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
+#include "settings/settings_schema.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -118,7 +119,8 @@ std::string Reload(const Request&) {
         return refusal;
     }
     if (!SendMessage(bar, BAR_RELOAD_MESSAGE, 0, 0)) {
-        return ErrorReply("the settings file has no panel count ([butsys] usenum)");
+        return ErrorReply(std::string("the settings file has no panel count ([") + SYSTEM_SECTION +
+                          "] " + PANEL_COUNT_KEY.name + ")");
     }
     tolvex::CompositorHotkeysChanged();
     tolvex::ReloadDesktopSettings();
@@ -199,7 +201,7 @@ std::string Status(const Request&) {
         "display " + DisplayName(),
         "panel " + std::to_string(panels.current) + " of " + std::to_string(panels.count),
         Shown(bar) ? "bar shown" : "bar hidden",
-        "settings " + tolvex::WindowsDirectoryHostPath() + "/Tolvex.ini",
+        "settings " + tolvex::WindowsDirectoryHostPath() + "/" SETTINGS_FILE,
         "hotkeys " + tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr),
     });
 }

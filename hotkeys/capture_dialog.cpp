@@ -1,15 +1,15 @@
 // The capture dialog PROGHOT: shows the hotkey being edited and every one captured;
 // OK hands the last one back, Cancel drops it.
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "resources/proghot.h"
 
 namespace {
-
-enum { HOTKEY_NAME_ID = 205, CAPTURE_COMMAND = 1026 };
 
 void ShowCapturedHotkey(HWND dialog) {
     FormatHotkeyName(g_state.sectionBuffer, g_state.capturedKey, g_state.capturedModifiers,
                      g_state.instance);
-    SetDlgItemText(dialog, HOTKEY_NAME_ID, g_state.sectionBuffer);
+    SetDlgItemText(dialog, ID_CAPTURED_HOTKEY, g_state.sectionBuffer);
 }
 
 BOOL StartCapture(HWND dialog) {

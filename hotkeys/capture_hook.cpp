@@ -1,10 +1,10 @@
 // The keyboard hook of the capture dialog: it swallows every keystroke and reports the
 // release of an acceptable key, with the modifiers held at that moment.
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "resources/proghot.h"
 
 namespace {
-
-enum { CAPTURE_COMMAND = 1026 };
 
 struct KeyRange {
     uint16_t first;

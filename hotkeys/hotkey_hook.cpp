@@ -1,6 +1,7 @@
 // The system-wide hotkey hook: installing, removing, and the hook procedure itself.
-#include "core/bar_ids.h"
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "resources/panbar.h"
 
 // The callers keep hookInstalled: BUTIN and the configuration dialog assign the result.
 WORD MAKEHOTKEYHOOK(void) {
@@ -22,10 +23,13 @@ WORD REMOVEHOTKEYHOOK(void) {
     return 1;
 }
 
-// A matching key release presses the button and goes no further; every other
-// keystroke goes on down the chain.
+// A matching key release shows its panel, presses its button and goes no further; every
+// other keystroke goes on down the chain.
 LRESULT TLHOOK(int code, WPARAM key, LPARAM data) {
-    if (code == HC_ACTION && MatchHotkey(key, data) == 1) {
+    HotkeyMatch match;
+    if (code == HC_ACTION && MatchHotkey(key, data, &match) == 1) {
+        g_state.currentPanel = match.panel;
+        g_state.matchedButton = match.button;
         const WPARAM command = static_cast<WPARAM>(ID_FIRST_BAR_BUTTON + g_state.matchedButton);
         SendMessage(g_state.barWindow, WM_COMMAND, command, 0);
         return 1;

@@ -1,10 +1,9 @@
 // The hook's index of the hotkey table: for each key, only the entries that can ever win,
 // in match order, so that a keystroke costs the same however many hotkeys there are.
-#include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "settings/hotkey_table_shape.h"
 
 namespace {
-
-enum { MODIFIER_BITS = MOD_ALT | MOD_SHIFT | MOD_CTRL };
 
 int BucketOf(uint16_t key) {
     return key % HOTKEY_BUCKETS;
@@ -14,14 +13,10 @@ const HotkeyEntry& EntryAt(uint16_t slot) {
     return g_state.HotkeyTable[slot / HOTKEY_BUTTONS][slot % HOTKEY_BUTTONS];
 }
 
-// An earlier enabled entry of the same key whose modifiers are a subset of this one's
-// passes whenever this one does, so this one never fires.
+// The entries indexed so far of the bucket come earlier in match order.
 bool IsShadowed(const HotkeyEntry& entry, int bucketBegin, int bucketEnd) {
-    const int modifiers = entry.modifiers & MODIFIER_BITS;
     for (int i = bucketBegin; i < bucketEnd; ++i) {
-        const HotkeyEntry& earlier = EntryAt(g_state.hotkeyIndex[i]);
-        const int earlierModifiers = earlier.modifiers & MODIFIER_BITS;
-        if (earlier.key == entry.key && (earlierModifiers & ~modifiers) == 0) {
+        if (Shadows(EntryAt(g_state.hotkeyIndex[i]), entry)) {
             return true;
         }
     }
@@ -70,4 +65,5 @@ void IndexHotkeyTable(void) {
         }
     }
     g_state.hotkeyBucketStart[HOTKEY_BUCKETS] = uint16_t(kept);
+    g_state.hotkeyIndexStale = 0;
 }

@@ -1,12 +1,13 @@
-// LoadHotkeyTable: the table from "tl.tl" when the file records panelCount; otherwise
-// built from the settings file and the file created anew.
-#include "core/tolvex.h"
+// LoadHotkeyTable: the table from the table file when the file records panelCount;
+// otherwise built from the settings file and the file created anew.
+#include "core/core.h"
+#include "hotkeys/hotkeys.h"
 #include "hotkeys/table_file.h"
+#include "settings/settings_schema.h"
 
 namespace {
 
-const char TABLE_FILE_NAME[] = "\\tl.tl";
-const char TABLE_FILE_NOTICE[] = "TL.TL File Doesn't Exist, Ready To Create";
+const char TABLE_FILE_NAME[] = "\\" TABLE_FILE;
 
 bool LoadFittingTableFile() {
     OFSTRUCT info;
@@ -35,7 +36,7 @@ void CreateTableFile() {
 } // namespace
 
 // The directory may use all the room that tableFilePath leaves beside the name. One that
-// does not fit comes back empty, and "\tl.tl" alone would name the root of the current
+// does not fit comes back empty, and the file name alone would name the root of the current
 // drive: then there is no path, and the table lives in memory only.
 void SetTableFilePath(void) {
     const UINT room = sizeof g_state.tableFilePath - (sizeof TABLE_FILE_NAME - 1);

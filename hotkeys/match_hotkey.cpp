@@ -1,7 +1,7 @@
 // MatchHotkey: the first enabled entry, lowest panel and button first, whose key is being
-// released with at least its modifiers held. Reads the table and its index only: this
-// runs for every keystroke of the system.
-#include "core/tolvex.h"
+// released with at least its modifiers held. Reads the table and its index only, the
+// index made anew after a change of the table: this runs for every keystroke of the system.
+#include "hotkeys/hotkeys.h"
 
 namespace {
 
@@ -41,9 +41,12 @@ bool Matches(const HotkeyEntry& entry, WPARAM key, DWORD data, HeldKeys& held) {
 } // namespace
 
 // The index holds, in match order, every entry of the key that could win.
-WORD MatchHotkey(WPARAM key, LPARAM data) {
+WORD MatchHotkey(WPARAM key, LPARAM data, HotkeyMatch* match) {
     if (!(static_cast<DWORD>(data) & KEY_RELEASED)) {
         return 0;
+    }
+    if (g_state.hotkeyIndexStale) {
+        IndexHotkeyTable();
     }
     const int lastPanel = g_state.panelCount < MAX_PANELS ? g_state.panelCount : int{MAX_PANELS};
     const int bucket = key % HOTKEY_BUCKETS;
@@ -57,8 +60,7 @@ WORD MatchHotkey(WPARAM key, LPARAM data) {
         }
         const HotkeyEntry& entry = g_state.HotkeyTable[panel][button];
         if (entry.key == key && Matches(entry, key, static_cast<DWORD>(data), held)) {
-            g_state.currentPanel = static_cast<int16_t>(panel);
-            g_state.matchedButton = static_cast<uint16_t>(button);
+            *match = {static_cast<int16_t>(panel), static_cast<uint16_t>(button)};
             return 1;
         }
     }

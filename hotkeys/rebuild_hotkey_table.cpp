@@ -1,6 +1,6 @@
 // RebuildHotkeyTable: the table anew from the settings file, written over the existing
 // table file in place. A missing file is not created here; the next bar does that.
-#include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
 #include "hotkeys/table_file.h"
 
 void RebuildHotkeyTable(void) {

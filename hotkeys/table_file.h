@@ -1,14 +1,8 @@
-// The hotkey table file "tl.tl": the panel count, then the table, every word
-// little-endian, whatever the byte order of this machine.
+// The hotkey table file: the panel count, then the table, in the layout of
+// settings/hotkey_table_shape.h, whatever the byte order of this machine.
 #pragma once
 
 #include "core/state.h"
-
-enum {
-    TABLE_COUNT_BYTES = 2,
-    TABLE_BODY_BYTES = HOTKEY_ROWS * HOTKEY_BUTTONS * 3 * 2,
-    TABLE_FILE_BYTES = TABLE_COUNT_BYTES + TABLE_BODY_BYTES, // 7202
-};
 
 // From offset 0: the count (panelCount) and the whole table. Never shortens the file.
 void WriteHotkeyTableFile(HFILE file);

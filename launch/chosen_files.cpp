@@ -1,7 +1,6 @@
 // Source Args without a host list: the files chosen in the source files dialog. The
 // dialog hands over resultList and chosenDirectory; the launcher frees both here.
 #include "core/scratch_buffers.h"
-#include "core/tolvex.h"
 #include "launch/command_line.h"
 #include "launch/launch.h"
 

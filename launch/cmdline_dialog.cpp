@@ -2,10 +2,11 @@
 // focus, and OK hands over the text as it stood then.
 #include "core/scratch_buffers.h"
 #include "core/tolvex.h"
+#include "resources/cmdline.h"
 
 namespace {
 
-enum { ID_LINE_EDIT = 303, LINE_SIZE = 128 };
+enum { LINE_SIZE = 128 };
 
 BOOL OnCommand(HWND dialog, WPARAM id, LPARAM lParam) {
     switch (id) {

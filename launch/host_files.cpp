@@ -1,6 +1,5 @@
 // Source Args from the host: the selected items of the host's list box, each prefixed
 // with the directory in the host's edit control.
-#include "core/tolvex.h"
 #include "launch/command_line.h"
 #include "launch/launch.h"
 

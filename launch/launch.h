@@ -1,7 +1,11 @@
-// The launcher's pieces, shared by its files.
+// The launcher: the bar's buttons start their programs here, with the arguments of their
+// modes. Below, the pieces its files share.
 #pragma once
 
 #include "core/state.h"
+
+// Starts the program of button controlId - BUTTON_NUMBER_BASE of currentPanel.
+int LaunchButton(HWND bar, WORD controlId);
 
 enum {
     HOST_DIRECTORY_SIZE = 127, // at most 126 characters from the host's edit control

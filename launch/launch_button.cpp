@@ -1,28 +1,17 @@
-// LaunchButton: starts the program of button controlId - 1539 of currentPanel with the
-// arguments of its mode.
-#include "core/bar_ids.h"
+// LaunchButton: starts the program of a button of currentPanel with the arguments of its
+// mode.
 #include "core/scratch_buffers.h"
-#include "core/tolvex.h"
 #include "launch/command_line.h"
 #include "launch/launch.h"
-#include "settings/settings_file.h"
+#include "resources/panbar.h"
+#include "settings/settings_schema.h"
 
 namespace {
 
-enum { PROGRAM_SIZE = 128, MODE_SIZE = 10, FIXED_ARGUMENTS_SIZE = 128 };
-enum { NO_ARGS = 0, SOURCE_ARGS = 1, DIALOG_ARGS = 2, FIXED_ARGS = 3 };
-
-void ReadButtonKey(LPCSTR keyFormat, int button, LPSTR into, int size) {
-    wsprintf(g_state.keyBuffer, keyFormat, button);
-    GetPrivateProfileString(g_state.sectionBuffer, g_state.keyBuffer, "", into, size,
+void ReadButtonKey(const SettingsKey& key, int button, LPSTR into) {
+    wsprintf(g_state.keyBuffer, key.name, button);
+    GetPrivateProfileString(g_state.sectionBuffer, g_state.keyBuffer, key.missing, into, key.size,
                             SETTINGS_FILE);
-}
-
-// Only the exact texts "0" to "3" name a mode; anything else keeps the mode in force.
-void RecogniseArgMode(LPCSTR text) {
-    if (text[0] >= '0' && text[0] <= '3' && text[1] == '\0') {
-        g_state.argMode = static_cast<uint16_t>(text[0] - '0');
-    }
 }
 
 void Append(LPCSTR text) {
@@ -43,17 +32,15 @@ bool AddDialogLine(HWND bar) {
 }
 
 bool AddFixedArguments(int button) {
-    wsprintf(g_state.keyBuffer, "arg%d", button);
     wsprintf(g_state.sectionBuffer, PANEL_SECTION_FORMAT, g_state.currentPanel);
-    GetPrivateProfileString(g_state.sectionBuffer, g_state.keyBuffer, "", g_state.valueBuffer,
-                            FIXED_ARGUMENTS_SIZE, SETTINGS_FILE);
+    ReadButtonKey(ARGUMENTS_KEY, button, g_state.valueBuffer);
     Append(g_state.valueBuffer);
     return true;
 }
 
 // False when the launch cannot go on.
-bool AddArguments(HWND bar, int button) {
-    switch (g_state.argMode) {
+bool AddArguments(HWND bar, int button, uint16_t argMode) {
+    switch (argMode) {
     case SOURCE_ARGS: return g_state.hostEditId != 0 ? AddHostFiles() : AddChosenFiles(bar);
     case DIALOG_ARGS: return AddDialogLine(bar);
     case FIXED_ARGS: return AddFixedArguments(button);
@@ -63,11 +50,12 @@ bool AddArguments(HWND bar, int button) {
 
 void Launch(HWND bar, int button) {
     wsprintf(g_state.sectionBuffer, PANEL_SECTION_FORMAT, g_state.currentPanel);
-    ReadButtonKey("cmd%d", button, g_state.commandLine, PROGRAM_SIZE);
+    ReadButtonKey(PROGRAM_KEY, button, g_state.commandLine);
     Append(" ");
-    ReadButtonKey("sarg%d", button, g_state.valueBuffer, MODE_SIZE);
-    RecogniseArgMode(g_state.valueBuffer);
-    if (AddArguments(bar, button)) {
+    ReadButtonKey(ARG_MODE_KEY, button, g_state.valueBuffer);
+    // A text that names no mode leaves the mode in force, whoever set it last.
+    g_state.argMode = ArgModeOf(g_state.valueBuffer, g_state.argMode);
+    if (AddArguments(bar, button, g_state.argMode)) {
         WinExec(g_state.commandLine, SW_SHOWNORMAL);
     }
 }

@@ -1,6 +1,7 @@
 // The source files dialog: the user walks drives and directories and marks files for a
 // Source Args button. Its state lives in four work blocks for as long as it is open.
 #include "launch/source_dialog.h"
+#include "core/tolvex.h"
 
 namespace {
 

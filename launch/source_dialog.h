@@ -1,15 +1,16 @@
-// What the source files dialog's routines share: its control ids and block sizes.
+// What the source files dialog's routines share: its routines and block sizes.
 #pragma once
 
-#include "core/tolvex.h"
+#include "core/state.h"
+#include "resources/dirun.h"
 
-enum {
-    ID_FILE_LIST = 100,
-    ID_DIRECTORY_LIST = 101,
-    ID_LISTED_DIRECTORY = 104,
-    ID_MARK_NONE = 105,
-    ID_MARK_ALL = 106,
-};
+void FillDirectoryList(HWND dialog);
+void FillFileList(HWND dialog);
+void EnterSelectedDirectory(HWND dialog, WORD notification);
+// The directory that the selected entry leads to, in listSpec.
+void ComposeDirectory(void);
+// On OK: the marked files and their directory in resultList and chosenDirectory.
+void CollectSelection(HWND dialog);
 
 enum {
     WORK_BLOCK_SIZE = 256,      // selectionText, listSpec, dialogDirectory, fileSpec

@@ -1,12 +1,12 @@
 // The command line dialog's template: one edit, OK and Cancel, no system menu.
-#include "core/tolvex.h"
+#include "resources/cmdline.h"
 
 namespace {
 
 const DialogItemTemplate CMDLINE_ITEMS[] = {
-    {303, CC_EDIT, "", 14, 12, 131, 15, 0x50810180},
-    {1, CC_BUTTON, "&OK", 29, 38, 38, 15, 0x50010001},
-    {2, CC_BUTTON, "Ca&ncel", 87, 38, 42, 14, 0x50010000},
+    {ID_LINE_EDIT, CC_EDIT, "", 14, 12, 131, 15, 0x50810180},
+    {IDOK, CC_BUTTON, "&OK", 29, 38, 38, 15, 0x50010001},
+    {IDCANCEL, CC_BUTTON, "Ca&ncel", 87, 38, 42, 14, 0x50010000},
 };
 
 } // namespace

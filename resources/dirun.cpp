@@ -1,5 +1,5 @@
 // The source files dialog's template. No push button is the default one.
-#include "core/tolvex.h"
+#include "resources/dirun.h"
 
 namespace {
 
@@ -8,13 +8,13 @@ constexpr DWORD LIST_BOX = CHILD | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SOR
                            LBS_USETABSTOPS | LBS_WANTKEYBOARDINPUT;
 
 const DialogItemTemplate DIRUN_ITEMS[] = {
-    {100, CC_LISTBOX, "", 3, 25, 75, 41, LIST_BOX | LBS_MULTIPLESEL},
-    {101, CC_LISTBOX, "", 4, 71, 74, 41, LIST_BOX},
-    {1, CC_BUTTON, "&Ok", 89, 27, 33, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
-    {2, CC_BUTTON, "Ca&ncel", 89, 47, 34, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
-    {104, CC_STATIC, "Text", 6, 9, 119, 8, CHILD | SS_LEFT},
-    {105, CC_BUTTON, "None", 90, 73, 34, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
-    {106, CC_BUTTON, "All", 91, 92, 34, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {ID_FILE_LIST, CC_LISTBOX, "", 3, 25, 75, 41, LIST_BOX | LBS_MULTIPLESEL},
+    {ID_DIRECTORY_LIST, CC_LISTBOX, "", 4, 71, 74, 41, LIST_BOX},
+    {IDOK, CC_BUTTON, "&Ok", 89, 27, 33, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {IDCANCEL, CC_BUTTON, "Ca&ncel", 89, 47, 34, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {ID_LISTED_DIRECTORY, CC_STATIC, "Text", 6, 9, 119, 8, CHILD | SS_LEFT},
+    {ID_MARK_NONE, CC_BUTTON, "None", 90, 73, 34, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {ID_MARK_ALL, CC_BUTTON, "All", 91, 92, 34, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
 };
 
 } // namespace

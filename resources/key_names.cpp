@@ -1,6 +1,6 @@
-// The key-name strings: id = key + 536 for keys 1 to 47, key + 487 for keys 96 to 144.
-// The other ids from 528 to 623 are empty and left out.
-#include "core/tolvex.h"
+// The key-name strings, by the ranges of KEY_NAME_RANGES; the ids of those ranges that name
+// nothing are left out.
+#include "resources/key_names.h"
 
 const StringResource KEY_NAME_STRINGS[] = {
     {539, "Break"},     {544, "BackSpace"},   {545, "Tab"},        {548, "Clear"},

@@ -1,6 +1,6 @@
 // The bar's template. "Text" and "Tolvex Hotkeys Active" are replaced before the bar is
 // first seen; the scroll bar's range is never set, only its arrows are used.
-#include "core/tolvex.h"
+#include "resources/panbar.h"
 
 namespace {
 
@@ -11,23 +11,23 @@ constexpr DWORD CENTRED_TEXT = CHILD | SS_CENTER;
 constexpr DWORD VERTICAL_BAR = CHILD | SBS_VERT;
 
 const DialogItemTemplate PANBAR_ITEMS[] = {
-    {1537, CC_BUTTON, "Custom Defs", 2, 5, 70, 10, PUSH},
-    {1540, CC_BUTTON, "Text", 2, 17, 54, 10, PUSH},
-    {1541, CC_BUTTON, "Text", 56, 17, 54, 10, PUSH},
-    {1542, CC_BUTTON, "Text", 110, 17, 54, 10, PUSH},
-    {1543, CC_BUTTON, "Text", 164, 17, 54, 10, PUSH},
-    {1544, CC_BUTTON, "Text", 218, 17, 54, 10, PUSH},
-    {1545, CC_BUTTON, "Text", 272, 17, 54, 10, PUSH},
-    {1546, CC_BUTTON, "Text", 2, 28, 54, 10, PUSH},
-    {1547, CC_BUTTON, "Text", 56, 28, 54, 10, PUSH},
-    {1548, CC_BUTTON, "Text", 110, 28, 54, 10, PUSH},
-    {1549, CC_BUTTON, "Text", 164, 28, 54, 10, PUSH},
-    {1550, CC_BUTTON, "Text", 218, 28, 54, 10, PUSH},
-    {1551, CC_BUTTON, "Text", 272, 28, 54, 10, PUSH},
-    {176, CC_SCROLLBAR, "", 328, 17, 14, 21, VERTICAL_BAR},
-    {178, CC_STATIC, "Text", 322, 5, 16, 8, LEFT_TEXT},
-    {115, CC_STATIC, "GROUP", 284, 5, 33, 8, LEFT_TEXT},
-    {116, CC_STATIC, "Tolvex Hotkeys Active", 77, 4, 196, 9, CENTRED_TEXT},
+    {ID_CUSTOM_DEFS, CC_BUTTON, "Custom Defs", 2, 5, 70, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 0, CC_BUTTON, "Text", 2, 17, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 1, CC_BUTTON, "Text", 56, 17, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 2, CC_BUTTON, "Text", 110, 17, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 3, CC_BUTTON, "Text", 164, 17, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 4, CC_BUTTON, "Text", 218, 17, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 5, CC_BUTTON, "Text", 272, 17, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 6, CC_BUTTON, "Text", 2, 28, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 7, CC_BUTTON, "Text", 56, 28, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 8, CC_BUTTON, "Text", 110, 28, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 9, CC_BUTTON, "Text", 164, 28, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 10, CC_BUTTON, "Text", 218, 28, 54, 10, PUSH},
+    {ID_FIRST_BAR_BUTTON + 11, CC_BUTTON, "Text", 272, 28, 54, 10, PUSH},
+    {ID_PANEL_SCROLL, CC_SCROLLBAR, "", 328, 17, 14, 21, VERTICAL_BAR},
+    {ID_BAR_PANEL_NUMBER, CC_STATIC, "Text", 322, 5, 16, 8, LEFT_TEXT},
+    {ID_GROUP_LABEL, CC_STATIC, "GROUP", 284, 5, 33, 8, LEFT_TEXT},
+    {ID_BAR_PANEL_NAME, CC_STATIC, "Tolvex Hotkeys Active", 77, 4, 196, 9, CENTRED_TEXT},
 };
 
 } // namespace

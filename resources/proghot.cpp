@@ -1,17 +1,18 @@
 // The capture dialog's template. It has no system menu: only OK and Cancel end it.
-#include "core/tolvex.h"
+#include "resources/proghot.h"
 
 namespace {
 
 constexpr DWORD CHILD = WS_CHILD | WS_VISIBLE;
 
 const DialogItemTemplate PROGHOT_ITEMS[] = {
-    {100, CC_STATIC, "Program Hot Keys ( ALT, CNTRL, SHIFT ) + Key ", 2, 5, 194, 11,
+    {ID_CAPTURE_TITLE, CC_STATIC, "Program Hot Keys ( ALT, CNTRL, SHIFT ) + Key ", 2, 5, 194, 11,
      CHILD | SS_CENTER},
-    {1, CC_BUTTON, "OK", 152, 20, 39, 11, CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {205, CC_STATIC, "Alt A", 8, 28, 119, 10, CHILD | SS_CENTER},
-    {2, CC_BUTTON, "Cancel", 152, 32, 39, 11, CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {139, CC_BUTTON, "Hot Keys Selected ", 4, 16, 128, 27, CHILD | WS_TABSTOP | BS_GROUPBOX},
+    {IDOK, CC_BUTTON, "OK", 152, 20, 39, 11, CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {ID_CAPTURED_HOTKEY, CC_STATIC, "Alt A", 8, 28, 119, 10, CHILD | SS_CENTER},
+    {IDCANCEL, CC_BUTTON, "Cancel", 152, 32, 39, 11, CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {ID_CAPTURED_GROUP, CC_BUTTON, "Hot Keys Selected ", 4, 16, 128, 27,
+     CHILD | WS_TABSTOP | BS_GROUPBOX},
 };
 
 } // namespace

@@ -3,13 +3,14 @@ TOLVEX_PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libxrandr-dev libinih-dev
   xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick sxhkd xbindkeys
-  desktop-file-utils groff dpkg-dev
+  desktop-file-utils groff man-db dpkg-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-symbola
   clang libclang-rt-14-dev
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
   libsystemd-dev dbus-daemon dbus-bin dunst
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde plasma-wayland-protocols libwayland-dev
+  libglib2.0-dev librsvg2-dev xsettingsd
 )
 
 ensure_packages() {

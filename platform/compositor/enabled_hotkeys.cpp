@@ -1,19 +1,16 @@
 #include "platform/compositor/enabled_hotkeys.h"
 #include "platform/kernel/hotkey_table_file.h"
 #include "platform/kernel/windows_directory.h"
+#include "settings/hotkey_table_shape.h"
+#include "settings/settings_schema.h"
 
 #include <algorithm>
 #include <set>
 
 namespace tolvex::compositor {
-namespace {
-
-constexpr int kMaxPanels = 99;
-
-} // namespace
 
 std::string HotkeyTableFilePath() {
-    return WindowsDirectoryHostPath() + "/tl.tl";
+    return WindowsDirectoryHostPath() + "/" TABLE_FILE;
 }
 
 std::optional<std::vector<EnabledHotkey>> ReadEnabledHotkeys(const std::string& path,
@@ -21,14 +18,14 @@ std::optional<std::vector<EnabledHotkey>> ReadEnabledHotkeys(const std::string& 
     std::optional<HotkeyTableFile> file = ReadHotkeyTableFile(path, error);
     if (!file)
         return std::nullopt;
-    const int panels = std::min<int>(file->count, kMaxPanels);
+    const int panels = std::min<int>(file->count, MAX_PANELS);
     std::vector<EnabledHotkey> hotkeys;
     for (int panel = 1; panel <= panels; ++panel) {
-        for (int button = 0; button < TABLE_FILE_BUTTONS; ++button) {
-            const TableFileEntry& entry = file->rows[panel][button];
+        for (int button = 0; button < HOTKEY_BUTTONS; ++button) {
+            const HotkeyEntry& entry = file->rows[panel][button];
             if (entry.enabled == 0)
                 continue;
-            Combo combo{entry.key, uint16_t(entry.modifiers & (kAlt | kShift | kCtrl))};
+            Combo combo{entry.key, uint16_t(entry.modifiers & MODIFIER_BITS)};
             hotkeys.push_back({panel, button + 1, combo});
         }
     }

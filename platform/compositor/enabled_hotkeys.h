@@ -15,7 +15,7 @@ struct EnabledHotkey {
     Combo combo;
 };
 
-// "tl.tl" in the Windows directory.
+// The table file in the Windows directory.
 std::string HotkeyTableFilePath();
 
 // The enabled entries of panels 1 to the file's panel count (99 at most), lowest panel

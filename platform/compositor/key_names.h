@@ -2,6 +2,8 @@
 // virtual-key codes of the hotkey table, and hotkey combinations as text.
 #pragma once
 
+#include "settings/hotkey_table_shape.h"
+
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -12,7 +14,7 @@
 namespace tolvex::compositor {
 
 // The modifier bits of a hotkey table entry.
-enum : uint16_t { kAlt = 1, kShift = 2, kCtrl = 4 };
+enum : uint16_t { kAlt = MOD_ALT, kShift = MOD_SHIFT, kCtrl = MOD_CTRL };
 
 struct Combo {
     uint16_t key = 0;

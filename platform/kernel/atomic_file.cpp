@@ -46,8 +46,8 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// ".Tolvex.ini.tmp-": what every temporary file of target begins with, the writer's
-// process id and a counter following.
+// A dot, the name of target and ".tmp-": what every temporary file of target begins
+// with, the writer's process id and a counter following.
 std::string TemporaryPrefix(const std::string& target) {
     size_t slash = target.rfind('/');
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -1,23 +1,29 @@
 #include "platform/kernel/desktop_settings.h"
 
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tolvex {
 namespace {
 
-constexpr char kFile[] = "Tolvex.ini";
-
-std::string Read(const char* key) {
-    char value[64] = "";
-    GetPrivateProfileString(kDesktopSection, key, "", value, sizeof value, kFile);
+std::string Read(const SettingsKey& key) {
+    std::string value(size_t(key.size), '\0');
+    GetPrivateProfileString(DESKTOP_SECTION, key.name, key.missing, value.data(), key.size,
+                            SETTINGS_FILE);
+    value.resize(std::strlen(value.c_str()));
     return value;
 }
 
-std::optional<int> ReadNumber(const char* key) {
+void Write(const SettingsKey& key, const std::string& value) {
+    WritePrivateProfileString(DESKTOP_SECTION, key.name, value.c_str(), SETTINGS_FILE);
+}
+
+std::optional<int> ReadNumber(const SettingsKey& key) {
     std::string text = Read(key);
     if (text.empty())
         return std::nullopt;
@@ -32,27 +38,25 @@ std::optional<int> ReadNumber(const char* key) {
 } // namespace
 
 std::optional<BarPlace> ReadBarPlace() {
-    std::optional<int> x = ReadNumber("barx");
-    std::optional<int> y = ReadNumber("bary");
+    std::optional<int> x = ReadNumber(BAR_X_KEY);
+    std::optional<int> y = ReadNumber(BAR_Y_KEY);
     if (!x || !y)
         return std::nullopt;
-    char monitor[256] = "";
-    GetPrivateProfileString(kDesktopSection, "barmonitor", "", monitor, sizeof monitor, kFile);
-    return BarPlace{monitor, *x, *y};
+    return BarPlace{Read(BAR_MONITOR_KEY), *x, *y};
 }
 
 void SaveBarPlace(const BarPlace& place) {
-    WritePrivateProfileString(kDesktopSection, "barmonitor", place.monitor.c_str(), kFile);
-    WritePrivateProfileString(kDesktopSection, "barx", std::to_string(place.x).c_str(), kFile);
-    WritePrivateProfileString(kDesktopSection, "bary", std::to_string(place.y).c_str(), kFile);
+    Write(BAR_MONITOR_KEY, place.monitor);
+    Write(BAR_X_KEY, std::to_string(place.x));
+    Write(BAR_Y_KEY, std::to_string(place.y));
 }
 
 bool ReadAlwaysOnTop() {
-    return Read(kAlwaysOnTopKey) == "1";
+    return Read(ALWAYS_ON_TOP_KEY) == "1";
 }
 
 void SaveAlwaysOnTop(bool on) {
-    WritePrivateProfileString(kDesktopSection, kAlwaysOnTopKey, on ? "1" : "0", kFile);
+    Write(ALWAYS_ON_TOP_KEY, on ? "1" : "0");
 }
 
 } // namespace tolvex

@@ -1,15 +1,12 @@
-// Settings of our own that the desktop display keeps in Tolvex.ini, in a section the
-// original program does not know and so leaves alone: where the bar was left and whether
-// it stays above other windows.
+// Settings of our own that the desktop display keeps in the settings file, in the section
+// DESKTOP_SECTION of the settings schema: where the bar was left and whether it stays above
+// other windows.
 #pragma once
 
 #include <optional>
 #include <string>
 
 namespace tolvex {
-
-inline constexpr char kDesktopSection[] = "Tolvex Desktop";
-inline constexpr char kAlwaysOnTopKey[] = "alwaysontop";
 
 // The bar's top-left corner, as an offset from the top-left corner of the monitor it was
 // left on, so that it comes back on that monitor wherever the monitors are laid out.

@@ -10,7 +10,7 @@
 namespace tolvex {
 namespace {
 
-constexpr size_t kEntryBytes = 6;
+constexpr size_t kEntryBytes = ENTRY_WORDS * 2;
 
 uint16_t Word(const std::vector<unsigned char>& bytes, size_t offset) {
     return uint16_t(bytes[offset] | (bytes[offset + 1] << 8));
@@ -35,11 +35,11 @@ bool ReadUpTo(int fd, std::vector<unsigned char>& bytes, size_t limit) {
 }
 
 void FillRows(HotkeyTableFile& file, const std::vector<unsigned char>& bytes) {
-    for (size_t i = 0; 2 + (i + 1) * kEntryBytes <= bytes.size() &&
-                       i < size_t(TABLE_FILE_ROWS * TABLE_FILE_BUTTONS);
+    for (size_t i = 0; TABLE_COUNT_BYTES + (i + 1) * kEntryBytes <= bytes.size() &&
+                       i < size_t(HOTKEY_ROWS * HOTKEY_BUTTONS);
          ++i) {
-        size_t at = 2 + i * kEntryBytes;
-        TableFileEntry& entry = file.rows[i / TABLE_FILE_BUTTONS][i % TABLE_FILE_BUTTONS];
+        size_t at = TABLE_COUNT_BYTES + i * kEntryBytes;
+        HotkeyEntry& entry = file.rows[i / HOTKEY_BUTTONS][i % HOTKEY_BUTTONS];
         entry.enabled = Word(bytes, at);
         entry.key = Word(bytes, at + 2);
         entry.modifiers = Word(bytes, at + 4);
@@ -62,7 +62,7 @@ std::optional<HotkeyTableFile> ReadHotkeyTableFile(const std::string& path, std:
         *error = path + ": not a readable file";
         return std::nullopt;
     }
-    if (bytes.size() < 2) {
+    if (bytes.size() < TABLE_COUNT_BYTES) {
         *error = path + ": holds no panel count (only " + std::to_string(bytes.size()) + " bytes)";
         return std::nullopt;
     }

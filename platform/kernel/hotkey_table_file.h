@@ -1,7 +1,8 @@
-// Reading the hotkey table file "tl.tl" outside the library, for the programs around it
-// (tolvex-inspect, the compositor's bindings): a little-endian 16-bit panel count, then 100
-// rows of 12 entries of three little-endian 16-bit words (enabled, key, modifiers).
+// Reading the hotkey table file outside the library, for the programs around it
+// (tolvex-inspect, the compositor's bindings), in the layout of the table's shape.
 #pragma once
+
+#include "settings/hotkey_table_shape.h"
 
 #include <array>
 #include <cstdint>
@@ -10,19 +11,10 @@
 
 namespace tolvex {
 
-enum { TABLE_FILE_ROWS = 100, TABLE_FILE_BUTTONS = 12, TABLE_FILE_BYTES = 7202 };
-
-struct TableFileEntry {
-    uint16_t enabled = 0;
-    uint16_t key = 0;
-    uint16_t modifiers = 0;
-    bool operator==(const TableFileEntry&) const = default;
-};
-
 struct HotkeyTableFile {
     long long size = 0; // of the file, which may be longer or shorter than the table
     uint16_t count = 0; // the panel count as stored
-    std::array<std::array<TableFileEntry, TABLE_FILE_BUTTONS>, TABLE_FILE_ROWS> rows{};
+    std::array<std::array<HotkeyEntry, HOTKEY_BUTTONS>, HOTKEY_ROWS> rows{};
 };
 
 // A short file fills what it holds (the rest stays zero), as the library's loader does;

@@ -1,6 +1,7 @@
-// flock on ".tolvex.lock", counted per process so that nested holders share one descriptor
+// flock on the lock file, counted per process so that nested holders share one descriptor
 // (a flock taken twice by one process through two descriptors would wait for itself).
 #include "platform/kernel/settings_lock.h"
+#include "settings/settings_schema.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,7 +85,7 @@ std::string Seconds(int ms) {
 } // namespace
 
 std::string SettingsLockPath(const std::string& folder) {
-    return folder + "/.tolvex.lock";
+    return folder + "/" SETTINGS_LOCK_FILE;
 }
 
 SettingsLock::SettingsLock(const std::string& folder, bool patient) : folder_(folder) {

@@ -1,5 +1,5 @@
 // The settings lock of a folder: an exclusive flock on a small file of our own there
-// (".tolvex.lock"), taken by every writer of a profile or a table file in that folder. The
+// (SETTINGS_LOCK_FILE), taken by every writer of a profile or a table file in that folder. The
 // settings files themselves are replaced by rename, so they cannot carry the lock. The
 // lock file also counts the writes made under it, so that a writer can tell that a file
 // changed even when its new identity happens to equal the old one.

@@ -1,6 +1,7 @@
 #include "platform/portal/shortcut_texts.h"
 #include "platform/kernel/utf8.h"
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 
 #include <cctype>
 #include <map>
@@ -15,10 +16,6 @@ using compositor::kAlt;
 using compositor::kCtrl;
 using compositor::kShift;
 
-// The bar's own names in the settings file: a panel's section and a button's label,
-// which shows its key name when it is missing. A label holds at most 9 characters.
-constexpr char kSettingsFile[] = "Tolvex.ini";
-constexpr int kLabelCharacters = 9;
 
 std::string Lower(const std::string& text) {
     std::string lower = text;
@@ -120,14 +117,16 @@ std::string PreferredTrigger(Combo combo) {
     return names.empty() ? "" : ModifierPrefix(combo.modifiers) + names.front();
 }
 
+// The label as the bar shows it: a missing one shows its key's own name.
 std::string ShortcutDescription(const compositor::EnabledHotkey& hotkey) {
-    std::string section = "user" + std::to_string(hotkey.panel);
-    std::string key = "button" + std::to_string(hotkey.button);
-    char label[kLabelCharacters * 4 + 1] = "";
-    GetPrivateProfileString(section.c_str(), key.c_str(), key.c_str(), label, sizeof label,
-                            kSettingsFile);
+    char section[16], key[16];
+    wsprintf(section, PANEL_SECTION_FORMAT, hotkey.panel);
+    wsprintf(key, LABEL_KEY.name, hotkey.button);
+    char label[LABEL_KEY.size] = "";
+    GetPrivateProfileString(section, key, LABEL_KEY.missing ? LABEL_KEY.missing : key, label,
+                            sizeof label, SETTINGS_FILE);
     const char* end = label;
-    for (int i = 0; i < kLabelCharacters && *end; ++i)
+    for (int i = 0; i < LABEL_CHARACTERS && *end; ++i)
         end = AnsiNext(end);
     return "Panel " + std::to_string(hotkey.panel) + ", button " + std::to_string(hotkey.button) +
            ": " + ShownAsUtf8(std::string_view(label, size_t(end - label)));

@@ -1,7 +1,7 @@
 // How the table's hotkeys are named to the desktop portal, and how the portal's answer is
-// read back: a shortcut's id, its description, the trigger it prefers (the shortcuts
-// specification's form, CTRL+ALT+q), and whether the keys a desktop shows for it are
-// the hotkey's own.
+// read back: a shortcut's id, its description, the trigger it prefers (in freedesktop.org's
+// form for shortcuts, CTRL+ALT+q), and whether the keys a desktop shows for it are the
+// hotkey's own.
 #pragma once
 
 #include "platform/compositor/enabled_hotkeys.h"

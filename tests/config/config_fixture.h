@@ -3,7 +3,11 @@
 // made while a dialog is open (ScriptedInput).
 #pragma once
 
+#include "config/config_dialog.h"
+#include "core/core.h"
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
 #include "platform/user/display.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_library.h"

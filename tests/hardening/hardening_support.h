@@ -3,7 +3,10 @@
 // and a fresh platform and library for tests that run the library in this process.
 #pragma once
 
+#include "core/core.h"
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_library.h"

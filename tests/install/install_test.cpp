@@ -1,6 +1,7 @@
 // An install into a scratch prefix and the Debian package, each run from where it lies
 // with the build folder hidden: the programs, their libraries and the X11 module found
 // through relative run paths, the desktop entry, the icon and the man pages.
+#include "settings/settings_schema.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/shell_command.h"
@@ -40,6 +41,44 @@ std::set<std::string> LongOptions(const std::string& help) {
             options.insert(help.substr(at, end - at));
     }
     return options;
+}
+
+// A page that groff formats for a terminal without a warning and man(1) shows without
+// a complaint.
+void ExpectPageRendersCleanly(const fs::path& page) {
+    ChildResult check = RunShellCommand("groff -man -Tutf8 -ww -z " + ShellQuoted(page.string()));
+    EXPECT_EQ(check.status, 0) << page;
+    EXPECT_EQ(check.output, "") << page << ": groff warns";
+    if (FindOnPath("man").empty())
+        return;
+    ChildResult shown =
+        RunShellCommand("MANWIDTH=80 man -l " + ShellQuoted(page.string()) + " 2>&1 >/dev/null");
+    EXPECT_EQ(shown.status, 0) << page;
+    EXPECT_EQ(shown.output, "") << page << ": man complains";
+}
+
+// Whether the page's source has a line such as ".B usenum", ".BI cmd N" or
+// ".BR barx \", \" bary": the key as a word of a bold line, which is how a page names a key
+// it describes.
+bool PageNamesKey(const std::string& page, const std::string& stem) {
+    for (const std::string& line : SplitLines(page)) {
+        std::stringstream words(line);
+        std::string macro;
+        words >> macro;
+        if (macro != ".B" && macro != ".BI" && macro != ".BR")
+            continue;
+        for (std::string word; words >> word;) {
+            std::erase_if(word, [](char c) { return c == '"' || c == ','; });
+            if (word == stem)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A key's name without the number of its panel or button: "cmd12" is "cmd".
+std::string Stem(const std::string& name) {
+    return name.substr(0, name.find_last_not_of("0123456789") + 1);
 }
 
 // The programs this build installs: tolvex-ctl where it is built.
@@ -131,6 +170,7 @@ TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
         expected.push_back("bin/" + program);
         expected.push_back("share/man/man1/" + program + ".1");
     }
+    expected.push_back("share/man/man5/tolvex.5");
     for (const std::string& file : expected)
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << " is not installed";
 
@@ -166,11 +206,10 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
     if (icon.status == 0) {
         EXPECT_EQ(icon.output, "48 48");
     }
+    ExpectPageRendersCleanly(source / "man/tolvex.5");
     for (const std::string& program : Programs()) {
         fs::path page = source / "man" / (program + ".1");
-        ChildResult check = RunShellCommand("groff -man -ww -z " + ShellQuoted(page.string()));
-        EXPECT_EQ(check.status, 0) << program;
-        EXPECT_EQ(check.output, "") << program << ": groff warns";
+        ExpectPageRendersCleanly(page);
         // Every option of the help is described on the page.
         std::string help = RunShellCommand(kBuild + "/bin/" + program + " --help").output;
         std::string text = ReadFileBytes(page);
@@ -181,6 +220,37 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
         for (const std::string& option : options)
             EXPECT_NE(text.find(option), std::string::npos) << program << ".1 lacks " << option;
     }
+}
+
+// The files, the sections and the keys of a fresh settings file, and those of the desktop
+// section, which only the X11 display writes, are each described on the files page.
+TEST_F(InstallTest, TheFilesPageDescribesEveryFileSectionAndKey) {
+    fs::path windir = work_ / "windows";
+    fs::create_directories(windir);
+    WriteFileBytes((work_ / "first.tsc").string(), "click MSGBOX 1\nclick MSGBOX 1\n");
+    ChildResult run = RunShellCommand(
+        ShellQuoted(kBuild + "/bin/tolvex-host") + " --display headless --windir " +
+        ShellQuoted(windir.string()) + " --script " + ShellQuoted((work_ / "first.tsc").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string settings = ReadFileBytes(windir / SETTINGS_FILE);
+    std::string page = ReadFileBytes(fs::path(TOLVEX_SOURCE_DIR) / "man/tolvex.5");
+    std::set<std::string> sections, keys;
+    for (const std::string& line : SplitLines(settings)) {
+        if (line.rfind("[", 0) == 0)
+            sections.insert(Stem(line.substr(1, line.find(']') - 1)));
+        else if (line.find('=') != std::string::npos)
+            keys.insert(Stem(line.substr(0, line.find('='))));
+    }
+    ASSERT_FALSE(keys.empty()) << settings;
+    sections.insert(DESKTOP_SECTION);
+    for (const SettingsKey* key : {&BAR_X_KEY, &BAR_Y_KEY, &BAR_MONITOR_KEY, &ALWAYS_ON_TOP_KEY})
+        keys.insert(key->stem);
+    for (const char* file : {SETTINGS_FILE, TABLE_FILE, SETTINGS_LOCK_FILE})
+        EXPECT_NE(page.find(file), std::string::npos) << "tolvex.5 does not name " << file;
+    for (const std::string& section : sections)
+        EXPECT_NE(page.find("[" + section), std::string::npos) << "tolvex.5 lacks [" << section;
+    for (const std::string& key : keys)
+        EXPECT_TRUE(PageNamesKey(page, key)) << "tolvex.5 does not describe the key " << key;
 }
 
 TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
@@ -256,6 +326,7 @@ TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
     ASSERT_EQ(unpack.status, 0) << unpack.output;
     EXPECT_TRUE(fs::exists(root / "usr/share/applications/tolvex.desktop"));
     EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/tolvex-host.1"));
+    EXPECT_TRUE(fs::exists(root / "usr/share/man/man5/tolvex.5"));
     ExpectProgramsRun(root / "usr");
 }
 

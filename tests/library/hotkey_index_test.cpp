@@ -35,13 +35,12 @@ Winner ScanTable(WORD key, bool alt, bool shift, bool ctrl) {
 }
 
 Winner MatchRelease(WORD key, bool alt) {
-    g_state.currentPanel = 0;
-    g_state.matchedButton = 0xFFFF;
+    HotkeyMatch match{0, 0xFFFF};
     const DWORD data = KEY_RELEASED | (alt ? ALT_HELD : 0);
-    if (!MatchHotkey(key, static_cast<LPARAM>(data))) {
+    if (!MatchHotkey(key, static_cast<LPARAM>(data), &match)) {
         return {};
     }
-    return {g_state.currentPanel, g_state.matchedButton};
+    return {match.panel, match.button};
 }
 
 void HoldModifiers(bool shift, bool ctrl) {
@@ -81,7 +80,9 @@ TEST_F(HotkeyIndexTest, IndexedMatchAgreesWithTheRulesOnRandomTables) {
                     << "round " << round << " key " << key << " held " << held;
             }
         }
-        EXPECT_FALSE(MatchHotkey('A', static_cast<LPARAM>(ALT_HELD))) << "a press never fires";
+        HotkeyMatch match;
+        EXPECT_FALSE(MatchHotkey('A', static_cast<LPARAM>(ALT_HELD), &match))
+            << "a press never fires";
     }
 }
 
@@ -93,7 +94,6 @@ TEST_F(HotkeyIndexTest, FreshPanelLetsTheEntryItHidGoThrough) {
     StartBar();
     HoldModifiers(true, true);
     EXPECT_EQ(MatchRelease(VK_F5, false), (Winner{1, 0}));
-    g_state.currentPanel = 1;
-    WriteFreshPanel();
+    WriteFreshPanel(1);
     EXPECT_EQ(MatchRelease(VK_F5, false), (Winner{2, 3}));
 }

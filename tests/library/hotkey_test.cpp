@@ -234,13 +234,11 @@ TEST_F(HotkeyTest, FreshPanelClearsItsRowOnlyAndOnlyInRange) {
         }
     }
     for (int16_t outside : {0, -1, 100, 32767}) {
-        g_state.currentPanel = outside;
-        WriteFreshPanel();
+        WriteFreshPanel(outside);
     }
     EXPECT_EQ(ReadSetting("user0", "panel"), "<missing>");
     EXPECT_EQ(ReadSetting("user100", "panel"), "<missing>");
-    g_state.currentPanel = 5;
-    WriteFreshPanel();
+    WriteFreshPanel(5);
     EXPECT_EQ(ReadSetting("user5", "button12"), "Blank");
     for (int row = 0; row < 100; ++row) {
         for (int b = 0; b < 12; ++b) {

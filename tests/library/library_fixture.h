@@ -4,8 +4,13 @@
 // checks made while windows are open (ScriptedInput).
 #pragma once
 
+#include "bar/bar.h"
+#include "core/core.h"
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
 #include "platform/user/display.h"
+#include "settings/settings_schema.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_library.h"
 #include "tests/support/open_window.h"

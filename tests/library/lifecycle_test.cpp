@@ -162,8 +162,9 @@ TEST_F(LibraryTest, HookCallsThatAreNotKeystrokesGoOn) {
     WriteFileBytes(WinPath("tl.tl"), TableFileBytes(2, {{1, 0, 1, VK_F5, 0}}));
     StartBar();
     EXPECT_EQ(MAKEHOTKEYHOOK(), 0) << "already installed";
-    EXPECT_EQ(MatchHotkey(VK_F5, static_cast<LPARAM>(0xC0000001u)), 1);
-    EXPECT_EQ(MatchHotkey(VK_F5, 0x00000001), 0) << "a press";
+    HotkeyMatch match;
+    EXPECT_EQ(MatchHotkey(VK_F5, static_cast<LPARAM>(0xC0000001u), &match), 1);
+    EXPECT_EQ(MatchHotkey(VK_F5, 0x00000001, &match), 0) << "a press";
     g_state.hookInstalled = 0;
     EXPECT_EQ(REMOVEHOTKEYHOOK(), 1);
 }

@@ -1,5 +1,5 @@
 // The two number readers of the settings file, with their 8-bit and 16-bit arithmetic.
-#include "core/tolvex.h"
+#include "settings/settings_schema.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,11 @@
 // dialog is open (ScriptedInput).
 #pragma once
 
+#include "core/core.h"
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
+#include "launch/source_dialog.h"
 #include "platform/user/display.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/fresh_library.h"

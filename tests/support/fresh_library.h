@@ -2,7 +2,10 @@
 // the platform reset, the library's state cleared and, to start, its module loaded.
 #pragma once
 
+#include "core/core.h"
 #include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
 #include "platform/user/reset.h"
 
 inline void ForgetLibrary() {

@@ -1,9 +1,9 @@
 // Telling a running bar of a change that it shows or that changes its hotkeys.
 #include "tools/tolvex-ini/tell_the_bar.h"
-#include "core/tolvex.h"
+#include "hotkeys/hotkeys.h"
 #include "platform/control/control.h"
-#include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/profile.h"
+#include "settings/settings_schema.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,9 +11,9 @@
 
 namespace {
 
-// The keys that a running bar shows: its panel count, each panel's name and labels, and
-// whether it stays above other windows. Hotkey keys also change the table that the bar's
-// hook matches.
+// The keys that a running bar shows: its panel count, each panel's name and labels, what
+// the tooltips and icons of its buttons say, and whether it stays above other windows.
+// Hotkey keys also change the table that the bar's hook matches.
 enum class BarKey { None, Shown, Hotkey };
 
 bool NumberedKey(const std::string& key, const char* stem, int least, int most) {
@@ -27,18 +27,29 @@ bool NumberedKey(const std::string& key, const char* stem, int least, int most) 
     return digits[0] != '0' && number >= least && number <= most;
 }
 
+bool IsKey(const std::string& key, const SettingsKey& plain) {
+    return strcasecmp(key.c_str(), plain.name) == 0;
+}
+
+bool IsButtonKey(const std::string& key, const SettingsKey& numbered) {
+    return NumberedKey(key, numbered.stem, 1, HOTKEY_BUTTONS);
+}
+
 BarKey KindOf(const std::string& section, const std::string& key) {
-    if (strcasecmp(section.c_str(), tolvex::kDesktopSection) == 0)
-        return strcasecmp(key.c_str(), tolvex::kAlwaysOnTopKey) == 0 ? BarKey::Shown : BarKey::None;
-    if (strcasecmp(section.c_str(), "butsys") == 0)
-        return strcasecmp(key.c_str(), "usenum") == 0 ? BarKey::Shown : BarKey::None;
-    if (!NumberedKey(section, "user", 1, MAX_PANELS))
+    if (strcasecmp(section.c_str(), DESKTOP_SECTION) == 0)
+        return IsKey(key, ALWAYS_ON_TOP_KEY) ? BarKey::Shown : BarKey::None;
+    if (strcasecmp(section.c_str(), SYSTEM_SECTION) == 0)
+        return IsKey(key, PANEL_COUNT_KEY) ? BarKey::Shown : BarKey::None;
+    if (!NumberedKey(section, PANEL_SECTION_STEM, 1, MAX_PANELS))
         return BarKey::None;
-    for (const char* stem : {"bhotkey", "hotkey", "modkey"})
-        if (NumberedKey(key, stem, 1, HOTKEY_BUTTONS))
+    for (const SettingsKey* hotkeyKey : HOTKEY_KEYS)
+        if (IsButtonKey(key, *hotkeyKey))
             return BarKey::Hotkey;
-    if (strcasecmp(key.c_str(), "panel") == 0 || NumberedKey(key, "button", 1, HOTKEY_BUTTONS))
+    if (IsKey(key, PANEL_NAME_KEY) || IsButtonKey(key, LABEL_KEY))
         return BarKey::Shown;
+    for (const SettingsKey* extraKey : BUTTON_EXTRA_KEYS)
+        if (IsButtonKey(key, *extraKey))
+            return BarKey::Shown;
     return BarKey::None;
 }
 
@@ -49,7 +60,7 @@ BarKey KindOf(const std::string& section, const std::string& key) {
 void TellTheBar(const std::string& file, const std::string& section, const std::string& key) {
     BarKey kind = KindOf(section, key);
     if (kind == BarKey::None ||
-        tolvex::ProfileHostPath(file) != tolvex::ProfileHostPath("Tolvex.ini"))
+        tolvex::ProfileHostPath(file) != tolvex::ProfileHostPath(SETTINGS_FILE))
         return;
     std::string error;
     std::string path = control::SocketPath("", control::DisplaySocketName(""), &error);

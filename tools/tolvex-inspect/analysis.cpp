@@ -1,22 +1,13 @@
-// Compares the two files and finds the hotkeys that the hook can never fire. The hook
-// scans panels 1 to the count, buttons in order; an entry tests only the modifiers it
-// names, so an earlier entry with the same key and a subset of its modifiers wins every
-// keystroke that the later one would match.
+// Compares the two files and finds the hotkeys that the hook can never fire: the hook
+// scans panels 1 to the count, buttons in order, and an earlier entry wins over a later
+// one by the rule that the hook's index keeps (Shadows).
 #include "inspect.h"
 
 namespace inspect {
 namespace {
 
-const uint16_t MODIFIER_BITS = MOD_ALT | MOD_SHIFT | MOD_CTRL;
-
 bool HasHotkey(const Entry& e) {
     return e.enabled != 0 || e.key != 0;
-}
-
-bool Shadows(const Entry& earlier, const Entry& later) {
-    uint16_t need = earlier.modifiers & MODIFIER_BITS;
-    return earlier.enabled != 0 && !KeyNamesNothing(earlier.key) && earlier.key == later.key &&
-           (need & ~later.modifiers) == 0;
 }
 
 std::string Where(int panel, int button) {
@@ -26,7 +17,7 @@ std::string Where(int panel, int button) {
 // The first earlier entry, in the hook's scan order, that takes every keystroke of e.
 std::string ShadowOf(const Table& table, int panel, int button) {
     for (int p = 1; p <= panel; ++p) {
-        for (int b = 0; b < (p == panel ? button : BUTTONS); ++b) {
+        for (int b = 0; b < (p == panel ? button : int{HOTKEY_BUTTONS}); ++b) {
             if (Shadows(table[p][b], table[panel][button])) {
                 return Where(p, b) + " (" + HotkeyName(table[p][b].key, table[p][b].modifiers) +
                        ")";
@@ -60,7 +51,7 @@ std::vector<Difference> CompareEntries(const Settings& settings, const TableFile
     std::vector<Difference> found;
     Table built = BuildTable(settings);
     for (int p = 1; p <= settings.panelCount; ++p) {
-        for (int b = 0; b < BUTTONS; ++b) {
+        for (int b = 0; b < HOTKEY_BUTTONS; ++b) {
             if (!(built[p][b] == file.table[p][b])) {
                 found.push_back({p, b, built[p][b], file.table[p][b]});
             }
@@ -71,8 +62,8 @@ std::vector<Difference> CompareEntries(const Settings& settings, const TableFile
 
 std::vector<DeadHotkey> FindDeadHotkeys(const Table& table, uint16_t panelCount) {
     std::vector<DeadHotkey> dead;
-    for (int p = 0; p < ROWS; ++p) {
-        for (int b = 0; b < BUTTONS; ++b) {
+    for (int p = 0; p < HOTKEY_ROWS; ++p) {
+        for (int b = 0; b < HOTKEY_BUTTONS; ++b) {
             if (!HasHotkey(table[p][b])) {
                 continue;
             }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/kernel/hotkey_table_file.h"
+#include "settings/hotkey_table_shape.h"
+#include "settings/settings_schema.h"
 
 #include <array>
 #include <cstdint>
@@ -11,34 +13,29 @@
 
 namespace inspect {
 
-enum { ROWS = 100, BUTTONS = 12, MAX_PANELS = 99, TABLE_BYTES = 7200, FILE_BYTES = 7202 };
-static_assert(int(ROWS) == int(tolvex::TABLE_FILE_ROWS) &&
-              int(BUTTONS) == int(tolvex::TABLE_FILE_BUTTONS));
-enum { MOD_ALT = 1, MOD_SHIFT = 2, MOD_CTRL = 4 };
-
-using Entry = tolvex::TableFileEntry;
-using Table = std::array<std::array<Entry, BUTTONS>, ROWS>;
+using Entry = HotkeyEntry;
+using Table = std::array<std::array<Entry, HOTKEY_BUTTONS>, HOTKEY_ROWS>;
 
 struct Button {
     std::string label;
     std::string program;
-    std::string argMode; // the stored text of "sarg%d"
+    std::string argMode; // the stored text of ARG_MODE_KEY
     Entry hotkey;
 };
 
 struct Panel {
     bool hasSection = false;
     std::string name;
-    std::array<Button, BUTTONS> buttons;
+    std::array<Button, HOTKEY_BUTTONS> buttons;
 };
 
 struct Settings {
     std::string path;
-    bool hasCount = false;          // "usenum" present in "butsys"
-    std::string countText;          // as stored
-    uint16_t storedCount = 0;       // what the panel count parser makes of it
-    uint16_t panelCount = 0;        // what a bar uses: above 99 becomes 2
-    std::array<Panel, ROWS> panels; // index = panel number; 0 unused
+    bool hasCount = false;                 // PANEL_COUNT_KEY present
+    std::string countText;                 // as stored
+    uint16_t storedCount = 0;              // what the panel count parser makes of it
+    uint16_t panelCount = 0;               // what a bar uses: above 99 becomes 2
+    std::array<Panel, HOTKEY_ROWS> panels; // index = panel number; 0 unused
 };
 
 struct TableFile {
@@ -47,10 +44,6 @@ struct TableFile {
     uint16_t count = 0;
     Table table{}; // rows the file does not reach stay zero
 };
-
-// The two parsers of the library, with its 16-bit arithmetic.
-uint16_t ParseDecimal(const std::string& text);
-int16_t ParsePanelCount(const std::string& text);
 
 // Both return nullopt, with the reason in error, when the file cannot be read.
 std::optional<Settings> ReadSettings(const std::string& path, std::string& error);

@@ -22,10 +22,10 @@ struct Options {
     bool wide = false; // program paths in full instead of cut to the column
 };
 
-const char USAGE[] =
-    "usage: tolvex-inspect [--wide] [--windir DIR | --ini FILE --table FILE]\n"
-    "  without files: Tolvex.ini and tl.tl of the Windows directory (TOLVEX_WINDIR, else\n"
-    "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
+const char USAGE[] = "usage: tolvex-inspect [--wide] [--windir DIR | --ini FILE --table FILE]\n"
+                     "  without files: " SETTINGS_FILE " and " TABLE_FILE
+                     " of the Windows directory (TOLVEX_WINDIR, else\n"
+                     "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -39,8 +39,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
         std::string value = argv[++i];
         if (option == "--windir") {
-            options.ini = value + "/Tolvex.ini";
-            options.table = value + "/tl.tl";
+            options.ini = value + "/" SETTINGS_FILE;
+            options.table = value + "/" TABLE_FILE;
         } else if (option == "--ini") {
             options.ini = value;
         } else if (option == "--table") {
@@ -51,8 +51,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
     if (options.ini.empty() && options.table.empty()) {
         std::string windir = tolvex::ConfiguredWindowsDirectory();
-        options.ini = windir + "/Tolvex.ini";
-        options.table = windir + "/tl.tl";
+        options.ini = windir + "/" SETTINGS_FILE;
+        options.table = windir + "/" TABLE_FILE;
     }
     if (options.ini.empty() || options.table.empty()) {
         return false;
@@ -64,11 +64,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 const char* ArgModeName(const std::string& text) {
-    static const char* const NAMES[] = {"No Args", "Source Args", "Dialog Args", "Fixed Args"};
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '3') {
-        return NAMES[text[0] - '0'];
-    }
-    return nullptr;
+    static const char* const NAMES[ARG_MODE_COUNT] = {"No Args", "Source Args", "Dialog Args",
+                                                      "Fixed Args"};
+    const uint16_t mode = ArgModeOf(text.c_str(), ARG_MODE_COUNT);
+    return mode < ARG_MODE_COUNT ? NAMES[mode] : nullptr;
 }
 
 std::string EntryText(const Entry& e) {
@@ -110,7 +109,7 @@ void PrintPanel(const Settings& s, int p, size_t programWidth) {
                 panel.hasSection ? "" : " (no section)");
     std::printf("  %-3s %-10s %-*s %-13s %s\n", "#", "label", width, "program", "arguments",
                 "hotkey");
-    for (int b = 0; b < BUTTONS; ++b) {
+    for (int b = 0; b < HOTKEY_BUTTONS; ++b) {
         const Button& button = panel.buttons[b];
         const char* mode = ArgModeName(button.argMode);
         std::string modeText = mode ? mode : "\"" + button.argMode + "\" (unset)";
@@ -123,18 +122,19 @@ void PrintPanel(const Settings& s, int p, size_t programWidth) {
 void PrintHeader(const Settings& s, const TableFile& t) {
     std::printf("Settings file: %s\n", s.path.c_str());
     if (!s.hasCount) {
-        std::printf("  no panel count (butsys/usenum): the next bar start writes panels 1 and 2 "
-                    "afresh\n");
+        std::printf("  no panel count (%s/%s): the next bar start writes panels 1 and 2 "
+                    "afresh\n",
+                    SYSTEM_SECTION, PANEL_COUNT_KEY.name);
     } else if (s.storedCount != s.panelCount) {
-        std::printf("  panel count \"%s\" reads as %u: a bar replaces it with 2\n",
-                    s.countText.c_str(), s.storedCount);
+        std::printf("  panel count \"%s\" reads as %u: a bar replaces it with %u\n",
+                    s.countText.c_str(), s.storedCount, unsigned{FRESH_PANEL_COUNT});
     } else {
         std::printf("  panel count \"%s\": %u panels\n", s.countText.c_str(), s.panelCount);
     }
     std::printf("Table file: %s, %lld bytes, panel count %u\n", t.path.c_str(), t.size, t.count);
-    if (t.size < FILE_BYTES) {
+    if (t.size < TABLE_FILE_BYTES) {
         std::printf("  shorter than %d bytes: the entries it does not reach load as zero\n",
-                    FILE_BYTES);
+                    TABLE_FILE_BYTES);
     }
 }
 
@@ -152,8 +152,8 @@ int PrintComparison(const Settings& s, const TableFile& t) {
                     t.count, s.panelCount);
         ++problems;
     }
-    if (t.size < FILE_BYTES) {
-        std::printf("  the table file is cut short (%lld of %d bytes)\n", t.size, FILE_BYTES);
+    if (t.size < TABLE_FILE_BYTES) {
+        std::printf("  the table file is cut short (%lld of %d bytes)\n", t.size, TABLE_FILE_BYTES);
         ++problems;
     }
     for (const Difference& d : CompareEntries(s, t)) {

@@ -1,10 +1,12 @@
-// Reads Tolvex.ini through the platform's profile calls, with the library's defaults
-// and buffer sizes, so that every value is what the bar and the hook would see.
+// Reads the settings file through the platform's profile calls, with the defaults and
+// buffer sizes of the settings schema, so that every value is what the bar and the hook
+// would see.
 #include "inspect.h"
 #include "platform/kernel/profile.h"
 #include "platform/win16.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <set>
@@ -15,19 +17,21 @@
 namespace inspect {
 namespace {
 
-std::string Read(const Settings& s, const std::string& section, const std::string& key,
-                 const char* defaultText, int size) {
-    std::string buffer(size, '\0');
-    GetPrivateProfileString(section.c_str(), key.c_str(), defaultText, buffer.data(), size,
-                            s.path.c_str());
+// A key as the bar reads it; a button key of button n.
+std::string Read(const Settings& s, const std::string& section, const SettingsKey& key, int n = 0) {
+    char name[64];
+    std::snprintf(name, sizeof name, key.name, n);
+    std::string buffer(key.size, '\0');
+    GetPrivateProfileString(section.c_str(), name, key.missing ? key.missing : name, buffer.data(),
+                            key.size, s.path.c_str());
     buffer.resize(std::strlen(buffer.c_str()));
     return buffer;
 }
 
 // Labels and panel names hold characters, not bytes: UTF-8 sequences, else single bytes.
-std::string ReadCharacters(const Settings& s, const std::string& section, const std::string& key,
-                           const char* defaultText, int characters) {
-    std::string text = Read(s, section, key, defaultText, characters * 4 + 1);
+std::string ReadCharacters(const Settings& s, const std::string& section, const SettingsKey& key,
+                           int n, int characters) {
+    std::string text = Read(s, section, key, n);
     const char* end = text.c_str();
     for (int i = 0; i < characters && *end; ++i) {
         end = AnsiNext(end);
@@ -36,29 +40,25 @@ std::string ReadCharacters(const Settings& s, const std::string& section, const 
     return text;
 }
 
-std::string Key(const char* stem, int number) {
-    return stem + std::to_string(number);
-}
-
 Entry ReadHotkey(const Settings& s, const std::string& section, int n) {
     Entry e;
-    e.enabled = Read(s, section, Key("bhotkey", n), "0", 10) == "0" ? 0 : 1;
-    e.key = ParseDecimal(Read(s, section, Key("hotkey", n), "0", 10));
-    e.modifiers = ParseDecimal(Read(s, section, Key("modkey", n), "0", 10));
+    e.enabled = HotkeySwitchedOn(Read(s, section, USE_HOTKEY_KEY, n).c_str()) ? 1 : 0;
+    e.key = ParseDecimal(Read(s, section, HOTKEY_KEY, n).c_str());
+    e.modifiers = ParseDecimal(Read(s, section, MODIFIERS_KEY, n).c_str());
     return e;
 }
 
 void ReadPanel(Settings& s, int p, const std::set<std::string>& sections) {
-    std::string section = "user" + std::to_string(p);
+    char section[32];
+    std::snprintf(section, sizeof section, PANEL_SECTION_FORMAT, p);
     Panel& panel = s.panels[p];
     panel.hasSection = sections.count(section) > 0;
-    panel.name = ReadCharacters(s, section, "panel", "unknown panel", 30);
-    for (int n = 1; n <= BUTTONS; ++n) {
+    panel.name = ReadCharacters(s, section, PANEL_NAME_KEY, 0, PANEL_NAME_CHARACTERS);
+    for (int n = 1; n <= HOTKEY_BUTTONS; ++n) {
         Button& b = panel.buttons[n - 1];
-        std::string label = Key("button", n);
-        b.label = ReadCharacters(s, section, label, label.c_str(), 9);
-        b.program = Read(s, section, Key("cmd", n), "", 128);
-        b.argMode = Read(s, section, Key("sarg", n), "", 10);
+        b.label = ReadCharacters(s, section, LABEL_KEY, n, LABEL_CHARACTERS);
+        b.program = Read(s, section, PROGRAM_KEY, n);
+        b.argMode = Read(s, section, ARG_MODE_KEY, n);
         b.hotkey = ReadHotkey(s, section, n);
     }
 }
@@ -101,11 +101,11 @@ std::optional<Settings> ReadSettings(const std::string& path, std::string& error
     }
     Settings s;
     s.path = path;
-    s.countText = Read(s, "butsys", "usenum", "ERROR", 10);
-    s.hasCount = strcasecmp(s.countText.c_str(), "ERROR") != 0;
+    s.countText = Read(s, SYSTEM_SECTION, PANEL_COUNT_KEY);
+    s.hasCount = strcasecmp(s.countText.c_str(), PANEL_COUNT_KEY.missing) != 0;
     if (s.hasCount) {
-        s.storedCount = uint16_t(ParsePanelCount(s.countText));
-        s.panelCount = s.storedCount > MAX_PANELS ? 2 : s.storedCount;
+        s.storedCount = uint16_t(ParsePanelCount(s.countText.c_str()));
+        s.panelCount = s.storedCount > MAX_PANELS ? FRESH_PANEL_COUNT : s.storedCount;
     }
     std::set<std::string> sections = LowerCaseSections(path);
     for (int p = 1; p <= MAX_PANELS; ++p) {
@@ -117,7 +117,7 @@ std::optional<Settings> ReadSettings(const std::string& path, std::string& error
 Table BuildTable(const Settings& settings) {
     Table table{};
     for (int p = 1; p <= settings.panelCount; ++p) {
-        for (int b = 0; b < BUTTONS; ++b) {
+        for (int b = 0; b < HOTKEY_BUTTONS; ++b) {
             table[p][b] = settings.panels[p].buttons[b].hotkey;
         }
     }

@@ -1,4 +1,4 @@
-// tl.tl as the kernel reads it, kept with its path.
+// The table file as the kernel reads it, kept with its path.
 #include "inspect.h"
 #include "platform/kernel/hotkey_table_file.h"
 

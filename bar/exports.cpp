@@ -1,5 +1,6 @@
 // The library's entry points by name and ordinal. The fixed ones are the hook code that
 // the platform may call at any moment from any task.
+#include "bar/bar.h"
 #include "core/tolvex.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Runs when the platform loads the library: nothing but the instance is set up here.
-#include "core/tolvex.h"
+#include "bar/bar.h"
 
 int LibraryStartup(HINSTANCE instance) {
     g_state.instance = instance;

@@ -1,8 +1,11 @@
 // Requests from outside the bar (the host's control socket and signals), carried by the
 // bar's private messages. A request is refused while the bar is disabled: one of its
 // dialogs is open and edits or uses the panel.
-#include "core/bar_ids.h"
-#include "core/tolvex.h"
+#include "bar/bar.h"
+#include "core/core.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
+#include "resources/panbar.h"
 
 namespace {
 
@@ -27,6 +30,18 @@ BOOL PressFromOutside(HWND bar, WPARAM panel, LPARAM button) {
     return TRUE;
 }
 
+// The dialog starts on the panel and button the user pointed at; after it the bar shows
+// currentPanel as after "Custom Defs".
+BOOL ConfigureFromOutside(HWND bar, WPARAM panel, LPARAM button) {
+    if (!Serviceable(bar, panel) || button < 1 || button > HOTKEY_BUTTONS) {
+        return FALSE;
+    }
+    g_state.currentPanel = static_cast<int16_t>(panel);
+    g_state.selectedButton = static_cast<uint16_t>(button - 1);
+    SendMessage(bar, WM_COMMAND, ID_CUSTOM_DEFS, 0);
+    return TRUE;
+}
+
 BOOL ShowPanelFromOutside(HWND bar, WPARAM panel) {
     if (!Serviceable(bar, panel)) {
         return FALSE;
@@ -42,10 +57,10 @@ BOOL ReloadFromOutside(HWND bar) {
     if (!IsWindowEnabled(bar)) {
         return FALSE;
     }
-    if (!ReadPanelCountText()) {
+    if (!ReadPanelCountText(g_state.valueBuffer)) {
         return FALSE;
     }
-    TakePanelCount();
+    g_state.panelCount = TakePanelCount(g_state.valueBuffer);
     if (g_state.currentPanel < 1 || g_state.currentPanel > g_state.panelCount) {
         g_state.currentPanel = 1;
     }

@@ -1,16 +1,9 @@
-// Control ids of the bar PANBAR, the command it posts to the host when it closes, and the
-// private messages through which the host hands the bar requests from outside.
+// What the bar and its host say to each other: the command the bar posts to the host when
+// it closes, and the private messages through which the host hands the bar requests from
+// outside.
 #pragma once
 
 enum {
-    ID_CUSTOM_DEFS = 1537,
-    ID_FIRST_BAR_BUTTON = 1540, // button i of the panel (0 to 11) is 1540 + i
-    ID_LAST_BAR_BUTTON = 1551,
-    BUTTON_NUMBER_BASE = 1539, // button number in the settings keys: id - 1539
-    ID_PANEL_SCROLL = 176,
-    ID_PANEL_NUMBER = 178,
-    ID_GROUP_LABEL = 115,
-    ID_PANEL_NAME = 116,
     BAR_CLOSED_COMMAND = 200,
     BAR_QUIET_MESSAGE = 1025,
     // wParam panel, lParam button 1 to 12: started as a click on it would be; result 1,
@@ -21,4 +14,7 @@ enum {
     // closing does; result 1, 0 when refused (busy, or no panel count in the file).
     BAR_RELOAD_MESSAGE = 1028,
     BAR_STATUS_MESSAGE = 1029, // result MAKELONG(currentPanel, panelCount)
+    // wParam panel, lParam button 1 to 12: the configuration dialog on that panel and
+    // button, as "Custom Defs" opens it; result 1, 0 when refused as a press is.
+    BAR_CONFIGURE_MESSAGE = 1030,
 };

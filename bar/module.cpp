@@ -1,5 +1,11 @@
 // The module descriptor of TOLVEX, handed to the platform while the library loads.
-#include "core/tolvex.h"
+#include "bar/bar.h"
+#include "resources/cmdline.h"
+#include "resources/customdlg.h"
+#include "resources/dirun.h"
+#include "resources/key_names.h"
+#include "resources/panbar.h"
+#include "resources/proghot.h"
 
 namespace {
 

@@ -1,30 +1,38 @@
 // BUTDLGPROC: the bar's dialog procedure. The bar keeps no data of its own; everything
 // lives in g_state, and every label is read from the settings file when shown.
-#include "core/bar_ids.h"
+#include "bar/bar.h"
+#include "bar/bar_messages.h"
+#include "core/core.h"
 #include "core/scratch_buffers.h"
 #include "core/tolvex.h"
-#include "settings/settings_file.h"
+#include "hotkeys/hotkeys.h"
+#include "launch/launch.h"
+#include "resources/panbar.h"
+#include "settings/settings_schema.h"
 
 namespace {
 
-const char FIRST_RUN_NOTICE[] = "Tolvex.ini Doesn't Exist, Ready To Create";
-
+// The first run: the panel count and fresh panels 1 to that count.
 void CreateSettingsFile() {
-    ShowAlert(FIRST_RUN_NOTICE);
-    WritePanelCountTwo();
+    ShowAlert(SETTINGS_FILE_NOTICE);
+    WriteFreshPanelCount();
+    for (int16_t panel = 1; panel <= FRESH_PANEL_COUNT; ++panel) {
+        WriteFreshPanel(panel);
+    }
     g_state.currentPanel = 1;
-    WriteFreshPanel();
-    g_state.currentPanel = 2;
-    WriteFreshPanel();
-    g_state.currentPanel = 1;
-    lstrcpy(g_state.valueBuffer, "2");
+}
+
+// The stored text in valueBuffer, or after the first run the text it stored.
+LPCSTR PanelCountText() {
+    if (ReadPanelCountText(g_state.valueBuffer)) {
+        return g_state.valueBuffer;
+    }
+    CreateSettingsFile();
+    return PANEL_COUNT_KEY.fresh;
 }
 
 void FillNewBar(HWND bar) {
-    if (!ReadPanelCountText()) {
-        CreateSettingsFile();
-    }
-    TakePanelCount();
+    g_state.panelCount = TakePanelCount(PanelCountText());
     LoadHotkeyTable();
     ShowPanel(bar);
 }
@@ -134,6 +142,7 @@ BOOL BUTDLGPROC(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     case BAR_QUIET_MESSAGE: return TRUE;
     case BAR_PRESS_MESSAGE: return PressFromOutside(bar, wParam, lParam);
     case BAR_SHOW_PANEL_MESSAGE: return ShowPanelFromOutside(bar, wParam);
+    case BAR_CONFIGURE_MESSAGE: return ConfigureFromOutside(bar, wParam, lParam);
     case BAR_RELOAD_MESSAGE: return ReloadFromOutside(bar);
     case BAR_STATUS_MESSAGE: return BarStatus();
     default: return FALSE;
