@@ -396,7 +396,8 @@ void Mirror::LayOutMessageBox(Top& top) {
 void Mirror::ShowPending() {
     fresh_ = 0;
     std::vector<Top*> due;
-    for (auto& [handle, top] : tops_) {
+    for (auto& entry : tops_) {
+        Top& top = entry.second; // not a structured binding: the lambda below captures it
         if (top.held)
             top.held = std::any_of(tops_.begin(), tops_.end(), [&](const auto& other) {
                 return other.second.modal && other.second.visible && other.second.order > top.order;
