@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/control/control.h"
+#include "platform/kernel/program_start.h"
 #include "platform/win16.h"
 
 #include <optional>
@@ -16,6 +17,8 @@ enum {
     ID_BAR = 103,
     ID_EXIT = IDCANCEL,
     HOST_KEY_MESSAGE = 1100, // wParam key, lParam modifiers: a combination through the hook
+    HOST_PRESS_MESSAGE = 1101,      // wParam panel, lParam button: a press from outside
+    HOST_PRESS_DONE_MESSAGE = 1102, // the press posted before it has run: its reply goes
 };
 
 struct Options {
@@ -67,6 +70,19 @@ void StopInstance();
 
 // Requests from outside: the control socket's and those of signals.
 std::string AnswerRequest(const control::Request& request);
+// A press from outside runs from the message loop once its reply is owed; the reply goes
+// once it has run, or once the dialog of a launch that asks for one is open.
+void RunPress(int panel, int button);
+void AnswerPress();
+
+// Programs that cannot start are told: a line on standard error, a desktop notification
+// naming the button and the program, and the reply to a press from outside.
+void TellFailedStarts();
+std::string FailureText(const tolvex::ProgramStart& start); // cannot start "x": why
+// While a press from outside runs, its button is the one that starts the program.
+void PressingButton(int panel, int button);
+void PressEnded();
+
 // SIGHUP reads the settings again; SIGTERM and SIGINT end the host as Exit does.
 void WatchSignals();
 

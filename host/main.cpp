@@ -2,6 +2,8 @@
 // loop until Exit or the end of input.
 #include "bar/bar_messages.h"
 #include "host/host.h"
+#include "platform/bus/scopes.h"
+#include "platform/compositor/activation_tokens.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/headless/headless.h"
@@ -136,6 +138,8 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case HOST_KEY_MESSAGE:
         tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
         return TRUE;
+    case HOST_PRESS_MESSAGE: RunPress(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
+    case HOST_PRESS_DONE_MESSAGE: AnswerPress(); return TRUE;
     default: return FALSE;
     }
 }
@@ -176,6 +180,11 @@ int Run(const std::vector<std::string>& arguments) {
     // Status 1 belongs to a failed expect; every set-up failure is 2.
     if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
         return 2;
+    }
+    TellFailedStarts();
+    tolvex::bus::PlaceStartsInScopes();
+    if (!tolvex::LaunchFeedbackOff()) {
+        tolvex::compositor::HandActivationTokens();
     }
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);

@@ -8,8 +8,9 @@ TOLVEX_PACKAGES=(
   clang libclang-rt-14-dev
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
-  libsystemd-dev dbus-daemon dbus-bin dunst
-  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde plasma-wayland-protocols libwayland-dev
+  libsystemd-dev dbus-daemon dbus-bin dunst libstartup-notification0-dev
+  libwayland-dev libwayland-bin wayland-protocols
+  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde plasma-wayland-protocols
   libglib2.0-dev librsvg2-dev xsettingsd
 )
 

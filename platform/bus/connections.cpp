@@ -46,7 +46,8 @@ Links& TheLinks() {
 std::string EscapedAddressValue(const std::string& value) {
     std::string escaped;
     for (unsigned char c : value) {
-        if (std::isalnum(c) || std::strchr("-_/.\\*", c)) {
+        bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (alnum || (c && std::strchr("-_/.\\*", c))) {
             escaped += static_cast<char>(c);
         } else {
             char hex[4];

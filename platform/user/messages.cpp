@@ -16,6 +16,8 @@ struct Queue {
     bool quitPosted = false;
     int quitCode = 0;
     bool inputEnded = false;
+    int inputDepth = 0;
+    InputEvent outermost; // while inputDepth > 0
 };
 
 Queue& TheQueue() {
@@ -46,10 +48,15 @@ bool DeliverNextInput() {
         return false;
     }
     ProfileRevalidate();
-    if (input.kind == InputEvent::Kind::Ready)
+    if (input.kind == InputEvent::Kind::Ready) {
         RunReadyDescriptors();
-    else
-        DeliverInput(input);
+        return true;
+    }
+    if (queue.inputDepth++ == 0)
+        queue.outermost = input;
+    DeliverInput(input);
+    if (TheQueue().inputDepth > 0) // a reset for tests may have come meanwhile
+        --TheQueue().inputDepth;
     return true;
 }
 
@@ -89,6 +96,11 @@ void RunModalLoop(HWND dialog) {
 
 void ForgetPostedMessages() {
     TheQueue() = Queue{};
+}
+
+const InputEvent* InputInProgress() {
+    const Queue& queue = TheQueue();
+    return queue.inputDepth > 0 ? &queue.outermost : nullptr;
 }
 
 void InputRestarted() {

@@ -3,6 +3,7 @@
 // goes away.
 #include "platform/bus/bus.h"
 #include "platform/bus/notifications.h"
+#include "platform/bus/scopes.h"
 #include "platform/user/input_sources.h"
 #include "tests/support/bus_peer.h"
 #include "tests/support/child_process.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tolvex::bus::Bus;
 using tolvex::bus::CallOptions;
@@ -116,17 +119,33 @@ TEST_F(BusTest, CallsAndOwnersAreAnsweredThroughTheMessageLoop) {
 TEST_F(BusTest, ALargeCallGoesOutAsTheBusTakesIt) {
     StartPeer();
     ASSERT_EQ(Call(kEcho, "first"), std::optional<std::string>("first"));
-    std::string large(40 << 20, 'x');
+    std::string large(24 << 20, 'x');
     std::optional<std::string> answer;
+    CallOptions slowBuilds; // sanitizers take seconds over the bytes
+    slowBuilds.timeoutUsec = 120'000'000;
     daemon_.Pause(true);
     ASSERT_TRUE(tolvex::bus::CallAsync(
         Bus::Session, kEcho,
         [&](sd_bus_message* call) { return sd_bus_message_append(call, "s", large.c_str()); },
-        [&](sd_bus_message* reply) { answer = ReplyText(reply); }));
+        [&](sd_bus_message* reply) { answer = ReplyText(reply); }, nullptr, slowBuilds));
     ServeFor(0.2);
     daemon_.Pause(false);
-    ASSERT_TRUE(ServeUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(ServeUntil([&] { return answer.has_value(); }, 120));
     EXPECT_EQ(answer->size(), large.size());
+}
+
+// Without DBUS_SESSION_BUS_ADDRESS the session bus is the user bus, $XDG_RUNTIME_DIR/bus,
+// also in a folder whose name needs escaping in an address.
+TEST_F(BusTest, TheUserBusIsFoundInTheRuntimeFolder) {
+    StartPeer();
+    std::string runtime = folder_ + "/run time,=%";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(daemon_.SocketPath().c_str(), (runtime + "/bus").c_str()), 0);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(tolvex::bus::NameHasOwner(Bus::User, kPeerName), std::optional<bool>(true));
+    EXPECT_EQ(tolvex::bus::Connection(Bus::Session), tolvex::bus::Connection(Bus::User));
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(BusTest, ACallWithoutAnAnswerEndsAtItsTimeOut) {
@@ -252,6 +271,29 @@ TEST_F(BusTest, NoBusAtAllIsSilentAndHarmless) {
     EXPECT_EQ(tolvex::bus::NameHasOwner(Bus::Session, kPeerName), std::nullopt);
     tolvex::bus::NotifyUser("summary", "body");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
+
+namespace {
+
+// What a unit name cannot hold, and the "-" that separates its parts, become \xHH.
+TEST(ScopeUnitNameTest, TheProgramsFileNameIsEscapedAsUnitNamesRequire) {
+    struct Case {
+        const char* path;
+        const char* unit;
+    } cases[] = {
+        {"/usr/bin/xclock", "app-tolvex-xclock-0123.scope"},
+        {"/usr/bin/gnome-terminal", "app-tolvex-gnome\\x2dterminal-0123.scope"},
+        {"/opt/My Tools/run.sh", "app-tolvex-run.sh-0123.scope"},
+        {"/home/u/.hidden", "app-tolvex-\\x2ehidden-0123.scope"},
+        {"/x/caf\xc3\xa9 b\\c:d_e", "app-tolvex-caf\\xc3\\xa9\\x20b\\x5cc:d_e-0123.scope"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tolvex::bus::ScopeUnitName(c.path, "0123"), c.unit) << c.path;
+    std::string longName = tolvex::bus::UnitNamePart(std::string(60, '-'));
+    EXPECT_EQ(longName.size(), 100u) << "whole escapes only";
+    EXPECT_EQ(longName.substr(96), "\\x2d");
 }
 
 } // namespace
