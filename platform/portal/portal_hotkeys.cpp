@@ -152,7 +152,9 @@ class PortalHotkeys {
                     GiveUp("there is no desktop portal on the session bus");
                 } else if (sd_bus_message_is_method_error(reply, nullptr) ||
                            sd_bus_message_read(reply, "v", "u", &version) < 0 || version < 1) {
-                    GiveUp("this desktop's portal offers no global shortcuts");
+                    GiveUp("this desktop's portal offers no global shortcuts (tolvex-ctl "
+                           "bindings gnome or hyprland prints lines for the desktop's own "
+                           "key settings)");
                 } else {
                     Trace("global shortcuts version " + std::to_string(version));
                     Open();

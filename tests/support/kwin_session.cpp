@@ -148,7 +148,7 @@ bool KWinSession::Start(bool xwayland, std::string* why) {
 
 bool KWinSession::StartBus(std::string* why) {
     fs::create_directories(own_ + "/bus");
-    if (!bus_.Start(own_ + "/bus", why, true))
+    if (!bus_.Start(own_ + "/bus", why, PrivateSessionBus::Rules::Closed))
         return false;
     address_ = bus_.Address();
     return true;

@@ -17,8 +17,8 @@ bool PrivateSessionBus::Available() {
 
 namespace {
 
-// The session bus's own rules, and connections from every user.
-std::string EveryUserConfiguration(const std::string& socket) {
+// A session bus that takes connections from every user and has no services to start.
+std::string ClosedConfiguration(const std::string& socket) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
@@ -38,7 +38,7 @@ std::string EveryUserConfiguration(const std::string& socket) {
 
 } // namespace
 
-bool PrivateSessionBus::Start(const std::string& folder, std::string* why, bool everyUser) {
+bool PrivateSessionBus::Start(const std::string& folder, std::string* why, Rules rules) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         *why = "no pipe";
@@ -47,9 +47,9 @@ bool PrivateSessionBus::Start(const std::string& folder, std::string* why, bool 
     socket_ = folder + "/bus";
     std::string log = folder + "/dbus-daemon.log";
     std::string kind = "--session";
-    if (everyUser) {
+    if (rules == Rules::Closed) {
         kind = "--config-file=" + folder + "/bus.conf";
-        WriteFileBytes(folder + "/bus.conf", EveryUserConfiguration(socket_));
+        WriteFileBytes(folder + "/bus.conf", ClosedConfiguration(socket_));
     }
     pid_ = SpawnProgram({FindOnPath("dbus-daemon"), kind, "--nofork", "--nopidfile",
                          "--address=unix:path=" + socket_, "--print-address=3"},

@@ -13,9 +13,12 @@ class PrivateSessionBus {
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
     static bool Available(); // dbus-daemon is on PATH
+    // Session: the system's session bus rules, services started when called. Closed:
+    // every user may connect (a compositor that runs as another) and nothing is started,
+    // so that only what the test starts is on the bus.
+    enum class Rules { Session, Closed };
     // Starts the daemon with its socket and log in folder; false with the reason.
-    // everyUser: other users may connect too (a compositor that runs as another user).
-    bool Start(const std::string& folder, std::string* why, bool everyUser = false);
+    bool Start(const std::string& folder, std::string* why, Rules rules = Rules::Session);
     // Ends it at once, as a crash would; the socket file is left behind.
     void Kill();
     void Stop();

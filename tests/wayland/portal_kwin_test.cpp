@@ -150,34 +150,38 @@ TEST_F(PortalKWin, EachHotkeyLaunchesOncePerPressAndAKeyNotBoundReachesNothing) 
     EXPECT_EQ(Occurrences(HostLog(), "the desktop gave"), 0) << HostLog();
 }
 
-// The host runs inside the same KWin with the portal up in both cases: an X11 session
-// takes the X11 route alone, a Wayland one the portal.
-TEST_F(PortalKWin, AnX11SessionBindsNothingInThePortal) {
+// The host runs inside the same KWin with the portal up in every case: an X11 session
+// takes the X11 route alone, as does a Wayland one with TOLVEX_COMPOSITOR=off; else the
+// portal.
+TEST_F(PortalKWin, AnX11SessionOrTheSwitchOffBindsNothingInThePortal) {
     StartKWin();
     WriteSettings({{120, 0, Output("f9.txt")}});
     struct Case {
         const char* session;
-        const char* wayland; // WAYLAND_DISPLAY; "" unsets it
+        const char* wayland;    // WAYLAND_DISPLAY; "" unsets it
+        const char* compositor; // TOLVEX_COMPOSITOR
         const char* route;
     };
-    const Case cases[] = {{"x11", "", "x11"}, {"wayland", "wayland-tolvex", "portal"}};
+    const Case cases[] = {{"x11", "", "on", "x11"},
+                          {"wayland", "wayland-tolvex", "off", "x11"},
+                          {"wayland", "wayland-tolvex", "on", "portal"}};
     for (const Case& test : cases) {
-        StartHost({"--display", "headless", "--script", "-"}, {{"TOLVEX_COMPOSITOR", "on"},
-                                                               {"XDG_SESSION_TYPE", test.session},
-                                                               {"WAYLAND_DISPLAY", test.wayland}});
+        std::string name = std::string(test.session) + " " + test.compositor;
+        bool portal = test.route == std::string("portal");
+        StartHost({"--display", "headless", "--script", "-"},
+                  {{"TOLVEX_COMPOSITOR", test.compositor},
+                   {"XDG_SESSION_TYPE", test.session},
+                   {"WAYLAND_DISPLAY", test.wayland}});
         ASSERT_TRUE(WaitUntilTrue([&] { return Ctl({"status"}).status == 0; }));
         EXPECT_EQ(Occurrences(HostLog(), std::string("compositor: route ") + test.route), 1)
-            << test.session << ":\n"
+            << name << ":\n"
             << HostLog();
-        if (std::string(test.route) == "portal")
+        if (portal)
             WaitForBound(1);
         host_->CloseInput();
         EXPECT_EQ(host_->Wait(10), 0);
-        EXPECT_EQ(Has(kwin_.ShortcutComponents(), "tolvex"), test.route == std::string("portal"))
-            << test.session;
-        EXPECT_EQ(Occurrences(HostLog(), "portal:") > 0, test.route == std::string("portal"))
-            << test.session << ":\n"
-            << HostLog();
+        EXPECT_EQ(Has(kwin_.ShortcutComponents(), "tolvex"), portal) << name;
+        EXPECT_EQ(Occurrences(HostLog(), "portal:") > 0, portal) << name << ":\n" << HostLog();
     }
 }
 

@@ -34,7 +34,8 @@ class PortalPeer : public ::testing::Test {
         fs::create_directories(windir_);
         fs::create_directories(work_ + "/bus");
         std::string why;
-        ASSERT_TRUE(bus_.Start(work_ + "/bus", &why)) << why;
+        // Nothing but the test's own peer answers for the portal.
+        ASSERT_TRUE(bus_.Start(work_ + "/bus", &why, PrivateSessionBus::Rules::Closed)) << why;
     }
 
     void TearDown() override {
@@ -237,6 +238,18 @@ TEST_F(PortalPeer, ASessionTheDesktopClosesIsNamedAndTheHostServesOn) {
     EXPECT_TRUE(Launched("shift-home.txt", 1));
     EXPECT_EQ(CountLines(Output("f9.txt")), 0);
     Quit();
+}
+
+// A Wayland session whose bus has no portal at all.
+TEST_F(PortalPeer, WithoutAPortalOneLineSaysSoAndTheHostServesOn) {
+    WriteSettings();
+    StartHost();
+    EXPECT_TRUE(HostSaid("there is no desktop portal on the session bus; hotkeys now come from "
+                         "X11 only"));
+    EXPECT_EQ(Ctl({"key", "f9"}).status, 0);
+    EXPECT_TRUE(Launched("f9.txt", 1));
+    Quit();
+    EXPECT_EQ(Occurrences(HostLog(), "hotkeys now come from X11 only"), 1) << HostLog();
 }
 
 } // namespace
