@@ -8,7 +8,8 @@
 # event that fires the hotkey (the press for the portal, whose Activated comes with the
 # press; the release for X11, where the hook fires on the release), and the started
 # program (tolvex-stamp) reads it first thing.
-# Usage: bench/wayland/portal_latency.sh [BUILD_DIR] [PRESSES]
+# Usage: bench/wayland/portal_latency.sh [BUILD_DIR] [PRESSES]   (TOLVEX_BENCH_KEEP=1 keeps
+# the work folders, with every program's log, for a look afterwards)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build}" && pwd)
