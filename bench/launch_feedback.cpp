@@ -47,8 +47,8 @@ class Desktop {
         std::filesystem::create_directories(root_ + "/off");
         int number = 70 + getpid() % 200;
         display_ = ":" + std::to_string(number);
-        xvfb_ = Spawn({"/usr/bin/Xvfb", display_, "-nolisten", "tcp", "-screen", "0",
-                       "1280x1024x24"});
+        xvfb_ =
+            Spawn({"/usr/bin/Xvfb", display_, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
         std::string socket = root_ + "/bus";
         address_ = "unix:path=" + socket;
         bus_ = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
@@ -77,8 +77,8 @@ class Desktop {
     bool StartManager() {
         if (sd_bus_new(&connection_) < 0 || sd_bus_set_address(connection_, address_.c_str()) < 0 ||
             sd_bus_set_bus_client(connection_, 1) < 0 || sd_bus_start(connection_) < 0 ||
-            sd_bus_add_object(connection_, nullptr, "/org/freedesktop/systemd1",
-                              AnswerAsTheManager, &scopes_) < 0 ||
+            sd_bus_add_object(connection_, nullptr, "/org/freedesktop/systemd1", AnswerAsTheManager,
+                              &scopes_) < 0 ||
             sd_bus_request_name(connection_, "org.freedesktop.systemd1", 0) < 0)
             return false;
         manager_ = std::thread([this] {

@@ -3,6 +3,7 @@
 #include "bar/bar_messages.h"
 #include "host/host.h"
 #include "platform/bus/notifications.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/program_start.h"
 #include "platform/user/message_loop.h"
 #include "resources/panbar.h"
@@ -36,9 +37,8 @@ std::string ButtonLabel() {
         return LabelOf(g_pressed.panel, g_pressed.button);
     const tolvex::InputEvent* input = tolvex::InputInProgress();
     HWND bar = OpenBarWindow();
-    if (!bar || !input || input->kind != tolvex::InputEvent::Kind::Click ||
-        input->window != bar || input->control < ID_FIRST_BAR_BUTTON ||
-        input->control > ID_LAST_BAR_BUTTON)
+    if (!bar || !input || input->kind != tolvex::InputEvent::Kind::Click || input->window != bar ||
+        input->control < ID_FIRST_BAR_BUTTON || input->control > ID_LAST_BAR_BUTTON)
         return "";
     int panel = static_cast<int16_t>(LOWORD(SendMessage(bar, BAR_STATUS_MESSAGE, 0, 0)));
     return LabelOf(panel, input->control - BUTTON_NUMBER_BASE);
@@ -49,7 +49,7 @@ class FailureTeller : public tolvex::StartWatcher {
     void Finished(const tolvex::ProgramStart& start) override {
         if (start.pid)
             return;
-        std::fprintf(stderr, "tolvex-host: %s\n", FailureText(start).c_str());
+        tolvex::Warn("%s", FailureText(start).c_str());
         std::string label = ButtonLabel();
         tolvex::bus::NotifyUser("Cannot start \"" + (label.empty() ? start.program : label) + "\"",
                                 "\"" + start.program + "\": " + start.failure);

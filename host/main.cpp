@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 
 #include <cctype>
@@ -100,7 +101,7 @@ std::string FromItsDrive(const std::string& dosPath) {
 }
 
 [[noreturn]] void Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "tolvex-host: %s\n", message.c_str());
+    tolvex::Warn("%s", message.c_str());
     std::exit(status);
 }
 
@@ -138,7 +139,9 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case HOST_KEY_MESSAGE:
         tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
         return TRUE;
-    case HOST_PRESS_MESSAGE: RunPress(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
+    case HOST_PRESS_MESSAGE:
+        RunPress(static_cast<int>(wParam), static_cast<int>(lParam));
+        return TRUE;
     case HOST_PRESS_DONE_MESSAGE: AnswerPress(); return TRUE;
     default: return FALSE;
     }
@@ -158,18 +161,18 @@ HINSTANCE LibraryInstance() {
 
 int Run(const std::vector<std::string>& arguments) {
     std::string error;
-    std::optional<Options> options = ParseOptions(arguments, error);
+    std::optional<Options> options = ParseOptions(arguments, &error);
     if (!options) {
         Fail(error + " (see tolvex-host --help)", 2);
     }
     if (options->help) {
-        std::fputs(USAGE, stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
     }
     if (options->autostart) {
         return SetAutostart(*options->autostart);
     }
-    ExportPlatformSettings(arguments);
+    ApplyPlatformSettings(*options);
     const std::string directory =
         options->directory ? FromItsDrive(*options->directory) : CurrentDosDirectory();
     if (!IsDirectory(directory)) {
@@ -207,5 +210,6 @@ int Run(const std::vector<std::string>& arguments) {
 } // namespace host
 
 int main(int argc, char** argv) {
+    tolvex::SetProgramName("tolvex-host");
     return host::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -38,7 +38,8 @@ void Remember(const std::string& summary, const std::string& body, sd_bus_messag
     uint32_t id = 0;
     if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "u", &id) < 0)
         return;
-    std::erase_if(TheShown(), [&](const Shown& s) { return s.summary == summary && s.body == body; });
+    std::erase_if(TheShown(),
+                  [&](const Shown& s) { return s.summary == summary && s.body == body; });
     TheShown().push_front(Shown{summary, body, id});
     if (TheShown().size() > kRemembered)
         TheShown().pop_back();
@@ -46,9 +47,9 @@ void Remember(const std::string& summary, const std::string& body, sd_bus_messag
 
 int WriteNotification(sd_bus_message* call, const std::string& summary, const std::string& body) {
     // D-Bus takes only valid UTF-8; a label may be in the Windows code page.
-    int result = sd_bus_message_append(call, "susss", kApplicationName,
-                                       ShownBefore(summary, body), kIconName,
-                                       ShownAsUtf8(summary).c_str(), ShownAsUtf8(body).c_str());
+    int result =
+        sd_bus_message_append(call, "susss", kApplicationName, ShownBefore(summary, body),
+                              kIconName, ShownAsUtf8(summary).c_str(), ShownAsUtf8(body).c_str());
     if (result >= 0)
         result = sd_bus_message_append(call, "as", 0);
     if (result >= 0)

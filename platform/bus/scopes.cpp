@@ -26,14 +26,14 @@ std::string RandomHex() {
     return hex;
 }
 
-int WriteScope(sd_bus_message* call, const std::string& unit, const std::string& name,
-               pid_t pid) {
+int WriteScope(sd_bus_message* call, const std::string& unit, const std::string& name, pid_t pid) {
     std::string description = name + " started by Tolvex";
     int result = sd_bus_message_append(call, "ss", unit.c_str(), "fail");
     if (result >= 0)
-        result = sd_bus_message_append(call, "a(sv)", 4, "PIDs", "au", 1, static_cast<uint32_t>(pid),
-                                       "Description", "s", description.c_str(), "Slice", "s",
-                                       "app.slice", "CollectMode", "s", "inactive-or-failed");
+        result =
+            sd_bus_message_append(call, "a(sv)", 4, "PIDs", "au", 1, static_cast<uint32_t>(pid),
+                                  "Description", "s", description.c_str(), "Slice", "s",
+                                  "app.slice", "CollectMode", "s", "inactive-or-failed");
     if (result >= 0)
         result = sd_bus_message_append(call, "a(sa(sv))", 0);
     return result;
@@ -64,10 +64,10 @@ void OnPlaced(Bus bus, const Placement& placement, sd_bus_message* reply) {
         return;
     }
     const sd_bus_error* error = sd_bus_message_get_error(reply);
-    TraceLaunch(placement.start, std::string("no scope: ") +
-                                     (NobodyAnswers(reply) ? "no service manager on the bus"
-                                                           : error->message ? error->message
-                                                                            : error->name));
+    TraceLaunch(placement.start,
+                std::string("no scope: ") + (NobodyAnswers(reply) ? "no service manager on the bus"
+                                             : error->message     ? error->message
+                                                                  : error->name));
 }
 
 void Place(Bus bus, Placement placement) {

@@ -2,7 +2,9 @@
 // hotkey, a nop command that names it, and its binding events turned into keystrokes
 // through the hook chain. The bindings follow the table, the user's configuration and
 // the keyboard layout, and are made again when the compositor reloads its configuration.
-#include "platform/compositor/compositor_hotkeys.h"
+#include "platform/compositor/lifting_dialogs.h"
+#include "platform/compositor/sway_hotkeys.h"
+#include "platform/kernel/messages.h"
 #include "platform/compositor/binding_plan.h"
 #include "platform/compositor/binding_record.h"
 #include "platform/compositor/combination_keystrokes.h"
@@ -54,28 +56,25 @@ class SwayHotkeys {
     bool Start() {
         std::string error;
         if (!ipc_.Connect(socketPath_, &error) || !events_.Connect(socketPath_, &error)) {
-            std::fprintf(stderr, "tolvex: cannot reach the compositor (SWAYSOCK): %s\n",
-                         error.c_str());
+            Warn("cannot reach the compositor (SWAYSOCK): %s", error.c_str());
             ipc_.Close();
             return false;
         }
         switch (record_.Take(recordPath_, &error)) {
         case BindingRecord::Taken::Held: break;
         case BindingRecord::Taken::Busy:
-            std::fprintf(stderr,
-                         "tolvex: another host (pid %s) takes the hotkeys from the compositor at "
-                         "%s; this one leaves its bindings alone\n",
-                         error.c_str(), socketPath_.c_str());
+            Warn("another host (pid %s) takes the hotkeys from the compositor at %s; this one "
+                 "leaves its bindings alone",
+                 error.c_str(), socketPath_.c_str());
             return false;
         case BindingRecord::Taken::Failed:
-            std::fprintf(stderr, "tolvex: no hotkeys from the compositor: %s\n", error.c_str());
+            Warn("no hotkeys from the compositor: %s", error.c_str());
             return false;
         }
         std::optional<nlohmann::json> subscribed = events_.Request(
             IpcType::Subscribe, R"(["binding","shutdown","workspace","input"])");
         if (!subscribed || !subscribed->is_object() || !subscribed->value("success", false)) {
-            std::fprintf(stderr, "tolvex: the compositor at %s takes no binding subscription\n",
-                         socketPath_.c_str());
+            Warn("the compositor at %s takes no binding subscription", socketPath_.c_str());
             return false;
         }
         displayIsTheCompositors_ =
@@ -115,9 +114,12 @@ class SwayHotkeys {
             ReadEnabledHotkeys(HotkeyTableFilePath(), &error);
         if (!hotkeys) {
             Unbind();
-            Say("tolvex: no hotkeys for the compositor: " + error);
+            Say("no hotkeys for the compositor: " + error);
             return;
         }
+        hotkeyCombos_.clear();
+        for (const EnabledHotkey& hotkey : DistinctHotkeys(*hotkeys))
+            hotkeyCombos_.push_back(hotkey.combo);
         BindingPlan plan = PlanBindings(*hotkeys, layout_, user_);
         for (const LeftCombination& left : plan.left)
             Refused(left.hotkey, left.combo, left.why);
@@ -125,6 +127,20 @@ class SwayHotkeys {
         Record();
         SetSystemKeysFromCompositor(!bound_.empty());
         Trace("bound " + std::to_string(bound_.size()));
+    }
+
+    bool Connected() const { return !lost_; }
+
+    // Hotkeys with a binding of their own combination (its keypad twin and the
+    // combinations with more modifiers held aside).
+    int BoundHotkeys() const {
+        std::set<Combo> combos;
+        for (const SwayBinding& binding : bound_)
+            combos.insert(binding.pressed);
+        int count = 0;
+        for (const Combo& combo : hotkeyCombos_)
+            count += combos.count(combo) > 0;
+        return count;
     }
 
     void Lift(bool lifted) {
@@ -146,7 +162,7 @@ class SwayHotkeys {
         pollfd hangup{events_.Descriptor(), POLLIN, 0};
         if (poll(&hangup, 1, kCompositorGoneWaitMs) <= 0 || events_.ReadAvailable())
             return false;
-        std::fprintf(stderr, "%s\n", LostLine().c_str());
+        Warn("%s", LostLine().c_str());
         return true;
     }
 
@@ -174,7 +190,7 @@ class SwayHotkeys {
             if (errors[i].empty())
                 bound_.push_back(added[i]);
             else
-                Say("tolvex: the compositor refused " + commands[i] + ": " + errors[i]);
+                Say("the compositor refused " + commands[i] + ": " + errors[i]);
         }
     }
 
@@ -213,7 +229,7 @@ class SwayHotkeys {
     void Record() {
         std::string why;
         if (!record_.Write(bound_, &why))
-            Say("tolvex: cannot record the compositor's bindings: " + why);
+            Say("cannot record the compositor's bindings: " + why);
     }
 
     // Sway reloaded: our bindings went with its old configuration, and the user's may
@@ -223,16 +239,13 @@ class SwayHotkeys {
         ReadConfiguration();
         ReadLayout();
         if (lifted_) {
-            std::fprintf(stderr, "tolvex: the compositor read its configuration again; the "
-                                 "hotkeys are bound again when the configuration dialog "
-                                 "closes\n");
+            Warn("the compositor read its configuration again; the hotkeys are bound again "
+                 "when the configuration dialog closes");
             return;
         }
         Bind();
-        std::fprintf(stderr,
-                     "tolvex: the compositor read its configuration again; %zu hotkey bindings "
-                     "made again\n",
-                     bound_.size());
+        Warn("the compositor read its configuration again; %zu hotkey bindings made again",
+             bound_.size());
     }
 
     void OnInput(const nlohmann::json& event) {
@@ -256,7 +269,7 @@ class SwayHotkeys {
         std::string why;
         std::optional<CompositorLayout> layout = CompileLayout(names, &why);
         if (!layout) {
-            Say("tolvex: the compositor's keyboard layout cannot be read (" + why +
+            Say("the compositor's keyboard layout cannot be read (" + why +
                 "); the default layout is taken");
             layout = CompileLayout({}, &why);
         }
@@ -309,17 +322,17 @@ class SwayHotkeys {
 
     void Trace(const std::string& what) const {
         if (trace_)
-            std::fprintf(stderr, "tolvex: compositor: %s\n", what.c_str());
+            Warn("compositor: %s", what.c_str());
     }
 
     // Each thing once: a reload makes the same plan again.
     void Say(const std::string& line) {
         if (said_.insert(line).second)
-            std::fprintf(stderr, "%s\n", line.c_str());
+            Warn("%s", line.c_str());
     }
 
     void Refused(const EnabledHotkey& hotkey, const std::string& combo, const std::string& why) {
-        Say("tolvex: the compositor cannot take the hotkey " + combo + " (panel " +
+        Say("the compositor cannot take the hotkey " + combo + " (panel " +
             std::to_string(hotkey.panel) + ", button " + std::to_string(hotkey.button) +
             "): " + why);
     }
@@ -355,7 +368,7 @@ class SwayHotkeys {
     }
 
     std::string LostLine() const {
-        std::string line = "tolvex: lost the compositor (" + socketPath_ + ")";
+        std::string line = "lost the compositor (" + socketPath_ + ")";
         if (displayIsTheCompositors_)
             return line + ", and with it the X display " + Environment("DISPLAY") +
                    " that the bar is on; the host ends";
@@ -372,7 +385,7 @@ class SwayHotkeys {
         if (lost_)
             return;
         lost_ = true;
-        std::fprintf(stderr, "%s\n", LostLine().c_str());
+        Warn("%s", LostLine().c_str());
         if (events_.Connected())
             UnwatchDescriptor(events_.Descriptor());
         events_.Close();
@@ -386,14 +399,7 @@ class SwayHotkeys {
         }
     }
 
-    // While the configuration dialog is open the library's hook is off, and the capture
-    // dialog must see every combination: the bindings are lifted, so that the keys reach
-    // the dialogs and other clients as under X11. Closing the configuration dialog
-    // rebuilds the table, which is bound anew.
-    static bool LiftsBindings(const std::string& templateName) {
-        return templateName == "CUSTOMDLG" || templateName == "PROGHOT";
-    }
-
+    // Closing the configuration dialog rebuilds the table, which is bound anew.
     static void OnWindow(const std::string& templateName, bool opened, void* context) {
         auto* self = static_cast<SwayHotkeys*>(context);
         if (!LiftsBindings(templateName))
@@ -410,6 +416,7 @@ class SwayHotkeys {
     CompositorLayout layout_;
     std::vector<UserBinding> user_;
     std::vector<SwayBinding> bound_;
+    std::vector<Combo> hotkeyCombos_; // of the table bound last
     std::set<std::string> said_;
     bool displayIsTheCompositors_ = false;
     bool lifted_ = false;
@@ -424,43 +431,38 @@ std::unique_ptr<SwayHotkeys>& Source() {
     return source;
 }
 
-bool Wanted(bool scripted) {
-    std::string wanted = Environment("TOLVEX_COMPOSITOR");
-    if (!wanted.empty() && wanted != "on" && wanted != "off") {
-        std::fprintf(stderr,
-                     "tolvex: TOLVEX_COMPOSITOR must be on or off, not \"%s\"; taken as unset\n",
-                     wanted.c_str());
-        wanted.clear();
-    }
-    return wanted == "on" || (wanted != "off" && !scripted);
-}
-
 } // namespace
 
-bool StartCompositorHotkeys(bool scripted, const std::string& controlSocket) {
-    const std::string socket = Environment("SWAYSOCK");
-    if (socket.empty() || !Wanted(scripted) || Source())
+bool StartSwayHotkeys(const std::string& socketPath, const std::string& controlSocket) {
+    if (Source())
         return false;
     if (controlSocket.empty()) {
-        std::fprintf(stderr, "tolvex: only the host that holds its display's control socket "
-                             "takes hotkeys from the compositor; this one has none\n");
+        Warn("only the host that holds its display's control socket takes hotkeys from the "
+             "compositor; this one has none");
         return false;
     }
-    auto source = std::make_unique<SwayHotkeys>(socket, BindingRecordPath(controlSocket, socket));
+    auto source =
+        std::make_unique<SwayHotkeys>(socketPath, BindingRecordPath(controlSocket, socketPath));
     if (!source->Start())
         return false;
     Source() = std::move(source);
-    std::atexit(StopCompositorHotkeys);
+    std::atexit(StopSwayHotkeys);
     return true;
 }
 
-void CompositorHotkeysChanged() {
+void SwayHotkeysChanged() {
     if (Source())
         Source()->Bind();
 }
 
-void StopCompositorHotkeys() {
+void StopSwayHotkeys() {
     Source().reset();
+}
+
+std::optional<int> SwayBoundHotkeys() {
+    if (!Source() || !Source()->Connected())
+        return std::nullopt;
+    return Source()->BoundHotkeys();
 }
 
 bool ReportCompositorLostWithTheDisplay() {

@@ -2,6 +2,7 @@
 // the instance, connections of this user only, a request a line, a reply a line, and no
 // client that can hold the bar up.
 #include "platform/control/control.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 
 #include <cerrno>
@@ -10,13 +11,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <utility>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace control {
 namespace {
@@ -177,7 +178,7 @@ bool SameUser(int socket, std::string* who) {
 void Admit(int socket) {
     std::string who;
     if (!SameUser(socket, &who)) {
-        std::fprintf(stderr, "tolvex-host: refused a control connection of %s\n", who.c_str());
+        tolvex::Warn("refused a control connection of %s", who.c_str());
         Send(socket, ErrorReply("refused: this bar serves user id " + std::to_string(getuid()) +
                                 " only, not " + who));
         close(socket);

@@ -1,5 +1,6 @@
 // The starts' watchers, the newest start and the trace of each.
 #include "platform/kernel/program_start.h"
+#include "platform/kernel/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,7 +80,7 @@ bool TracingLaunches() {
 
 void TraceLaunch(const ProgramStart& start, const std::string& what) {
     if (TracingLaunches())
-        std::fprintf(stderr, "tolvex: launch \"%s\": %s\n", start.program.c_str(), what.c_str());
+        Warn("launch \"%s\": %s", start.program.c_str(), what.c_str());
 }
 
 bool LaunchFeedbackOff() {

@@ -12,7 +12,10 @@ namespace {
 bool IsElf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     char magic[4] = {};
-    return file.read(magic, sizeof magic) && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+    return file.read(magic, sizeof magic) && std::memcmp(magic,
+                                                         "\x7f"
+                                                         "ELF",
+                                                         4) == 0;
 }
 
 // The interpreter a "#!" line names, or empty.
@@ -64,8 +67,8 @@ std::string StartErrorReason(int error, const std::string& path) {
     if (error == ENOENT && !interpreter.empty())
         return "no interpreter: " + interpreter + " is missing";
     if (error == EACCES && !interpreter.empty() && !UnrunnableReason(interpreter).empty())
-        return "no interpreter: " + interpreter + " cannot run (" +
-               UnrunnableReason(interpreter) + ")";
+        return "no interpreter: " + interpreter + " cannot run (" + UnrunnableReason(interpreter) +
+               ")";
     return SystemReason(error);
 }
 

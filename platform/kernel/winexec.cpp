@@ -2,6 +2,7 @@
 #include "platform/kernel/winexec.h"
 #include "platform/kernel/child_reaper.h"
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/platform_settings.h"
 #include "platform/kernel/program_start.h"
 #include "platform/kernel/start_failure.h"
 #include "platform/kernel/windows_directory.h"
@@ -69,10 +70,10 @@ bool IsDriveQualified(const std::string& word) {
 }
 
 void AppendToLog(const char* commandLine) {
-    const char* log = getenv("TOLVEX_EXEC_LOG");
-    if (!log || !*log)
+    std::optional<std::string> log = tolvex::PlatformSettingValue(tolvex::PlatformSetting::ExecLog);
+    if (!log || log->empty())
         return;
-    std::string path = tolvex::FromStartDirectory(log);
+    std::string path = tolvex::FromStartDirectory(*log);
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;

@@ -1,4 +1,5 @@
 // SendMessage, the posted message queue and the message loop.
+#include "platform/kernel/messages.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/input_sources.h"
@@ -87,8 +88,7 @@ void RunModalLoop(HWND dialog) {
         std::string name = window->templateName;
         if (!DeliverNextInput()) {
             std::fflush(stdout);
-            std::fprintf(stderr, "tolvex: the input ended while the modal dialog %s was open\n",
-                         name.c_str());
+            Warn("the input ended while the modal dialog %s was open", name.c_str());
             PlatformExit(2);
         }
     }

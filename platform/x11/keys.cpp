@@ -1,6 +1,7 @@
 #include "platform/x11/keys.h"
 
 #include "platform/user/input_sources.h"
+#include "platform/kernel/messages.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/xkb_layout.h"
 
@@ -40,7 +41,7 @@ bool KeySource::Start(::Display* display) {
     int major = 2, minor = 2;
     if (!XQueryExtension(display, "XInputExtension", &opcode_, &event, &error) ||
         XIQueryVersion(display, &major, &minor) != Success) {
-        std::fprintf(stderr, "tolvex: the X server has no XInput 2.2; cannot watch the keyboard\n");
+        Warn("the X server has no XInput 2.2; cannot watch the keyboard");
         return false;
     }
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -69,7 +70,7 @@ void KeySource::ReadLayout() {
     layoutStale_ = false;
     layout_ = ReadKeyboardLayout(display_);
     if (trace_)
-        std::fprintf(stderr, "tolvex: keyboard layout %s\n", LayoutGroupNames(display_).c_str());
+        Warn("keyboard layout %s", LayoutGroupNames(display_).c_str());
 }
 
 bool KeySource::IsLayoutChange(const XEvent& event) const {
@@ -173,8 +174,8 @@ void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     event.virtualKey = pressedAs_[keycode];
     event.down = press;
     if (trace_)
-        std::fprintf(stderr, "tolvex: key %d %s: virtual key %d%s\n", keycode,
-                     press ? "down" : "up", event.virtualKey, ours ? ", grabbed" : "");
+        Warn("key %d %s: virtual key %d%s", keycode, press ? "down" : "up", event.virtualKey,
+             ours ? ", grabbed" : "");
     if (event.virtualKey == 0)
         return;
     // X hands every keystroke to its client; the platform only acts on the dialog keys

@@ -127,9 +127,8 @@ void StartupNotification::Finished(const ProgramStart& start) {
     SnLauncherContext* context = std::exchange(preparing_, nullptr);
     if (!context)
         return;
-    pending_.push_back(
-        Sequence{context, sn_launcher_context_get_startup_id(context), FileName(start.path),
-                 start.pid, Clock::now() + kTimeout});
+    pending_.push_back(Sequence{context, sn_launcher_context_get_startup_id(context),
+                                FileName(start.path), start.pid, Clock::now() + kTimeout});
     if (!start.pid) {
         End(pending_.size() - 1);
         return;
@@ -182,11 +181,11 @@ bool StartupNotification::Matches(Window window, const Sequence& sequence) {
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    bool samePid = XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_PID", False), 0, 1,
-                                      False, XA_CARDINAL, &type, &format, &count, &after,
-                                      &data) == Success &&
-                   data && format == 32 && count == 1 &&
-                   static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == sequence.pid;
+    bool samePid =
+        XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_PID", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1 &&
+        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == sequence.pid;
     if (data)
         XFree(data);
     if (samePid)
@@ -220,8 +219,8 @@ void StartupNotification::Follow(Window window) {
         ErrorsIgnored ignored(x_);
         XSelectInput(x_, window, StructureNotifyMask);
         XWindowAttributes attributes;
-        mapped = XGetWindowAttributes(x_, window, &attributes) &&
-                 attributes.map_state != IsUnmapped;
+        mapped =
+            XGetWindowAttributes(x_, window, &attributes) && attributes.map_state != IsUnmapped;
     }
     if (mapped)
         Mapped(window);

@@ -1,8 +1,9 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
-#include "platform/compositor/compositor_hotkeys.h"
+#include "platform/compositor/sway_hotkeys.h"
 #include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/descriptor_watch.h"
@@ -47,7 +48,7 @@ int OnDisplayLost(::Display*) {
     ending = true;
     if (!tolvex::ReportCompositorLostWithTheDisplay()) {
         const char* name = std::getenv("DISPLAY");
-        std::fprintf(stderr, "tolvex: lost the X display %s; the host ends\n", name ? name : "");
+        tolvex::Warn("lost the X display %s; the host ends", name ? name : "");
     }
     tolvex::PlatformExit(2);
 }
@@ -71,7 +72,7 @@ class X11Display : public tolvex::Display {
         ::Display* display = Connect();
         if (!display) {
             const char* name = std::getenv("DISPLAY");
-            std::fprintf(stderr, "tolvex: cannot open the X display %s\n", name ? name : "(unset)");
+            Warn("cannot open the X display %s", name ? name : "(unset)");
             return false;
         }
         fl_open_display(display);
@@ -175,7 +176,7 @@ class X11Display : public tolvex::Display {
     void ReportClippedTexts() {
         for (const std::string& line : mirror_.ClippedTexts())
             if (reported_.insert(line).second)
-                std::fprintf(stderr, "tolvex: clipped text: %s\n", line.c_str());
+                Warn("clipped text: %s", line.c_str());
     }
 
     std::unique_ptr<InputSource> script_;

@@ -4,6 +4,7 @@
 #include "platform/bus/bus.h"
 #include "platform/bus/notifications.h"
 #include "platform/bus/scopes.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 #include "tests/support/bus_peer.h"
 #include "tests/support/child_process.h"
@@ -154,7 +155,8 @@ TEST_F(BusTest, ACallWithoutAnAnswerEndsAtItsTimeOut) {
     options.timeoutUsec = 200'000;
     auto start = std::chrono::steady_clock::now();
     std::optional<std::string> answer = Call(kSilent, "", options);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(answer.has_value());
     EXPECT_TRUE(answer->starts_with("error ")) << *answer;
     EXPECT_GE(seconds, 0.2);
@@ -167,9 +169,7 @@ TEST_F(BusTest, ASignalReachesItsSubscriberUntilTheSlotIsDropped) {
         Bus::Session, "type='signal',interface='org.tolvex.TestPeer',member='Ping'",
         [&](sd_bus_message*) { ++seen; });
     ASSERT_TRUE(slot);
-    auto ping = [](sd_bus* bus) {
-        sd_bus_emit_signal(bus, kPeerPath, kPeerName, "Ping", "");
-    };
+    auto ping = [](sd_bus* bus) { sd_bus_emit_signal(bus, kPeerPath, kPeerName, "Ping", ""); };
     // The match is installed asynchronously: the peer pings until one arrives.
     ASSERT_TRUE(ServeUntil([&] {
         peer_.Post(ping);
@@ -206,8 +206,7 @@ TEST_F(BusTest, TheNotificationReachesARealServer) {
     RunProgram({dunstctl, "close-all"}, env);
     nlohmann::json history;
     ASSERT_TRUE(WaitUntilTrue([&] {
-        history = nlohmann::json::parse(RunProgram({dunstctl, "history"}, env).out, nullptr,
-                                        false);
+        history = nlohmann::json::parse(RunProgram({dunstctl, "history"}, env).out, nullptr, false);
         return history.is_object() && history["data"][0].size() == 1;
     })) << history.dump();
     const nlohmann::json& shown = history["data"][0][0];
@@ -220,8 +219,8 @@ TEST_F(BusTest, TheNotificationReachesARealServer) {
 TEST_F(BusTest, ABusThatGoesAwayIsToldInOneLineAndTheLoopGoesOn) {
     StartPeer();
     std::optional<std::string> answer;
-    ASSERT_TRUE(tolvex::bus::CallAsync(
-        Bus::Session, kSilent, nullptr, [&](sd_bus_message* reply) { answer = ReplyText(reply); }));
+    ASSERT_TRUE(tolvex::bus::CallAsync(Bus::Session, kSilent, nullptr,
+                                       [&](sd_bus_message* reply) { answer = ReplyText(reply); }));
     ServeFor(0.1);
     testing::internal::CaptureStderr();
     daemon_.Kill();
@@ -234,8 +233,8 @@ TEST_F(BusTest, ABusThatGoesAwayIsToldInOneLineAndTheLoopGoesOn) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     bool piped = false;
-    tolvex::WatchDescriptor(ends[0], [](int, void* seen) { *static_cast<bool*>(seen) = true; },
-                            &piped);
+    tolvex::WatchDescriptor(
+        ends[0], [](int, void* seen) { *static_cast<bool*>(seen) = true; }, &piped);
     ASSERT_EQ(write(ends[1], "x", 1), 1);
     ServeUntil([&] { return piped; }, 2);
     tolvex::UnwatchDescriptor(ends[0]);
@@ -246,8 +245,9 @@ TEST_F(BusTest, ABusThatGoesAwayIsToldInOneLineAndTheLoopGoesOn) {
     EXPECT_TRUE(answer->starts_with("error ")) << *answer;
     EXPECT_FALSE(called);
     EXPECT_TRUE(piped);
-    EXPECT_EQ(errors, "tolvex: the session bus went away; notifications, scopes and the portal "
-                      "are off until it is back\n");
+    EXPECT_EQ(errors, tolvex::ProgramName() +
+                          ": the session bus went away; notifications, scopes and the portal "
+                          "are off until it is back\n");
 }
 
 TEST_F(BusTest, ANamedBusThatCannotBeReachedIsToldOnce) {
@@ -258,7 +258,9 @@ TEST_F(BusTest, ANamedBusThatCannotBeReachedIsToldOnce) {
     tolvex::bus::NotifyUser("summary", "body");
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Occurrences(errors, "\n"), 1) << errors;
-    EXPECT_TRUE(errors.starts_with("tolvex: cannot reach the session bus at unix:path=")) << errors;
+    EXPECT_TRUE(
+        errors.starts_with(tolvex::ProgramName() + ": cannot reach the session bus at unix:path="))
+        << errors;
 }
 
 TEST_F(BusTest, NoBusAtAllIsSilentAndHarmless) {

@@ -34,8 +34,8 @@ struct Notification {
 int AnswerNotify(sd_bus_message* call, std::vector<Notification>* shown) {
     const char *application, *icon, *summary, *body;
     uint32_t replaces;
-    int result = sd_bus_message_read(call, "susss", &application, &replaces, &icon, &summary,
-                                     &body);
+    int result =
+        sd_bus_message_read(call, "susss", &application, &replaces, &icon, &summary, &body);
     if (result < 0)
         return result;
     shown->push_back({summary, body, replaces});
@@ -125,7 +125,9 @@ class LaunchFeedbackTest : public ::testing::Test {
         host_ = std::make_unique<HostProcess>(argv, env_, root_);
         host_->Send("click MSGBOX 1\n"); // the first run's notice of a new table file
         ASSERT_TRUE(WaitUntilTrue(
-            [&] { return RunTolvexCtl({"status"}, env_).out.find("bar shown") != std::string::npos; },
+            [&] {
+                return RunTolvexCtl({"status"}, env_).out.find("bar shown") != std::string::npos;
+            },
             20))
             << host_->Errors();
     }
@@ -223,21 +225,23 @@ TEST_F(LaunchFeedbackTest, EachStartedProgramIsInAScopeOfItsOwn) {
     host_->Send("click PANBAR 1540\n");
     ASSERT_TRUE(WaitUntilTrue([&] { return Scopes().size() == 2 && CountLines(noted) == 2; }))
         << host_->Errors();
-    ASSERT_TRUE(WaitForErrorLines("tolvex: launch \"/bin/sh\": in scope", 2)) << host_->Errors();
+    ASSERT_TRUE(WaitForErrorLines("tolvex-host: launch \"/bin/sh\": in scope", 2))
+        << host_->Errors();
     std::vector<std::string> pids = SplitLines(ReadFileBytes(noted));
-    std::vector<std::string> traced = ErrorLines("tolvex: launch \"/bin/sh\": in scope ");
+    std::vector<std::string> traced = ErrorLines("tolvex-host: launch \"/bin/sh\": in scope ");
     std::vector<ScopeCall> scopes = Scopes();
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_TRUE(std::regex_match(scopes[i].unit, std::regex("app-tolvex-sh-[0-9a-f]{16}\\.scope")))
+        EXPECT_TRUE(
+            std::regex_match(scopes[i].unit, std::regex("app-tolvex-sh-[0-9a-f]{16}\\.scope")))
             << scopes[i].unit;
         EXPECT_EQ(scopes[i].mode, "fail");
         EXPECT_EQ(scopes[i].slice, "app.slice");
         EXPECT_EQ(scopes[i].pids, std::vector<uint32_t>{uint32_t(std::stoul(pids[i]))});
-        EXPECT_EQ(traced[i], "tolvex: launch \"/bin/sh\": in scope " + scopes[i].unit);
+        EXPECT_EQ(traced[i], "tolvex-host: launch \"/bin/sh\": in scope " + scopes[i].unit);
     }
     EXPECT_NE(scopes[0].unit, scopes[1].unit);
-    EXPECT_EQ(ErrorLines("tolvex: launch \"/bin/sh\": started /bin/sh as pid " + pids[0]).size(),
-              1u)
+    EXPECT_EQ(
+        ErrorLines("tolvex-host: launch \"/bin/sh\": started /bin/sh as pid " + pids[0]).size(), 1u)
         << host_->Errors();
 }
 
@@ -247,17 +251,17 @@ TEST_F(LaunchFeedbackTest, ProgramsStartWithoutAServiceManagerAndWhileTheBusIsGo
     StartHost(NotingPanel(noted));
     host_->Send("click PANBAR 1540\n");
     ASSERT_TRUE(WaitUntilTrue([&] { return CountLines(noted) == 1; })) << host_->Errors();
-    ASSERT_TRUE(WaitForErrorLines("tolvex: launch \"/bin/sh\": no scope: no service manager", 1))
+    ASSERT_TRUE(
+        WaitForErrorLines("tolvex-host: launch \"/bin/sh\": no scope: no service manager", 1))
         << host_->Errors();
     bus_.Kill();
     for (int presses = 2; presses <= 3; ++presses) {
         ProgramRun press = RunTolvexCtl({"press", "1", "1"}, env_);
         EXPECT_EQ(press.status, 0) << press.err;
-        EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(noted) == presses; }))
-            << host_->Errors();
+        EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(noted) == presses; })) << host_->Errors();
     }
-    EXPECT_EQ(ErrorLines("tolvex-host").size(), 0u) << host_->Errors();
-    EXPECT_EQ(ErrorLines("tolvex: the session bus went away").size(), 1u) << host_->Errors();
+    EXPECT_EQ(ErrorLines("tolvex-host: cannot start").size(), 0u) << host_->Errors();
+    EXPECT_EQ(ErrorLines("tolvex-host: the session bus went away").size(), 1u) << host_->Errors();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/kernel/messages.h"
 #include "platform/kernel/program_start.h"
 #include "platform/win16.h"
 #include "test_support.h"
@@ -184,7 +185,9 @@ TEST_F(WinExecTest, AFailedStartSaysWhyInWordsTheUserCanActOn) {
     fs::permissions(root / "bin" / "plain", fs::perms::owner_all);
     Script("lost", "");
     WriteFileBytes(root / "bin" / "lost", "#!/nonexistent/interpreter -x\ntrue\n");
-    WriteFileBytes(root / "bin" / "garbage", std::string("\x7f" "ELF broken", 11));
+    WriteFileBytes(root / "bin" / "garbage", std::string("\x7f"
+                                                         "ELF broken",
+                                                         11));
     fs::permissions(root / "bin" / "garbage", fs::perms::owner_all);
     fs::create_directories(root / "with space");
     fs::copy_file(root / "bin" / "show", root / "with space" / "prog");
@@ -263,10 +266,10 @@ TEST_F(WinExecTest, WatchersAddToTheEnvironmentAndHearHowEachStartWent) {
     EXPECT_EQ(shown.back(), std::to_string(recorder.pid));
     EXPECT_EQ(recorder.heard,
               (std::vector<std::string>{program + " 1 ", "xclokc 0 no such program on PATH"}));
-    EXPECT_EQ(trace, "tolvex: launch \"" + program + "\": started " + program + " as pid " +
-                         std::to_string(recorder.pid) +
-                         "; noted\ntolvex: launch \"xclokc\": not started: no such program on "
-                         "PATH\n");
+    const std::string name = tolvex::ProgramName();
+    EXPECT_EQ(trace, name + ": launch \"" + program + "\": started " + program + " as pid " +
+                         std::to_string(recorder.pid) + "; noted\n" + name +
+                         ": launch \"xclokc\": not started: no such program on PATH\n");
 }
 
 } // namespace

@@ -198,7 +198,8 @@ TEST_F(WaylandHotkeys, ASecondHostLeavesTheFirstHostsBindingsAlone) {
             << HostLog();
         host_->CloseInput();
         EXPECT_EQ(WaitForHost(), 0);
-        EXPECT_EQ(Occurrences(HostLog(), "compositor: "), 0) << HostLog();
+        EXPECT_EQ(Occurrences(HostLog(), "compositor: bound"), 0) << HostLog();
+        EXPECT_EQ(Occurrences(HostLog(), "compositor: unbound"), 0) << HostLog();
     }
     host_ = std::move(first);
     FocusFoot();
@@ -215,7 +216,7 @@ TEST_F(WaylandHotkeys, AKilledCompositorIsNamedAndTheHostEndsWithTheStatusOfALos
     StartHost();
     sway_.Kill(SIGKILL);
     EXPECT_EQ(WaitForHost(), 2);
-    EXPECT_EQ(Occurrences(HostLog(), "tolvex: lost the compositor (" +
+    EXPECT_EQ(Occurrences(HostLog(), "tolvex-host: lost the compositor (" +
                                          sway_.Clients().at("SWAYSOCK") +
                                          "), and with it the X display " +
                                          sway_.Clients().at("DISPLAY") +

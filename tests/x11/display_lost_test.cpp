@@ -31,7 +31,7 @@ TEST(X11DisplayLost, ALostXDisplayIsNamedAndTheHostEndsWithStatus2) {
     const std::string display = xvfb.Display();
     xvfb.Stop();
     EXPECT_EQ(host.Wait(10), 2) << host.Errors();
-    EXPECT_EQ(Occurrences(host.Errors(), "tolvex: lost the X display " + display +
+    EXPECT_EQ(Occurrences(host.Errors(), "tolvex-host: lost the X display " + display +
                                              "; the host ends\n"),
               1)
         << host.Errors();

@@ -39,8 +39,8 @@ class X11LaunchTest : public XSession {
 std::string ButtonText(int n, const std::string& label, const std::string& program,
                        const std::string& argument) {
     std::string i = std::to_string(n);
-    return "button" + i + "=" + label + "\ncmd" + i + "=" + program + "\narg" + i + "=" +
-           argument + "\nsarg" + i + "=3\n";
+    return "button" + i + "=" + label + "\ncmd" + i + "=" + program + "\narg" + i + "=" + argument +
+           "\nsarg" + i + "=3\n";
 }
 
 // Lines of the monitor: "watching", then "new ID NAME ICON" and "remove ID".
@@ -60,14 +60,17 @@ TEST_F(X11LaunchTest, AStartIsAnnouncedAndEndsWhenItsWindowMapsOrTheProgramEnds)
                   ButtonText(1, "Window", child, idFile) + ButtonText(2, "Ends", child, "exit"));
     std::string log = TempPath("monitor.log");
     pid_t monitor = SpawnProgram({bin_ + "/tolvex-x11-snmonitor"}, log);
-    ASSERT_TRUE(WaitUntilTrue([&] { return ReadFileBytes(log).find("watching") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitUntilTrue([&] { return ReadFileBytes(log).find("watching") != std::string::npos; }));
     StartHost();
     std::string bar = FindWindow("^Tolvex$");
     auto lines = [&] { return SplitLines(ReadFileBytes(log)); };
 
     ClickControl(bar, 1540);
-    ASSERT_TRUE(WaitUntilTrue([&] { return lines().size() >= 2 && std::filesystem::exists(idFile); }))
-        << ReadFileBytes(log) << HostErrors();
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        return lines().size() >= 2 && std::filesystem::exists(idFile);
+    })) << ReadFileBytes(log)
+        << HostErrors();
     std::vector<std::string> announced = Words(lines()[1]);
     ASSERT_EQ(announced.size(), 4u) << lines()[1];
     EXPECT_EQ(announced[0], "new");
@@ -99,7 +102,9 @@ TEST_F(X11LaunchTest, EachProgramThatCannotStartIsToldOnceByARealNotificationSer
     WriteSettings("[butsys]\nusenum=1\n" + FailingPanelText(1, failing));
     Spawn({dunst});
     Environment env{{"DBUS_SESSION_BUS_ADDRESS", bus_.Address()}};
-    ASSERT_TRUE(WaitUntilTrue([&] { return RunProgram({dunstctl, "is-paused"}, env).status == 0; }));
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        return RunProgram({dunstctl, "is-paused"}, env).status == 0;
+    }));
     StartHost({}, WithoutPermissionOverrideCommand());
     std::string bar = FindWindow("^Tolvex$");
     std::string expected;

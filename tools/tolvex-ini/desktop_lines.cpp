@@ -3,6 +3,7 @@
 #include "core/scratch_buffers.h"
 #include "hotkeys/hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
+#include "platform/kernel/messages.h"
 
 #include <cstdio>
 
@@ -30,7 +31,7 @@ std::vector<EnabledHotkey> HotkeysOfTheSettings() {
 
 int PrintDesktopBindingLines(const std::string& desktop) {
     if (!AllocateScratchBuffers()) {
-        std::fprintf(stderr, "tolvex-ini: out of memory\n");
+        tolvex::Warn("out of memory");
         return 2;
     }
     const bool counted = ReadPanelCountText(g_state.valueBuffer);
@@ -41,13 +42,13 @@ int PrintDesktopBindingLines(const std::string& desktop) {
     std::vector<EnabledHotkey> hotkeys = counted ? HotkeysOfTheSettings() : std::vector<EnabledHotkey>{};
     ReleaseScratchBuffers();
     if (!counted) {
-        std::fprintf(stderr, "tolvex-ini: the settings file has no panel count ([butsys] usenum)\n");
+        tolvex::Warn("the settings file has no panel count ([butsys] usenum)");
         return 1;
     }
     std::optional<std::vector<std::string>> lines =
         tolvex::compositor::DesktopBindingLines(desktop, hotkeys);
     if (!lines) {
-        std::fprintf(stderr, "tolvex-ini: DESKTOP must be sway, hyprland or gnome\n");
+        tolvex::Warn("DESKTOP must be sway, hyprland or gnome");
         return 1;
     }
     for (const std::string& line : *lines)

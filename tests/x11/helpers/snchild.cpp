@@ -1,6 +1,7 @@
 // A program started with startup notification: writes its DESKTOP_STARTUP_ID to the file
-// it is given (and its process id beside it, in FILE.pid), then maps a window of its class (its file name) once the file GO exists
-// beside it, and stays until it is ended. Given "exit" instead of a file, it ends at once.
+// it is given (and its process id beside it, in FILE.pid), then maps a window of its class (its
+// file name) once the file GO exists beside it, and stays until it is ended. Given "exit" instead
+// of a file, it ends at once.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
