@@ -9,9 +9,10 @@
 # With TOLVEX_BENCH_SENDER=keyboard, F9 comes from one virtual keyboard that stays, as a
 # real keyboard does (the tests' tolvex-wayland-keyboard, keycode 75 of its US keymap): the
 # clock is read once the press is in, just before the release is handed to it, so the
-# figures are the key's release to the program running, as bench/x11/ measures. wtype makes a new keyboard with a
-# keymap of its own for every run, which sway hands to every client, XWayland too, when a
-# key of it reaches a client (a release binding leaves the press to the client).
+# figures are the key's release to the program running, as bench/x11/ measures. wtype
+# makes a new keyboard with a keymap of its own for every run, which sway hands to every
+# client, XWayland too, when a key of it reaches a client (a release binding leaves the
+# press to the client).
 # Usage: bench/wayland/hotkey_latency.sh [BUILD_DIR] [PRESSES]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
