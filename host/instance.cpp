@@ -1,6 +1,7 @@
 // One host per user and display: the first takes the control socket, a second start asks
 // it to show its bar and ends.
 #include "host/host.h"
+#include "platform/kernel/messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,7 @@ constexpr useconds_t kHandOverPause = 100 * 1000;
             break;
         usleep(kHandOverPause);
     }
-    std::fprintf(stderr, "tolvex-host: another host holds %s but does not answer: %s\n",
-                 path.c_str(), error.c_str());
+    tolvex::Warn("another host holds %s but does not answer: %s", path.c_str(), error.c_str());
     std::exit(2);
 }
 
@@ -40,11 +40,11 @@ constexpr useconds_t kHandOverPause = 100 * 1000;
 
 // A bar that cannot have its usual socket still runs, without one; a socket asked for by
 // name must be had.
-void TakeInstanceOrHandOver(const Options& options) {
+std::string TakeInstanceOrHandOver(const Options& options) {
     const char* socketVariable = std::getenv("TOLVEX_SOCKET");
     const bool named = options.socket || (socketVariable && *socketVariable);
     if (options.script && !named) {
-        return;
+        return "";
     }
     std::string error;
     std::string path = control::SocketPath(options.socket.value_or(""),
@@ -54,16 +54,16 @@ void TakeInstanceOrHandOver(const Options& options) {
         instance = control::Serve(path, AnswerRequest, &error);
     }
     if (instance == control::Instance::Taken) {
-        return;
+        return path;
     }
     if (instance == control::Instance::Busy) {
         HandOver(path);
     }
-    std::fprintf(stderr, "tolvex-host: %s%s\n", error.c_str(),
-                 named ? "" : "; the bar runs without a control socket");
+    tolvex::Warn("%s%s", error.c_str(), named ? "" : "; the bar runs without a control socket");
     if (named) {
         std::exit(2);
     }
+    return "";
 }
 
 void StopInstance() {

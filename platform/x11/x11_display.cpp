@@ -1,6 +1,9 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
+#include "platform/compositor/sway_hotkeys.h"
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/descriptor_watch.h"
@@ -9,6 +12,7 @@
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
 #include "platform/x11/scaling.h"
+#include "platform/x11/startup_notification.h"
 #include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
@@ -48,6 +52,21 @@ std::chrono::milliseconds ConnectWait() {
     return std::chrono::milliseconds(std::max(0, EnvNumber("TOLVEX_X11_CONNECT_MS")));
 }
 
+// The server went away: nothing can be shown any more. Settings are flushed on the way
+// out; a compositor that took its XWayland down with it is named instead.
+int OnDisplayLost(::Display*) {
+    // What runs on the way out may touch the display again: then the process just ends.
+    static bool ending = false;
+    if (ending)
+        _exit(2);
+    ending = true;
+    if (!tolvex::ReportCompositorLostWithTheDisplay()) {
+        const char* name = std::getenv("DISPLAY");
+        tolvex::Warn("lost the X display %s; the host ends", name ? name : "");
+    }
+    tolvex::PlatformExit(2);
+}
+
 class X11Display : public tolvex::Display {
   public:
     explicit X11Display(InputSource* script) : script_(script) {}
@@ -67,10 +86,11 @@ class X11Display : public tolvex::Display {
         ::Display* display = Connect();
         if (!display) {
             const char* name = std::getenv("DISPLAY");
-            std::fprintf(stderr, "tolvex: cannot open the X display %s\n", name ? name : "(unset)");
+            Warn("cannot open the X display %s", name ? name : "(unset)");
             return false;
         }
         fl_open_display(display);
+        XSetIOErrorHandler(OnDisplayLost);
         NameWindowClass();
         SetCurrentScale(ScaleOfDisplay(display));
         Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
@@ -80,6 +100,8 @@ class X11Display : public tolvex::Display {
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
         stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
+        if (!LaunchFeedbackOff())
+            startupNotification_.Start(DisplayString(display));
         return true;
     }
 
@@ -99,6 +121,7 @@ class X11Display : public tolvex::Display {
         XBell(fl_display, 0);
         XFlush(fl_display);
     }
+    int ServerConnection() const override { return ConnectionNumber(fl_display); }
     void DesktopSettingsChanged() override {
         ApplyDesktopSettings();
         XFlush(fl_display);
@@ -167,7 +190,7 @@ class X11Display : public tolvex::Display {
     void ReportClippedTexts() {
         for (const std::string& line : mirror_.ClippedTexts())
             if (reported_.insert(line).second)
-                std::fprintf(stderr, "tolvex: clipped text: %s\n", line.c_str());
+                Warn("clipped text: %s", line.c_str());
     }
 
     std::unique_ptr<InputSource> script_;
@@ -176,6 +199,7 @@ class X11Display : public tolvex::Display {
     KeySource keys_;
     DropTarget drops_;
     DescriptorWatch watch_;
+    StartupNotification startupNotification_;
     bool checkLayout_ = false;
     bool above_ = false;
     int stepMs_ = 0;

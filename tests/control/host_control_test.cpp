@@ -74,17 +74,6 @@ int ConnectTo(const std::string& path) {
     return fd;
 }
 
-// The process id on the first line of a file, once the line is whole; none for anything
-// else (an empty file, a line end alone, a word that is not a number, 0 or 1).
-std::optional<pid_t> PidInFile(const std::string& path) {
-    std::string text = ReadFileBytes(path);
-    size_t end = text.find('\n');
-    if (end == 0 || end == std::string::npos || text.find_first_not_of("0123456789") != end)
-        return std::nullopt;
-    long pid = std::strtol(text.c_str(), nullptr, 10);
-    return pid > 1 && pid < (1L << 22) ? std::optional<pid_t>(pid_t(pid)) : std::nullopt;
-}
-
 class HostControlTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -159,10 +148,10 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
     StartHost();
     ProgramRun status = Ctl({"status"});
     EXPECT_EQ(status.status, 0) << status.err;
-    EXPECT_EQ(
-        SplitLines(status.out),
-        (std::vector<std::string>{"pid " + std::to_string(host_->Pid()), "display headless",
-                                  "panel 1 of 2", "bar shown", "settings " + Win("Tolvex.ini")}));
+    EXPECT_EQ(SplitLines(status.out),
+              (std::vector<std::string>{
+                  "pid " + std::to_string(host_->Pid()), "display headless", "panel 1 of 2",
+                  "bar shown", "settings " + Win("Tolvex.ini"), "hotkeys headless, 1 watched"}));
 
     struct Refusal {
         std::vector<std::string> words;

@@ -130,10 +130,10 @@ class InstallTest : public ::testing::Test {
     }
 
     // The X11 module is found beside the installed platform: without a server it is
-    // loaded and then says that no server can be reached. Its control socket is one of the
-    // test's own, where no other bar of the machine's is found.
+    // loaded and then says that no server can be reached. Its control socket is the test's
+    // own, so that a bar the user runs does not take the start over.
     void ExpectX11ModuleFound(const fs::path& root) {
-        fs::path runtime = work_ / "run";
+        const fs::path runtime = work_ / "runtime";
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
         ChildResult run = RunWithoutBuildTree(

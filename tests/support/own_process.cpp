@@ -2,6 +2,7 @@
 #include "tests/support/file_bytes.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <dirent.h>
 #include <sstream>
 #include <string>
@@ -64,6 +65,15 @@ bool IsOwnChild(pid_t pid) {
 
 bool IsRunningChild(pid_t pid) {
     return IsOwnChild(pid) && StatOf(pid).state != 'Z';
+}
+
+std::optional<pid_t> PidInFile(const std::string& path) {
+    std::string text = ReadFileBytes(path);
+    size_t end = text.find('\n');
+    if (end == 0 || end == std::string::npos || text.find_first_not_of("0123456789") != end)
+        return std::nullopt;
+    long pid = std::strtol(text.c_str(), nullptr, 10);
+    return pid > 1 && pid < (1L << 22) ? std::optional<pid_t>(pid_t(pid)) : std::nullopt;
 }
 
 bool SignalOwnChild(pid_t pid, int signal) {

@@ -2,6 +2,8 @@
 // piece of work leaves none behind; and signals sent only to its own children.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <sys/types.h>
 
 // Processes whose parent is this one, running or not yet reaped.
@@ -16,6 +18,10 @@ bool IsOwnChild(pid_t pid);
 
 // A child of this process that has not ended yet.
 bool IsRunningChild(pid_t pid);
+
+// The process id on the first line of a file, once the line is whole; none for anything
+// else (an empty file, a line end alone, a word that is not a number, 0 or 1).
+std::optional<pid_t> PidInFile(const std::string& path);
 
 // Sends the signal only to a child of this process; false, sending nothing, otherwise.
 bool SignalOwnChild(pid_t pid, int signal);

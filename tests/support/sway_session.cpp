@@ -1,5 +1,6 @@
 #include "sway_session.h"
 #include "tests/support/child_process.h"
+#include "tests/support/compositor_user.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/own_process.h"
 #include "tests/support/temporary_directory.h"
@@ -15,29 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The user sway runs as when the test is root: nobody.
-constexpr uid_t kCompositorUser = 65534;
-
-std::vector<std::string> WithPath(std::vector<std::string> argv) {
-    argv[0] = FindOnPath(argv[0]);
-    return argv;
-}
-
-// As the compositor's user: the test itself when it is not root.
-std::vector<std::string> AsCompositorUser(std::vector<std::string> argv) {
-    if (geteuid() != 0)
-        return WithPath(argv);
-    std::vector<std::string> prefixed = {"setpriv", "--reuid=65534", "--regid=65534",
-                                         "--clear-groups"};
-    prefixed.insert(prefixed.end(), argv.begin(), argv.end());
-    return WithPath(prefixed);
-}
-
-void GiveToCompositorUser(const std::string& path) {
-    if (geteuid() == 0 && chown(path.c_str(), kCompositorUser, kCompositorUser) != 0)
-        std::perror(path.c_str());
-}
 
 std::string FocusedIn(const nlohmann::json& node) {
     if (!node.is_object())
@@ -156,6 +134,13 @@ void SwaySession::Stop() {
         RemoveDirectoryTree(runtime_ + ".log");
     }
     runtime_.clear();
+}
+
+void SwaySession::Kill(int signal) {
+    if (sway_ && sway_->Running()) {
+        SignalOwnChild(sway_->Pid(), signal);
+        sway_->Wait(5);
+    }
 }
 
 std::string SwaySession::Message(const std::vector<std::string>& arguments) const {

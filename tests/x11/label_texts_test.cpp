@@ -3,12 +3,10 @@
 // a label the bar's font cannot draw gets a font that can. The screenshot is kept.
 #include "x_session.h"
 
-#ifdef TOLVEX_TEST_LABEL_FONTS
 #include "platform/x11/label_fonts.h"
 
 #include <FL/Fl.H>
 #include <fontconfig/fontconfig.h>
-#endif
 
 namespace x11test {
 namespace {
@@ -56,7 +54,6 @@ TEST_F(XSession, LabelsInEveryScriptArePublishedAsUtf8AndKeptAsStored) {
         << "showing the labels changed the file";
 }
 
-#ifdef TOLVEX_TEST_LABEL_FONTS
 namespace {
 
 std::vector<FcChar32> Characters(const std::string& text) {
@@ -134,6 +131,5 @@ TEST(LabelFonts, ALabelTheDialogFontCannotDrawGetsAFontThatCan) {
     EXPECT_GT(fallbacks, 0) << "no text needed another font: the dialog font " << dialog
                             << " draws them all";
 }
-#endif
 
 } // namespace x11test
