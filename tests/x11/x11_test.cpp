@@ -426,7 +426,7 @@ TEST_F(X11Test, TheLayoutCheckReportsATextLongerThanItsControl) {
     EXPECT_EQ(HostErrors().find("clipped"), std::string::npos) << HostErrors();
     ClickListRow(files, 101, row);
     ASSERT_TRUE(WaitForText(files, 104, "c:\\" + name));
-    const std::string report = "tolvex: clipped text: DIRUN 104 \"c:\\" + name + "\" needs ";
+    const std::string report = ": clipped text: DIRUN 104 \"c:\\" + name + "\" needs ";
     EXPECT_TRUE(WaitUntilTrue([&] { return HostErrors().find(report) != std::string::npos; }, 10))
         << HostErrors();
     EXPECT_EQ(Occurrences(HostErrors(), "clipped text"), 1) << HostErrors();
