@@ -196,6 +196,10 @@ TEST_F(LaunchFeedbackTest, EachReasonIsToldByAClickAndByAPressWithOneNotificatio
         expected.push_back(line.substr(0, line.size() - 1));
         ASSERT_TRUE(WaitForErrorLines("tolvex-host: cannot start", expected.size()))
             << host_->Errors();
+        // The host learns the notification's id from the server's answer, which it does
+        // not wait for: the repeat comes once the server has shown the first.
+        ASSERT_TRUE(WaitUntilTrue([&] { return Shown().size() == 2 * i + 1; }))
+            << Shown().size() << " notifications";
         ProgramRun press = RunTolvexCtl({"press", "1", std::to_string(i + 1)}, env_);
         EXPECT_EQ(press.status, 1) << failing[i].label;
         EXPECT_EQ(press.err, "tolvex-ctl: " + line.substr(std::string("tolvex-host: ").size()));

@@ -360,8 +360,11 @@ TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     Keys("tap 24");
     Keys("release 64 37");
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }));
-    EXPECT_EQ(CountLines(Output("f9.txt")), 1);
-    EXPECT_NE(ReadFileBytes(keylog).find("press F9"), std::string::npos) << ReadFileBytes(keylog);
+    // Each started program and the client's log go at their own pace.
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] { return ReadFileBytes(keylog).find("press F9") != std::string::npos; }))
+        << ReadFileBytes(keylog);
     EXPECT_EQ(CloseHost(), 0);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q.txt")), 1);
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);
