@@ -8,6 +8,7 @@ TOLVEX_PACKAGES=(
   clang libclang-rt-14-dev
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
+  libsystemd-dev dbus-daemon dbus-bin dunst
 )
 
 ensure_packages() {
