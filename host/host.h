@@ -16,6 +16,7 @@ enum {
     ID_BAR = 103,
     ID_EXIT = IDCANCEL,
     HOST_KEY_MESSAGE = 1100, // wParam key, lParam modifiers: a combination through the hook
+    HOST_SAVE_FAILED_MESSAGE = 1101, // a run of failed saves began: tell the desktop
 };
 
 struct Options {
@@ -64,5 +65,9 @@ void StopInstance();
 std::string AnswerRequest(const control::Request& request);
 // SIGHUP reads the settings again; SIGTERM and SIGINT end the host as Exit does.
 void WatchSignals();
+
+// A run of failed saves is told on the desktop as well as on standard error.
+void TellSaveFailures();
+void TellSaveFailureOnTheDesktop(); // for HOST_SAVE_FAILED_MESSAGE
 
 } // namespace host

@@ -7,6 +7,8 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/settings_folder.h"
+#include "platform/kernel/windows_directory.h"
 #include "platform/user/display.h"
 
 #include <cctype>
@@ -136,6 +138,7 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case HOST_KEY_MESSAGE:
         tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
         return TRUE;
+    case HOST_SAVE_FAILED_MESSAGE: TellSaveFailureOnTheDesktop(); return TRUE;
     default: return FALSE;
     }
 }
@@ -162,6 +165,10 @@ int Run(const std::vector<std::string>& arguments) {
         return SetAutostart(*options->autostart);
     }
     ExportPlatformSettings(arguments);
+    if (std::string unsafe; !tolvex::SettingsFolderIsSafe(tolvex::ConfiguredWindowsDirectory(),
+                                                         &unsafe)) {
+        Fail(unsafe, 2);
+    }
     const std::string directory =
         options->directory ? FromItsDrive(*options->directory) : CurrentDosDirectory();
     if (!IsDirectory(directory)) {
@@ -175,6 +182,7 @@ int Run(const std::vector<std::string>& arguments) {
     }
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);
+    TellSaveFailures();
     SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());
     FillFileList(g_host.window);
     LoadTolvex();

@@ -4,6 +4,7 @@
 #include "platform/headless/script.h"
 
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/plain_file.h"
 #include "platform/user/display.h"
 
 #include <cerrno>
@@ -405,10 +406,13 @@ std::unique_ptr<InputSource> OpenScript(const std::string& path) {
     if (path == "-")
         return std::make_unique<Script>(std::make_unique<DescriptorLines>(0, false),
                                         "(standard input)");
-    int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device would hold the host before its first line for good: only "-"
+    // reads a pipe.
+    std::string why;
+    int file = OpenPlainFile(path, O_RDONLY, Links::Follow, &why);
     if (file < 0) {
         std::fprintf(stderr, "tolvex: cannot open the script %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+                     why.c_str());
         PlatformExit(2);
     }
     return std::make_unique<Script>(std::make_unique<DescriptorLines>(file, true), path);

@@ -23,6 +23,8 @@ bool ProfileFlush();
 bool ProfileFlushBeforeExit();
 // Names every file with changes that never reached it, and how many; their total.
 size_t ReportUnsavedProfiles();
+// The same total, without a word, safe to read in a signal handler.
+size_t UnsavedChangesNow();
 
 // Host path of a profile named the way GetPrivateProfileString names it (a bare name
 // lives in the Windows directory).

@@ -45,9 +45,31 @@ struct CachedProfile {
     // Writes to a file that cannot be read: seen by this process while the file stays so,
     // never written over it.
     std::vector<PendingEdit> unkept;
+    std::set<std::pair<std::string, std::string>> unsaved; // the keys of both, a section's as ""
 };
 
 namespace {
+
+// The changes of every profile not yet in its file, for a handler of a signal to read.
+std::atomic<size_t> g_unsavedChanges{0};
+
+std::pair<std::string, std::string> ChangedName(const PendingEdit& e) {
+    return {e.section, e.edit == ProfileEdit::RemoveSection ? std::string() : e.key};
+}
+
+void Track(CachedProfile& profile, const PendingEdit& e) {
+    if (profile.unsaved.insert(ChangedName(e)).second)
+        ++g_unsavedChanges;
+}
+
+// After pending or unkept edits went away.
+void Retrack(CachedProfile& profile) {
+    g_unsavedChanges -= profile.unsaved.size();
+    profile.unsaved.clear();
+    for (const auto* edits : {&profile.pending, &profile.unkept})
+        for (const PendingEdit& e : *edits)
+            Track(profile, e);
+}
 
 struct Cache {
     std::unordered_map<std::string, std::unique_ptr<CachedProfile>> profiles;
@@ -130,8 +152,10 @@ void Reload(CachedProfile& profile, std::optional<uint64_t> writes = std::nullop
     profile.readProblem = ReadFile(profile.path, &bytes, &profile.identity);
     bool readable = profile.readProblem.empty();
     profile.document = ParseProfile(readable ? std::move(bytes) : std::string());
-    if (readable)
+    if (readable && !profile.unkept.empty()) {
         profile.unkept.clear(); // the file's own content wins over what was never kept
+        Retrack(profile);
+    }
     for (const PendingEdit& e : profile.pending)
         Apply(profile.document, e);
     for (const PendingEdit& e : profile.unkept)
@@ -208,21 +232,13 @@ bool Flush(CachedProfile& profile, bool patient, FlushFailure* failure) {
         case Replacement::Done:
             profile.identity = IdentityOf(written);
             profile.pending.clear();
+            Retrack(profile);
             return true;
         case Replacement::Failed: return Fail(failure, "cannot write", profile.path, strerror(errno));
         case Replacement::Changed: Reload(profile, profile.writes); break;
         }
     }
     return Fail(failure, "cannot write", profile.path, "the file kept changing while it was saved");
-}
-
-// Changes that have not reached the file, each key or section once.
-size_t UnsavedChanges(const CachedProfile& profile) {
-    std::set<std::pair<std::string, std::string>> changed;
-    for (const auto* edits : {&profile.pending, &profile.unkept})
-        for (const PendingEdit& e : *edits)
-            changed.emplace(e.section, e.edit == ProfileEdit::RemoveSection ? "" : e.key);
-    return changed.size();
 }
 
 CachedProfile* Find(const std::string& hostPath) {
@@ -286,8 +302,10 @@ void EditProfile(CachedProfile& profile, ProfileEdit edit, std::string_view sect
         changed = RemoveProfileSection(profile.document, section);
         break;
     }
-    if (changed)
-        (lasting ? profile.pending : profile.unkept).push_back(std::move(e));
+    if (!changed)
+        return;
+    Track(profile, e);
+    (lasting ? profile.pending : profile.unkept).push_back(std::move(e));
 }
 
 std::string ProfileReadProblem(const std::string& fileName) {
@@ -362,7 +380,7 @@ bool ProfileFlushBeforeExit() {
 size_t ReportUnsavedProfiles() {
     size_t total = 0;
     for (auto& [path, profile] : cache().profiles) {
-        size_t changes = UnsavedChanges(*profile);
+        size_t changes = profile->unsaved.size();
         if (changes > 0)
             ReportUnsavedAtEnd(path, changes);
         total += changes;
@@ -378,7 +396,12 @@ std::vector<std::string> ProfileKeys(const std::string& fileName, const std::str
     return ProfileKeyNames(CachedProfileFor(fileName.c_str()).document, section);
 }
 
+size_t UnsavedChangesNow() {
+    return g_unsavedChanges.load(std::memory_order_relaxed);
+}
+
 void ResetProfilesForTests() {
+    g_unsavedChanges = 0;
     Cache& c = cache();
     c.lastBare = nullptr;
     c.lastBareName.clear();
