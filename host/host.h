@@ -54,6 +54,11 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The host window, and the bar while it is open (else 0).
 HWND HostWindow();
 HWND OpenBarWindow();
+HINSTANCE LibraryInstance(); // the loaded TOLVEX module
+
+// Icons, tooltips, the right click's menu and drops for the bar's buttons, on a display
+// that shows them.
+void OfferBarExtras();
 
 // The one host of a display: takes the control socket, or hands over to the host that has
 // it (it shows its bar) and ends the process with status 0. Interactive starts and those

@@ -151,6 +151,10 @@ HWND OpenBarWindow() {
     return BarOpen() ? g_host.bar : 0;
 }
 
+HINSTANCE LibraryInstance() {
+    return g_host.library;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     std::string error;
     std::optional<Options> options = ParseOptions(arguments, error);
@@ -186,6 +190,7 @@ int Run(const std::vector<std::string>& arguments) {
     SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());
     FillFileList(g_host.window);
     LoadTolvex();
+    OfferBarExtras();
     g_host.butin(g_host.window, 0);
     OpenBar();
     // A script run is a test or a demonstration: it takes the desktop's keys only when asked.

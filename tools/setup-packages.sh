@@ -9,6 +9,7 @@ TOLVEX_PACKAGES=(
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
   libsystemd-dev dbus-daemon dbus-bin dunst
+  libglib2.0-dev librsvg2-dev xsettingsd
 )
 
 ensure_packages() {

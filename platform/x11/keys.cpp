@@ -107,7 +107,10 @@ int KeySource::OnSystemEvent(void* event, void* self) {
     return 0;
 }
 
+// While one of our menus holds the keyboard, its keys are its own (Enter picks a line).
 bool KeySource::IsDialogKey(int keycode) const {
+    if (Fl::grab())
+        return false;
     switch (layout_.VirtualKey(keycode, false)) {
     case VK_TAB:
     case VK_RETURN:

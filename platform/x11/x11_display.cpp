@@ -4,6 +4,7 @@
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/descriptor_watch.h"
+#include "platform/x11/drop_target.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
@@ -61,6 +62,7 @@ class X11Display : public tolvex::Display {
         Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
         if (!keys_.Start(display))
             return false;
+        drops_.Start(display);
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
         stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
@@ -107,6 +109,7 @@ class X11Display : public tolvex::Display {
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
         ApplyDesktopSettings();
+        mirror_.RefreshExtras();
         mirror_.ShowPending();
         mirror_.PublishChanged();
         if (checkLayout_)
@@ -157,6 +160,7 @@ class X11Display : public tolvex::Display {
     bool scriptEnded_ = false;
     Mirror mirror_;
     KeySource keys_;
+    DropTarget drops_;
     DescriptorWatch watch_;
     bool checkLayout_ = false;
     bool above_ = false;

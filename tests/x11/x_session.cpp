@@ -35,12 +35,39 @@ std::string Unescape(const std::string& text) {
 std::string ReadQuoted(const std::string& line, size_t& at) {
     std::string text;
     for (++at; at < line.size() && line[at] != '"'; ++at) {
-        if (line[at] == '\\' && at + 1 < line.size())
+        if (line[at] == '\\' && at + 1 < line.size()) {
             ++at;
+            text += line[at] == 'n' ? '\n' : line[at];
+            continue;
+        }
         text += line[at];
     }
     ++at;
     return text;
+}
+
+// "tip ID "text"", "icon ID "path" WxH", "menu ID "line" -"greyed line"...": about the
+// control published before them.
+bool ParseExtraLine(const std::string& line, ShownWindow& window) {
+    std::istringstream words(line);
+    std::string kind;
+    int id = 0;
+    if (!(words >> kind >> id) || (kind != "tip" && kind != "icon" && kind != "menu"))
+        return false;
+    ShownControl& control = window.controls[id];
+    size_t at = line.find('"');
+    if (kind == "tip" && at != std::string::npos) {
+        control.tooltip = ReadQuoted(line, at);
+    } else if (kind == "icon" && at != std::string::npos) {
+        control.iconPath = ReadQuoted(line, at);
+        std::sscanf(line.c_str() + at, " %d", &control.iconSide);
+    } else {
+        for (; at != std::string::npos; at = line.find('"', at)) {
+            bool greyed = at > 0 && line[at - 1] == '-';
+            control.menu.emplace_back(ReadQuoted(line, at), !greyed);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -54,6 +81,8 @@ std::optional<ShownWindow> ParseShownWindow(const std::string& xpropOutput) {
     ShownWindow window;
     std::stringstream lines(published);
     for (std::string line; std::getline(lines, line);) {
+        if (ParseExtraLine(line, window))
+            continue;
         size_t at = line.find(' ');
         if (at == std::string::npos || at + 1 >= line.size() || line[at + 1] != '"')
             continue;

@@ -24,6 +24,12 @@ struct ShownControl {
     bool focused = false;
     int firstRow = 0, rowHeight = 0;                 // list boxes: first row shown, row height
     std::vector<std::pair<std::string, bool>> items; // list boxes: text, selected
+    // What a push button shows beyond its label: its tooltip, its icon's file and side in
+    // pixels, and its menu's lines (text, can be chosen) while the menu is open.
+    std::string tooltip;
+    std::string iconPath;
+    int iconSide = 0;
+    std::vector<std::pair<std::string, bool>> menu;
 };
 
 struct ShownWindow {

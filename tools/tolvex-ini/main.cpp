@@ -6,6 +6,8 @@
 #include "platform/kernel/settings_folder.h"
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
+#include "tools/tolvex-ini/long_values.h"
+#include "tools/tolvex-ini/program_from_app.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
 
 #include <cstdio>
@@ -19,7 +21,7 @@ namespace {
 constexpr int kBadUse = 2;
 constexpr const char* kUsage =
     "usage: tolvex-ini [--file PATH] get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
-    " | sections | keys SECTION";
+    " | sections | keys SECTION | app PANEL BUTTON ID|FILE.desktop";
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "tolvex-ini: %s\n", message.c_str());
@@ -116,6 +118,9 @@ int Set(const Request& r) {
     std::string error;
     if (!tolvex::FlushProfile(r.file, &error))
         Fail(error);
+    std::string note = LongValueNote(r.args[0], r.args[1], r.args[2]);
+    if (!note.empty())
+        std::fprintf(stderr, "tolvex-ini: %s\n", note.c_str());
     TellTheBar(r.file, r.args[0], r.args[1]);
     return 0;
 }
@@ -151,6 +156,12 @@ int main(int argc, char** argv) {
         NeedArgs(r, 1, 1);
         MustRead(r);
         return List(tolvex::ProfileKeys(r.file, r.args[0]));
+    }
+    if (r.command == "app") {
+        NeedArgs(r, 3, 3);
+        int status = ProgramFromApp(r.file, r.args[0], r.args[1], r.args[2]);
+        std::fflush(stdout);
+        std::_Exit(status); // the profile is flushed, or its write failed and was said
     }
     Fail("unknown command \"" + r.command + "\"; " + kUsage);
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-// The keys that a running bar shows: its panel count, each panel's name and labels, and
-// whether it stays above other windows. Hotkey keys also change the table that the bar's
-// hook matches.
+// The keys that a running bar shows: its panel count, each panel's name and labels, what
+// the tooltips and icons of its buttons say, and whether it stays above other windows.
+// Hotkey keys also change the table that the bar's hook matches.
 enum class BarKey { None, Shown, Hotkey };
 
 bool NumberedKey(const std::string& key, const char* stem, int least, int most) {
@@ -47,6 +47,9 @@ BarKey KindOf(const std::string& section, const std::string& key) {
             return BarKey::Hotkey;
     if (IsKey(key, PANEL_NAME_KEY) || IsButtonKey(key, LABEL_KEY))
         return BarKey::Shown;
+    for (const SettingsKey* extraKey : BUTTON_EXTRA_KEYS)
+        if (IsButtonKey(key, *extraKey))
+            return BarKey::Shown;
     return BarKey::None;
 }
 
