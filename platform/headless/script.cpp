@@ -406,10 +406,11 @@ std::unique_ptr<InputSource> OpenScript(const std::string& path) {
     if (path == "-")
         return std::make_unique<Script>(std::make_unique<DescriptorLines>(0, false),
                                         "(standard input)");
-    // A FIFO or a device would hold the host before its first line for good: only "-"
-    // reads a pipe.
+    // A FIFO or a device in the script's place would hold the host before its first line
+    // for good; a pipe handed by name is read as "-" is.
     std::string why;
-    int file = OpenPlainFile(path, O_RDONLY, Links::Follow, &why);
+    int file = IsHandedPipe(path) ? OpenHandedPipe(path, &why)
+                                  : OpenPlainFile(path, O_RDONLY, Links::Follow, &why);
     if (file < 0) {
         std::fprintf(stderr, "tolvex: cannot open the script %s: %s\n", path.c_str(),
                      why.c_str());

@@ -31,7 +31,36 @@ std::string LinkProblem(const std::string& path, const struct stat& link, Links 
     return {};
 }
 
+// Pipes that are not in a file system all live on one pseudo file system of the kernel's.
+dev_t PipeDevice() {
+    static const dev_t device = [] {
+        int ends[2];
+        struct stat info {};
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            fstat(ends[0], &info);
+            close(ends[0]);
+            close(ends[1]);
+        }
+        return info.st_dev;
+    }();
+    return device;
+}
+
 } // namespace
+
+bool IsHandedPipe(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode) && info.st_dev == PipeDevice();
+}
+
+int OpenHandedPipe(const std::string& path, std::string* why) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        Refuse(why, std::strerror(errno), errno);
+    else
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 const char* KindOfFile(mode_t mode) {
     switch (mode & S_IFMT) {

@@ -25,6 +25,12 @@ int OpenPlainFile(const std::string& path, int flags, Links links, std::string* 
 // empty when it may (or when it does not exist).
 std::string PlainFileProblem(const std::string& path, Links links);
 
+// A pipe that the program was handed by name (/dev/fd/N, as a shell's <(...) gives it), not
+// a FIFO that stands in the file system: reading it is what the caller asked for.
+bool IsHandedPipe(const std::string& path);
+// Opens it for reading without waiting for a writer; -1 with errno and *why.
+int OpenHandedPipe(const std::string& path, std::string* why);
+
 // "a FIFO", "a directory", ... for a mode that is not a plain file's.
 const char* KindOfFile(mode_t mode);
 
