@@ -167,7 +167,9 @@ bool Commit(HFILE file, Handle& handle) {
 int OpenSettingsFile(const std::string& host, UINT mode, Handle& handle) {
     if (!(mode & OF_CREATE))
         return tolvex::OpenPlainFile(host, O_RDWR, Links::Refuse, nullptr);
-    if (!tolvex::PlainFileProblem(host, Links::Refuse).empty()) {
+    // A file that may not be written is not made anew either, as on DOS.
+    if (!tolvex::PlainFileProblem(host, Links::Refuse).empty() ||
+        (access(host.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0)) {
         errno = EACCES;
         return -1;
     }
