@@ -34,6 +34,7 @@ constexpr UINT kTransferError = 0xFFFF;
 struct Handle {
     std::string path;
     bool settings = false;
+    bool writes = false;       // opened for writing
     std::string replacement; // the new file the writes go to, until it is put in place
     std::unique_ptr<tolvex::SettingsLock> lock; // from the first write until then
 };
@@ -162,14 +163,26 @@ bool Commit(HFILE file, Handle& handle) {
     return placed;
 }
 
-// OF_CREATE of a settings file leaves the old one in place until the new one is whole.
-// Reading what it writes is allowed even when opened for writing only, for the copy above.
+bool MayWrite(const std::string& host) {
+    return access(host.c_str(), F_OK) != 0 ||
+           faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The file itself is only ever read: the writes go to the new file, and OF_CREATE leaves
+// the old one in place until the new one is whole. A file that may not be written is not
+// opened for writing, nor made anew, as on DOS.
 int OpenSettingsFile(const std::string& host, UINT mode, Handle& handle) {
-    if (!(mode & OF_CREATE))
-        return tolvex::OpenPlainFile(host, O_RDWR, Links::Refuse, nullptr);
-    // A file that may not be written is not made anew either, as on DOS.
-    if (!tolvex::PlainFileProblem(host, Links::Refuse).empty() ||
-        (access(host.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0)) {
+    handle.writes = true;
+    if (!(mode & OF_CREATE)) {
+        int fd = tolvex::OpenPlainFile(host, O_RDONLY, Links::Refuse, nullptr);
+        if (fd >= 0 && !MayWrite(host)) {
+            close(fd);
+            errno = EACCES;
+            return -1;
+        }
+        return fd;
+    }
+    if (!tolvex::PlainFileProblem(host, Links::Refuse).empty() || !MayWrite(host)) {
         errno = EACCES;
         return -1;
     }
@@ -251,7 +264,7 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count) {
     if (!handle || (count && !buffer))
         return kTransferError;
     if (handle->settings && handle->replacement.empty() &&
-        (fcntl(file, F_GETFL) & O_ACCMODE) != O_RDONLY && !StartReplacement(file, *handle))
+        (!handle->writes || !StartReplacement(file, *handle)))
         return kTransferError;
     if (count == 0) {
         // As the DOS write call does: nothing to write cuts the file at the position.

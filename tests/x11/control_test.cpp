@@ -141,5 +141,35 @@ TEST_F(X11ControlTest, TopKeepsTheBarAboveAndIsSaved) {
     EXPECT_TRUE(WaitUntilTrue(above, 5));
 }
 
+// Without a notification server on a session bus, a save that fails is told in a message
+// box on the X11 display; the change holds all the same.
+TEST_F(X11ControlTest, AFailedSaveWithoutANotificationServerIsToldInAMessageBox) {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS"); // and the runtime folder is the test's own: no bus
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string savedSanitizer = sanitizer ? sanitizer : "";
+    setenv("LD_PRELOAD", (bin_ + "/tolvex-enospc.so").c_str(), 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+    StartHost();
+    unsetenv("LD_PRELOAD");
+    sanitizer ? setenv("ASAN_OPTIONS", savedSanitizer.c_str(), 1) : unsetenv("ASAN_OPTIONS");
+
+    ProgramRun top = Ctl({"top", "on"});
+    EXPECT_EQ(top.status, 1) << top.err;
+    std::string box = WaitForWindow("^Tolvex cannot save its settings$");
+    ASSERT_FALSE(box.empty()) << HostErrors();
+    EXPECT_EQ(ControlText(box, 65535), WindowsDirectory() +
+                                           "/Tolvex.ini: cannot save: No space left on device; "
+                                           "the change is kept and saved when possible");
+    ClickControl(box, 1);
+    EXPECT_TRUE(WaitForNoWindow("^Tolvex cannot save its settings$"));
+    std::string bar = WaitForWindow("^Tolvex$");
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] {
+            return Run("xprop -id " + bar + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+                   std::string::npos;
+        },
+        5));
+}
+
 } // namespace
 } // namespace x11test
