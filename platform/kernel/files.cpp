@@ -3,6 +3,7 @@
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/file_handles.h"
 #include "platform/kernel/plain_file.h"
+#include "platform/kernel/save_reports.h"
 #include "platform/kernel/settings_lock.h"
 #include "platform/kernel/windows_directory.h"
 #include "platform/win16.h"
@@ -226,11 +227,18 @@ HFILE OpenFile(LPCSTR fileName, OFSTRUCT* info, UINT mode) {
     Handle handle;
     handle.path = *host;
     handle.settings = InWindowsDirectory(*host);
+    std::string why;
     int fd = !handle.settings ? OpenOtherFile(*host, mode)
              : Writes(mode)    ? OpenSettingsFile(*host, mode, handle)
-                               : tolvex::OpenPlainFile(*host, O_RDONLY, Links::Refuse, nullptr);
-    if (fd < 0)
-        return Fail(info, *host, DosError(errno));
+                               : tolvex::OpenPlainFile(*host, O_RDONLY, Links::Refuse, &why);
+    if (fd < 0) {
+        int error = errno;
+        // The table file that is there but cannot be read is said once; the library goes
+        // on as without one, from the settings.
+        if (!why.empty() && error != ENOENT)
+            tolvex::ReportUnreadable(*host, why);
+        return Fail(info, *host, DosError(error));
+    }
     if (fd > 0x7FFF) {
         if (!handle.replacement.empty())
             unlink(handle.replacement.c_str());
