@@ -18,6 +18,8 @@ void Refuse(std::string* why, const std::string& reason, int error = kRefused) {
 }
 
 std::string LinkProblem(const std::string& path, const struct stat& link, Links links) {
+    if (links == Links::Follow)
+        return {};
     if (links == Links::Refuse)
         return "a symbolic link";
     struct stat target;

@@ -87,7 +87,10 @@ TEST_F(PlantedLinkTest, ATableFileLinkedToTheVictimsFileIsNeitherReadNorReplaced
     Plant(shared + "/tl.tl", secret_);
     ProgramRun run = VictimsHost(shared, "click MSGBOX 1\nexpect PANBAR 1540 \"L1.1\"\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Occurrences(run.err, shared + "/tl.tl: cannot read: a symbolic link"), 1) << run.err;
+    EXPECT_EQ(Occurrences(run.err, shared + "/tl.tl: cannot read: a symbolic link; the defaults "
+                                             "are used and nothing is written over it\n"),
+              1)
+        << run.err;
     EXPECT_EQ(ReadFileBytes(secret_), kSecret);
     EXPECT_TRUE(fs::is_symlink(shared + "/tl.tl"));
 }
@@ -95,7 +98,8 @@ TEST_F(PlantedLinkTest, ATableFileLinkedToTheVictimsFileIsNeitherReadNorReplaced
 TEST_F(PlantedLinkTest, ASettingsFileLinkedByAnotherUserIsNotFollowed) {
     std::string shared = SharedFolder();
     Plant(shared + "/Tolvex.ini", secret_);
-    std::string refused = shared + "/Tolvex.ini: cannot read: a symbolic link of another user's";
+    std::string refused = shared + "/Tolvex.ini: cannot read: a symbolic link of another user's; "
+                                   "the defaults are used and nothing is written over it\n";
     ProgramRun run = VictimsHost(shared, "click MSGBOX 1\nclick MSGBOX 1\n");
     EXPECT_EQ(run.status, 3) << run.err; // the first run in memory only
     EXPECT_EQ(Occurrences(run.err, refused), 1) << run.err;
