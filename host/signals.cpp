@@ -5,6 +5,7 @@
 // SIGINT also starts a timer whose signal ends the process from its handler.
 #include "host/host.h"
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/input_sources.h"
 
@@ -45,36 +46,39 @@ void Caught(int signal) {
     errno = saved;
 }
 
-// Inside a signal handler: only write and _exit, and digits made by hand.
-void Append(char*& at, const char* text) {
-    size_t length = std::strlen(text);
-    std::memcpy(at, text, length);
-    at += length;
-}
-
-void AppendNumber(char*& at, size_t number) {
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    while (count > 0)
-        *at++ = digits[--count];
-}
+// Inside a signal handler: only write and _exit, and digits made by hand, into a line
+// that a long program name cannot overrun.
+struct Line {
+    char text[256];
+    size_t used = 0;
+    void Append(const char* part) {
+        for (; *part && used < sizeof text - 1; ++part)
+            text[used++] = *part;
+    }
+    void AppendNumber(size_t number) {
+        char digits[24];
+        int count = 0;
+        do {
+            digits[count++] = char('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        while (count > 0 && used < sizeof text - 1)
+            text[used++] = digits[--count];
+    }
+};
 
 void EndNow(int) {
     size_t unsaved = tolvex::UnsavedChangesNow();
-    char line[160];
-    char* at = line;
-    Append(at, "tolvex-host: not ended 0.8 s after the signal to end; ending now");
+    Line line;
+    line.Append(tolvex::ProgramName().c_str()); // set at start: nothing is made here
+    line.Append(": not ended 0.8 s after the signal to end; ending now");
     if (unsaved > 0) {
-        Append(at, ", ");
-        AppendNumber(at, unsaved);
-        Append(at, unsaved == 1 ? " change not saved" : " changes not saved");
+        line.Append(", ");
+        line.AppendNumber(unsaved);
+        line.Append(unsaved == 1 ? " change not saved" : " changes not saved");
     }
-    Append(at, "\n");
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, line, size_t(at - line));
+    line.text[line.used++] = '\n';
+    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, line.text, line.used);
     _exit(unsaved > 0 ? tolvex::kUnsavedChangesStatus : 0);
 }
 
@@ -93,7 +97,7 @@ void Reload() {
     std::string reply = AnswerRequest({"reload", {}, {}});
     std::optional<control::Reply> parsed = control::ParseReply(reply);
     if (parsed && !parsed->ok && !parsed->items.empty()) {
-        std::fprintf(stderr, "tolvex-host: SIGHUP: %s\n", parsed->items[0].c_str());
+        tolvex::Warn("SIGHUP: %s", parsed->items[0].c_str());
     }
 }
 
@@ -113,7 +117,7 @@ void OnSignals(int descriptor, void*) {
 
 void WatchSignals() {
     if (pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        std::perror("tolvex-host: no pipe for signals");
+        tolvex::Warn("no pipe for signals: %s", std::strerror(errno));
         return;
     }
     PrepareEndingTimer();

@@ -35,11 +35,10 @@ struct Message {
 };
 
 int NewCall(sd_bus* connection, const Method& method, Message* call) {
-    return sd_bus_message_new_method_call(connection, &call->message,
-                                          method.destination.empty() ? nullptr
-                                                                     : method.destination.c_str(),
-                                          method.path.c_str(), method.interface.c_str(),
-                                          method.member.c_str());
+    return sd_bus_message_new_method_call(
+        connection, &call->message,
+        method.destination.empty() ? nullptr : method.destination.c_str(), method.path.c_str(),
+        method.interface.c_str(), method.member.c_str());
 }
 
 } // namespace
@@ -113,8 +112,8 @@ std::optional<bool> NameHasOwner(Bus bus, const std::string& name) {
         result = sd_bus_message_append(call.message, "s", name.c_str());
     sd_bus_error error = SD_BUS_ERROR_NULL;
     if (result >= 0)
-        result = sd_bus_call(connection, call.message, kWaitingCallTimeoutUsec, &error,
-                             &reply.message);
+        result =
+            sd_bus_call(connection, call.message, kWaitingCallTimeoutUsec, &error, &reply.message);
     sd_bus_error_free(&error);
     int owned = 0;
     if (result >= 0)

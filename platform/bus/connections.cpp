@@ -1,5 +1,6 @@
 // One sd-bus connection a bus, its descriptor and its time-out watched by the message loop.
 #include "platform/bus/connections.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 
 #include <algorithm>
@@ -46,7 +47,8 @@ Links& TheLinks() {
 std::string EscapedAddressValue(const std::string& value) {
     std::string escaped;
     for (unsigned char c : value) {
-        if (std::isalnum(c) || std::strchr("-_/.\\*", c)) {
+        bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (alnum || (c && std::strchr("-_/.\\*", c))) {
             escaped += static_cast<char>(c);
         } else {
             char hex[4];
@@ -123,10 +125,8 @@ void Close(Link& link) {
 void Lose(Link& link) {
     Close(link);
     if (!link.told)
-        std::fprintf(stderr,
-                     "tolvex: the %s bus went away; notifications, scopes and the portal are "
-                     "off until it is back\n",
-                     link.name);
+        Warn("the %s bus went away; notifications, scopes and the portal are off until it is back",
+             link.name);
     link.told = true;
 }
 
@@ -162,8 +162,8 @@ void FlushAtExit() {
             int events = sd_bus_get_events(link.connection);
             if (events < 0 || !(events & POLLOUT))
                 break;
-            auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline -
-                                                                             Clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
             sd_bus_wait(link.connection, static_cast<uint64_t>(std::max<int64_t>(left.count(), 0)));
         }
     }
@@ -182,8 +182,8 @@ bool Open(Link& link, const std::string& address) {
     if (result < 0) {
         sd_bus_unref(connection);
         if (!link.told)
-            std::fprintf(stderr, "tolvex: cannot reach the %s bus at %s: %s; what needs it is off\n",
-                         link.name, address.c_str(), std::strerror(-result));
+            Warn("cannot reach the %s bus at %s: %s; what needs it is off", link.name,
+                 address.c_str(), std::strerror(-result));
         link.told = true;
         return false;
     }

@@ -2,6 +2,7 @@
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/windows_directory.h"
 #include "platform/ascii.h"
+#include "platform/kernel/platform_settings.h"
 #include "platform/win16.h"
 
 #include <algorithm>
@@ -146,8 +147,7 @@ char CurrentDriveLetter(const std::vector<DriveMapping>& map) {
 } // namespace
 
 std::vector<DriveMapping> DriveMap() {
-    const char* text = getenv("TOLVEX_DRIVES");
-    return ParseDriveMap(text ? text : "");
+    return ParseDriveMap(PlatformSettingValue(PlatformSetting::Drives).value_or(""));
 }
 
 std::optional<std::string> DosToHostPath(const std::string& dosPath) {

@@ -2,6 +2,7 @@
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/file_handles.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/plain_file.h"
 #include "platform/kernel/save_reports.h"
 #include "platform/kernel/settings_lock.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -107,8 +107,7 @@ void TakeLock(Handle& handle) {
         return;
     handle.lock = std::make_unique<tolvex::SettingsLock>(tolvex::FolderOf(handle.path));
     if (handle.lock->timedOut())
-        std::fprintf(stderr, "tolvex: %s; writing the table file without it\n",
-                     handle.lock->problem().c_str());
+        tolvex::Warn("%s; writing the table file without it", handle.lock->problem().c_str());
 }
 
 bool CopyAll(int from, int to) {
@@ -155,8 +154,8 @@ bool Commit(HFILE file, Handle& handle) {
         if (!placed) {
             int error = errno;
             unlink(handle.replacement.c_str());
-            std::fprintf(stderr, "tolvex: %s: cannot save: %s; the file keeps what it held\n",
-                         handle.path.c_str(), std::strerror(error));
+            tolvex::Warn("%s: cannot save: %s; the file keeps what it held", handle.path.c_str(),
+                         std::strerror(error));
         }
         handle.replacement.clear();
     }

@@ -4,6 +4,7 @@
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/file_handles.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/plain_file.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/save_reports.h"

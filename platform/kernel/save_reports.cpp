@@ -1,6 +1,6 @@
 #include "platform/kernel/save_reports.h"
+#include "platform/kernel/messages.h"
 
-#include <cstdio>
 #include <map>
 
 namespace tolvex {
@@ -38,7 +38,7 @@ void ReportSaveFailed(const std::string& path, const std::string& reason) {
         return;
     bool begins = file.failing.empty();
     file.failing = reason;
-    std::fprintf(stderr, "tolvex: %s\n", SaveFailureText(path, reason).c_str());
+    Warn("%s", SaveFailureText(path, reason).c_str());
     if (begins && watcher())
         watcher()->SaveFailing(path, reason);
 }
@@ -48,8 +48,7 @@ void ReportSaved(const std::string& path) {
     if (it == reports().end() || it->second.failing.empty())
         return;
     it->second.failing.clear();
-    std::fprintf(stderr, "tolvex: %s: saved, with the changes kept since the failure\n",
-                 path.c_str());
+    Warn("%s: saved, with the changes kept since the failure", path.c_str());
 }
 
 void ReportUnreadable(const std::string& path, const std::string& reason) {
@@ -58,15 +57,12 @@ void ReportUnreadable(const std::string& path, const std::string& reason) {
         return;
     file.unreadable = reason;
     if (!reason.empty())
-        std::fprintf(stderr,
-                     "tolvex: %s: cannot read: %s; the defaults are used and nothing is written "
-                     "over it\n",
-                     path.c_str(), reason.c_str());
+        Warn("%s: cannot read: %s; the defaults are used and nothing is written over it",
+             path.c_str(), reason.c_str());
 }
 
 void ReportUnsavedAtEnd(const std::string& path, size_t changes) {
-    std::fprintf(stderr, "tolvex: %s: %zu change%s not saved\n", path.c_str(), changes,
-                 changes == 1 ? "" : "s");
+    Warn("%s: %zu change%s not saved", path.c_str(), changes, changes == 1 ? "" : "s");
 }
 
 } // namespace tolvex

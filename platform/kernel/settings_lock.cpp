@@ -1,6 +1,7 @@
 // flock on the lock file, counted per process so that nested holders share one descriptor
 // (a flock taken twice by one process through two descriptors would wait for itself).
 #include "platform/kernel/settings_lock.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/plain_file.h"
 #include "settings/settings_schema.h"
 

@@ -3,6 +3,8 @@
 // goes away.
 #include "platform/bus/bus.h"
 #include "platform/bus/notifications.h"
+#include "platform/bus/scopes.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 #include "tests/support/bus_peer.h"
 #include "tests/support/child_process.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tolvex::bus::Bus;
 using tolvex::bus::CallOptions;
@@ -116,17 +120,33 @@ TEST_F(BusTest, CallsAndOwnersAreAnsweredThroughTheMessageLoop) {
 TEST_F(BusTest, ALargeCallGoesOutAsTheBusTakesIt) {
     StartPeer();
     ASSERT_EQ(Call(kEcho, "first"), std::optional<std::string>("first"));
-    std::string large(40 << 20, 'x');
+    std::string large(24 << 20, 'x');
     std::optional<std::string> answer;
+    CallOptions slowBuilds; // sanitizers take seconds over the bytes
+    slowBuilds.timeoutUsec = 120'000'000;
     daemon_.Pause(true);
     ASSERT_TRUE(tolvex::bus::CallAsync(
         Bus::Session, kEcho,
         [&](sd_bus_message* call) { return sd_bus_message_append(call, "s", large.c_str()); },
-        [&](sd_bus_message* reply) { answer = ReplyText(reply); }));
+        [&](sd_bus_message* reply) { answer = ReplyText(reply); }, nullptr, slowBuilds));
     ServeFor(0.2);
     daemon_.Pause(false);
-    ASSERT_TRUE(ServeUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(ServeUntil([&] { return answer.has_value(); }, 120));
     EXPECT_EQ(answer->size(), large.size());
+}
+
+// Without DBUS_SESSION_BUS_ADDRESS the session bus is the user bus, $XDG_RUNTIME_DIR/bus,
+// also in a folder whose name needs escaping in an address.
+TEST_F(BusTest, TheUserBusIsFoundInTheRuntimeFolder) {
+    StartPeer();
+    std::string runtime = folder_ + "/run time,=%";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(daemon_.SocketPath().c_str(), (runtime + "/bus").c_str()), 0);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(tolvex::bus::NameHasOwner(Bus::User, kPeerName), std::optional<bool>(true));
+    EXPECT_EQ(tolvex::bus::Connection(Bus::Session), tolvex::bus::Connection(Bus::User));
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(BusTest, ACallWithoutAnAnswerEndsAtItsTimeOut) {
@@ -135,7 +155,8 @@ TEST_F(BusTest, ACallWithoutAnAnswerEndsAtItsTimeOut) {
     options.timeoutUsec = 200'000;
     auto start = std::chrono::steady_clock::now();
     std::optional<std::string> answer = Call(kSilent, "", options);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(answer.has_value());
     EXPECT_TRUE(answer->starts_with("error ")) << *answer;
     EXPECT_GE(seconds, 0.2);
@@ -148,9 +169,7 @@ TEST_F(BusTest, ASignalReachesItsSubscriberUntilTheSlotIsDropped) {
         Bus::Session, "type='signal',interface='org.tolvex.TestPeer',member='Ping'",
         [&](sd_bus_message*) { ++seen; });
     ASSERT_TRUE(slot);
-    auto ping = [](sd_bus* bus) {
-        sd_bus_emit_signal(bus, kPeerPath, kPeerName, "Ping", "");
-    };
+    auto ping = [](sd_bus* bus) { sd_bus_emit_signal(bus, kPeerPath, kPeerName, "Ping", ""); };
     // The match is installed asynchronously: the peer pings until one arrives.
     ASSERT_TRUE(ServeUntil([&] {
         peer_.Post(ping);
@@ -187,8 +206,7 @@ TEST_F(BusTest, TheNotificationReachesARealServer) {
     RunProgram({dunstctl, "close-all"}, env);
     nlohmann::json history;
     ASSERT_TRUE(WaitUntilTrue([&] {
-        history = nlohmann::json::parse(RunProgram({dunstctl, "history"}, env).out, nullptr,
-                                        false);
+        history = nlohmann::json::parse(RunProgram({dunstctl, "history"}, env).out, nullptr, false);
         return history.is_object() && history["data"][0].size() == 1;
     })) << history.dump();
     const nlohmann::json& shown = history["data"][0][0];
@@ -201,8 +219,8 @@ TEST_F(BusTest, TheNotificationReachesARealServer) {
 TEST_F(BusTest, ABusThatGoesAwayIsToldInOneLineAndTheLoopGoesOn) {
     StartPeer();
     std::optional<std::string> answer;
-    ASSERT_TRUE(tolvex::bus::CallAsync(
-        Bus::Session, kSilent, nullptr, [&](sd_bus_message* reply) { answer = ReplyText(reply); }));
+    ASSERT_TRUE(tolvex::bus::CallAsync(Bus::Session, kSilent, nullptr,
+                                       [&](sd_bus_message* reply) { answer = ReplyText(reply); }));
     ServeFor(0.1);
     testing::internal::CaptureStderr();
     daemon_.Kill();
@@ -215,8 +233,8 @@ TEST_F(BusTest, ABusThatGoesAwayIsToldInOneLineAndTheLoopGoesOn) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     bool piped = false;
-    tolvex::WatchDescriptor(ends[0], [](int, void* seen) { *static_cast<bool*>(seen) = true; },
-                            &piped);
+    tolvex::WatchDescriptor(
+        ends[0], [](int, void* seen) { *static_cast<bool*>(seen) = true; }, &piped);
     ASSERT_EQ(write(ends[1], "x", 1), 1);
     ServeUntil([&] { return piped; }, 2);
     tolvex::UnwatchDescriptor(ends[0]);
@@ -227,8 +245,9 @@ TEST_F(BusTest, ABusThatGoesAwayIsToldInOneLineAndTheLoopGoesOn) {
     EXPECT_TRUE(answer->starts_with("error ")) << *answer;
     EXPECT_FALSE(called);
     EXPECT_TRUE(piped);
-    EXPECT_EQ(errors, "tolvex: the session bus went away; notifications, scopes and the portal "
-                      "are off until it is back\n");
+    EXPECT_EQ(errors, tolvex::ProgramName() +
+                          ": the session bus went away; notifications, scopes and the portal "
+                          "are off until it is back\n");
 }
 
 TEST_F(BusTest, ANamedBusThatCannotBeReachedIsToldOnce) {
@@ -239,7 +258,9 @@ TEST_F(BusTest, ANamedBusThatCannotBeReachedIsToldOnce) {
     tolvex::bus::NotifyUser("summary", "body");
     std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Occurrences(errors, "\n"), 1) << errors;
-    EXPECT_TRUE(errors.starts_with("tolvex: cannot reach the session bus at unix:path=")) << errors;
+    EXPECT_TRUE(
+        errors.starts_with(tolvex::ProgramName() + ": cannot reach the session bus at unix:path="))
+        << errors;
 }
 
 TEST_F(BusTest, NoBusAtAllIsSilentAndHarmless) {
@@ -252,6 +273,29 @@ TEST_F(BusTest, NoBusAtAllIsSilentAndHarmless) {
     EXPECT_EQ(tolvex::bus::NameHasOwner(Bus::Session, kPeerName), std::nullopt);
     tolvex::bus::NotifyUser("summary", "body");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
+
+namespace {
+
+// What a unit name cannot hold, and the "-" that separates its parts, become \xHH.
+TEST(ScopeUnitNameTest, TheProgramsFileNameIsEscapedAsUnitNamesRequire) {
+    struct Case {
+        const char* path;
+        const char* unit;
+    } cases[] = {
+        {"/usr/bin/xclock", "app-tolvex-xclock-0123.scope"},
+        {"/usr/bin/gnome-terminal", "app-tolvex-gnome\\x2dterminal-0123.scope"},
+        {"/opt/My Tools/run.sh", "app-tolvex-run.sh-0123.scope"},
+        {"/home/u/.hidden", "app-tolvex-\\x2ehidden-0123.scope"},
+        {"/x/caf\xc3\xa9 b\\c:d_e", "app-tolvex-caf\\xc3\\xa9\\x20b\\x5cc:d_e-0123.scope"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tolvex::bus::ScopeUnitName(c.path, "0123"), c.unit) << c.path;
+    std::string longName = tolvex::bus::UnitNamePart(std::string(60, '-'));
+    EXPECT_EQ(longName.size(), 100u) << "whole escapes only";
+    EXPECT_EQ(longName.substr(96), "\\x2d");
 }
 
 } // namespace

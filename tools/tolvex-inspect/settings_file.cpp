@@ -76,11 +76,11 @@ std::set<std::string> LowerCaseSections(const std::string& path) {
 
 // The profile calls treat a missing file as empty; the tool must tell the two apart. A
 // FIFO or a device in the file's place is refused before it is opened, as the bar does.
-bool CheckReadable(const std::string& path, std::string& error) {
+bool CheckReadable(const std::string& path, std::string* error) {
     std::string why;
     int fd = tolvex::OpenPlainFile(path, O_RDONLY, tolvex::Links::OwnOnly, &why);
     if (fd < 0) {
-        error = path + ": " + why;
+        *error = path + ": " + why;
         return false;
     }
     char probe;
@@ -88,7 +88,7 @@ bool CheckReadable(const std::string& path, std::string& error) {
     int failure = errno;
     close(fd);
     if (!readable) {
-        error = path + ": " + std::strerror(failure);
+        *error = path + ": " + std::strerror(failure);
         return false;
     }
     return true;
@@ -96,7 +96,7 @@ bool CheckReadable(const std::string& path, std::string& error) {
 
 } // namespace
 
-std::optional<Settings> ReadSettings(const std::string& path, std::string& error) {
+std::optional<Settings> ReadSettings(const std::string& path, std::string* error) {
     if (!CheckReadable(path, error)) {
         return std::nullopt;
     }
