@@ -140,7 +140,7 @@ int EditByRenaming() {
                                       "]\nsaved=1\n");
         if (rename(temporary.c_str(), path.c_str()) != 0)
             return 3;
-        usleep(2000); // the user types
+        usleep(20000); // the user types, faster than anyone does
     }
     WriteFileBytes(Env("TOLVEX_EDITOR_SAVES"), std::to_string(saves));
     return 0;
