@@ -10,9 +10,11 @@
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/profile_cache.h"
 #include "platform/kernel/settings_folder.h"
 #include "platform/kernel/windows_directory.h"
 #include "platform/user/display.h"
+#include "settings/settings_schema.h"
 
 #include <cctype>
 #include <cstdio>
@@ -199,6 +201,8 @@ int Run(const std::vector<std::string>& arguments) {
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);
     TellSaveFailures();
+    // Before the library's notices, which would call an unreadable file missing.
+    tolvex::ReportUnreadableProfile(SETTINGS_FILE);
     SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());
     FillFileList(g_host.window);
     LoadTolvex();

@@ -322,6 +322,11 @@ bool ProfileReadable(CachedProfile& profile) {
     return profile.readProblem.empty();
 }
 
+void ReportUnreadableProfile(const std::string& fileName) {
+    CachedProfile& profile = CachedProfileFor(fileName.c_str());
+    ReportUnreadable(profile.path, profile.readProblem);
+}
+
 bool FlushProfile(const std::string& fileName, std::string* error) {
     FlushFailure failure;
     bool flushed = Flush(CachedProfileFor(fileName.c_str()), true, &failure);

@@ -26,6 +26,9 @@ void EditProfile(CachedProfile& profile, ProfileEdit edit, std::string_view sect
 // else why not.
 std::string ProfileReadProblem(const std::string& fileName);
 bool ProfileReadable(CachedProfile& profile); // or missing
+// For a program that starts on the file: its line of a file that cannot be read, said now
+// rather than at the first flush.
+void ReportUnreadableProfile(const std::string& fileName);
 
 // Empty when a write to the profile could reach its file (checked once per input, without
 // writing it), else why not.

@@ -108,8 +108,15 @@ TEST_F(SaveFailureTest, ReadOnlyFolderIsToldKeepsTheChangesAndSavesThemOnceWrita
     std::string saved = ReadFileBytes(folder + "/Tolvex.ini");
     EXPECT_EQ(Occurrences(saved, "button1=Kept too\n"), 1) << saved;
     EXPECT_EQ(Occurrences(saved, "alwaysontop=1\n"), 1) << saved;
+
+    // A change kept until the bar ends is saved by its last flush.
+    chmod(folder.c_str(), 0555);
+    ASSERT_EQ(CtlAs(user, {"top", "off"}).status, 1);
+    ASSERT_EQ(CtlAs(user, {"status"}).status, 0); // served after the flush that failed
+    chmod(folder.c_str(), 0755);
     host->CloseInput();
     EXPECT_EQ(host->Wait(), std::optional<int>(0)) << host->Errors();
+    EXPECT_EQ(Occurrences(ReadFileBytes(folder + "/Tolvex.ini"), "alwaysontop=0\n"), 1);
 }
 
 TEST_F(SaveFailureTest, AHostEndingWithChangesUnsavedNamesHowManyAndEndsWithStatus3) {

@@ -1,5 +1,6 @@
 // The desktop bar driven from outside on a real X server: one bar per display, tolvex-ctl
 // acting on it, and quit and SIGTERM ending it cleanly.
+#include "tests/support/child_process.h"
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
@@ -145,13 +146,8 @@ TEST_F(X11ControlTest, TopKeepsTheBarAboveAndIsSaved) {
 // box on the X11 display; the change holds all the same.
 TEST_F(X11ControlTest, AFailedSaveWithoutANotificationServerIsToldInAMessageBox) {
     unsetenv("DBUS_SESSION_BUS_ADDRESS"); // and the runtime folder is the test's own: no bus
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    std::string savedSanitizer = sanitizer ? sanitizer : "";
-    setenv("LD_PRELOAD", (bin_ + "/tolvex-enospc.so").c_str(), 1);
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
-    StartHost();
-    unsetenv("LD_PRELOAD");
-    sanitizer ? setenv("ASAN_OPTIONS", savedSanitizer.c_str(), 1) : unsetenv("ASAN_OPTIONS");
+    StartHost({}, {FindOnPath("env"), "LD_PRELOAD=" + bin_ + "/tolvex-enospc.so",
+                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
 
     ProgramRun top = Ctl({"top", "on"});
     EXPECT_EQ(top.status, 1) << top.err;
