@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # How long SIGTERM takes to end tolvex-host when a FIFO stands in place of one of its files
-# (the settings file, the table file, the exec log). The host reads its script from a pipe
-# that stays open, so it waits for input as a bar on a desktop does; half a second after
-# its start it gets SIGTERM, and the time until it has ended is measured (at most LIMIT
-# seconds, after which it is killed).
-# Usage: bench/files/sigterm_fifo.sh [BUILD_DIR] [LIMIT]
+# (the settings file, the table file, the exec log), and when it waits for the settings
+# lock, which another process holds, to save a change. The host reads its script from a
+# pipe that stays open, so it waits for input as a bar on a desktop does; half a second
+# after its start it gets SIGTERM, and the time until it has ended is measured (at most
+# LIMIT seconds, after which it is killed).
+# Usage: bench/files/sigterm_waits.sh [BUILD_DIR] [LIMIT]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build}" && pwd)
@@ -17,7 +18,7 @@ work=$(mktemp -d /tmp/tolvex-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export LD_LIBRARY_PATH=$bin TOLVEX_DISPLAY=headless
 
-for place in Tolvex.ini tl.tl exec-log; do
+for place in Tolvex.ini tl.tl exec-log lock; do
   export TOLVEX_WINDIR=$work/$place
   mkdir -p "$TOLVEX_WINDIR"
   printf 'click MSGBOX 1\nclick MSGBOX 1\n' >"$work/first.tsc"
@@ -26,10 +27,15 @@ for place in Tolvex.ini tl.tl exec-log; do
   line=""
   case $place in
     exec-log) mkfifo "$log"; line=$'click PANBAR 1540\n' ;;
+    lock) line=$'click PANBAR 1537\ntype CUSTOMDLG 434 "Waits"\nclick CUSTOMDLG 437\n' ;;
     *) rm -f "$TOLVEX_WINDIR/$place"; mkfifo "$TOLVEX_WINDIR/$place" ;;
   esac
-  perl -MTime::HiRes=usleep,time -MPOSIX=:sys_wait_h -e '
-    my ($host, $log, $limit, $place, $line) = @ARGV;
+  perl -MTime::HiRes=usleep,time -MPOSIX=:sys_wait_h -MFcntl=:flock -e '
+    my ($host, $log, $limit, $place, $line, $windir) = @ARGV;
+    my $lock;
+    if ($place eq "lock") {
+      open $lock, ">>", "$windir/.tolvex.lock" or die; flock $lock, LOCK_EX or die;
+    }
     pipe(my $read, my $write) or die;
     my $pid = fork // die;
     if (!$pid) {
@@ -46,11 +52,12 @@ for place in Tolvex.ini tl.tl exec-log; do
       if (waitpid($pid, WNOHANG) == $pid) { $ended = time - $t0; last }
       usleep(200);
     }
+    my $what = $place eq "lock" ? "waiting for the settings lock" : "FIFO in place of $place";
     if (defined $ended) {
-      printf "FIFO in place of %s: SIGTERM ended the host in %.1f ms\n", $place, 1000 * $ended;
+      printf "%s: SIGTERM ended the host in %.1f ms\n", $what, 1000 * $ended;
     } else {
       kill "KILL", $pid; waitpid $pid, 0;
-      printf "FIFO in place of %s: the host had not ended %d s after SIGTERM\n", $place, $limit;
+      printf "%s: the host had not ended %d s after SIGTERM\n", $what, $limit;
     }
-  ' "$bin/tolvex-host" "$log" "$limit" "$place" "$line"
+  ' "$bin/tolvex-host" "$log" "$limit" "$place" "$line" "$TOLVEX_WINDIR"
 done
