@@ -68,8 +68,9 @@ void OfferBarExtras();
 
 // The one host of a display: takes the control socket, or hands over to the host that has
 // it (it shows its bar) and ends the process with status 0. Interactive starts and those
-// given --socket take part; other scripted runs stay independent.
-void TakeInstanceOrHandOver(const Options& options);
+// given --socket take part; other scripted runs stay independent. The socket taken, empty
+// when the host runs without one.
+std::string TakeInstanceOrHandOver(const Options& options);
 void StopInstance();
 
 // Requests from outside: the control socket's and those of signals.

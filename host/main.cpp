@@ -187,7 +187,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (!IsDirectory(directory)) {
         Fail("--dir " + options->directory.value_or(directory) + " names no directory", 2);
     }
-    TakeInstanceOrHandOver(*options);
+    const std::string controlSocket = TakeInstanceOrHandOver(*options);
     WatchSignals();
     // Status 1 belongs to a failed expect; every set-up failure is 2.
     if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
@@ -210,7 +210,8 @@ int Run(const std::vector<std::string>& arguments) {
     g_host.butin(g_host.window, 0);
     OpenBar();
     // A script run is a test or a demonstration: it takes the desktop's keys only when asked.
-    tolvex::StartCompositorHotkeys(options->script.has_value());
+    // Only the host that holds its display's instance talks to the compositor.
+    tolvex::StartCompositorHotkeys(options->script.has_value(), controlSocket);
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);

@@ -9,7 +9,7 @@ TOLVEX_PACKAGES=(
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
   libsystemd-dev dbus-daemon dbus-bin dunst libstartup-notification0-dev
-  libwayland-dev libwayland-bin wayland-protocols
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde plasma-wayland-protocols
   libglib2.0-dev librsvg2-dev xsettingsd
 )

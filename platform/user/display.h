@@ -86,6 +86,9 @@ class Display {
     virtual void DesktopSettingsChanged() {}
     // Blocks until the user does something; Kind::End when no input will come.
     virtual InputEvent NextInput() = 0;
+    // The connection to the display's server (X), for telling whose server it is; -1 for
+    // a display without one.
+    virtual int ServerConnection() const { return -1; }
 };
 
 // A source of scripted input (the automation script). It runs expect and dump lines

@@ -1,6 +1,8 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
+#include "platform/compositor/sway_hotkeys.h"
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/lifecycle.h"
 #include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
@@ -36,6 +38,21 @@ bool EnvFlag(const char* name) {
     return EnvNumber(name) != 0;
 }
 
+// The server went away: nothing can be shown any more. Settings are flushed on the way
+// out; a compositor that took its XWayland down with it is named instead.
+int OnDisplayLost(::Display*) {
+    // What runs on the way out may touch the display again: then the process just ends.
+    static bool ending = false;
+    if (ending)
+        _exit(2);
+    ending = true;
+    if (!tolvex::ReportCompositorLostWithTheDisplay()) {
+        const char* name = std::getenv("DISPLAY");
+        tolvex::Warn("lost the X display %s; the host ends", name ? name : "");
+    }
+    tolvex::PlatformExit(2);
+}
+
 class X11Display : public tolvex::Display {
   public:
     explicit X11Display(InputSource* script) : script_(script) {}
@@ -59,6 +76,7 @@ class X11Display : public tolvex::Display {
             return false;
         }
         fl_open_display(display);
+        XSetIOErrorHandler(OnDisplayLost);
         NameWindowClass();
         SetCurrentScale(ScaleOfDisplay(display));
         Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
@@ -89,6 +107,7 @@ class X11Display : public tolvex::Display {
         XBell(fl_display, 0);
         XFlush(fl_display);
     }
+    int ServerConnection() const override { return ConnectionNumber(fl_display); }
     void DesktopSettingsChanged() override {
         ApplyDesktopSettings();
         XFlush(fl_display);

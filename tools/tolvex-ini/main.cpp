@@ -8,6 +8,7 @@
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
 #include "tools/command_line/command_line.h"
+#include "tools/tolvex-ini/desktop_lines.h"
 #include "tools/tolvex-ini/long_values.h"
 #include "tools/tolvex-ini/program_from_app.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
@@ -22,7 +23,8 @@ namespace {
 
 constexpr int kBadUse = 2;
 constexpr const char* kCommands = "get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
-                                  " | sections | keys SECTION | app PANEL BUTTON ID|FILE.desktop";
+                                  " | sections | keys SECTION | app PANEL BUTTON ID|FILE.desktop"
+                                  " | bindings DESKTOP";
 
 [[noreturn]] void Fail(const std::string& message) {
     tolvex::Warn("%s", message.c_str());
@@ -169,6 +171,13 @@ int main(int argc, char** argv) {
         NeedArgs(r, 0, 0);
         MustRead(r);
         return List(tolvex::ProfileSections(r.file));
+    }
+    // The hotkeys of the bar's own settings file, as tolvex-ctl bindings gives them.
+    if (r.command == "bindings") {
+        NeedArgs(r, 1, 1);
+        if (r.file != "Tolvex.ini")
+            Fail("bindings reads the bar's own settings file; --file does not go with it");
+        return PrintDesktopBindingLines(r.args[0]);
     }
     if (r.command == "keys") {
         NeedArgs(r, 1, 1);
