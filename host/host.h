@@ -21,6 +21,7 @@ enum {
 struct Options {
     std::optional<std::string> script; // a file, or "-" for standard input
     bool fileList = true;
+    bool barOnly = false; // the bar stands alone: no file list, the host's window never shown
     std::optional<std::string> directory; // DOS form
     std::string display;                  // empty: the platform chooses
     std::optional<std::string> socket;    // the control socket, instead of the usual one

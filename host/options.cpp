@@ -86,6 +86,9 @@ bool Apply(const Argument& argument, Options& options, std::string& error) {
         options.autostart = *argument.value == "on";
     } else if (argument.name == "--no-file-list") {
         options.fileList = false;
+    } else if (argument.name == "--bar-only") {
+        options.fileList = false;
+        options.barOnly = true;
     } else if (argument.name == "--help" || argument.name == "-h") {
         options.help = true;
     } else if (argument.name.rfind("-", 0) != 0) {
@@ -100,8 +103,8 @@ bool Apply(const Argument& argument, Options& options, std::string& error) {
 
 } // namespace
 
-const char USAGE[] = "usage: tolvex-host [--script FILE|-] [--no-file-list] [--dir DOSDIR]\n"
-                     "                   [--windir DIR] [--drives MAP] [--exec-log FILE]\n"
+const char USAGE[] = "usage: tolvex-host [--script FILE|-] [--no-file-list] [--bar-only]\n"
+                     "                   [--dir DOSDIR] [--windir DIR] [--drives MAP] [--exec-log FILE]\n"
                      "                   [--display headless|x11] [--socket PATH]\n"
                      "       tolvex-host --autostart on|off\n";
 

@@ -3,6 +3,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/widgets.h"
+#include "platform/x11/work_area.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -13,7 +14,7 @@ namespace {
 // A drag reports every step; only where it ends is written.
 constexpr double kSettleSeconds = 0.4;
 
-// The monitor of that name, else the first one: an unplugged monitor's bar comes back on
+// The monitor of that name, else the primary one: an unplugged monitor's bar comes back on
 // the primary monitor, at the same offset, pulled inside.
 const Monitor& MonitorNamed(const std::vector<Monitor>& monitors, const std::string& name) {
     for (const Monitor& monitor : monitors)
@@ -24,22 +25,38 @@ const Monitor& MonitorNamed(const std::vector<Monitor>& monitors, const std::str
 
 } // namespace
 
-bool BarPlaceKeeper::Restore(int w, int h, int& x, int& y) {
-    saved_ = ReadBarPlace();
-    if (!saved_)
-        return false;
+void BarPlaceKeeper::Place(int w, int h, int& x, int& y) {
+    if (!read_) {
+        saved_ = ReadBarPlace();
+        read_ = true;
+    }
     std::vector<Monitor> monitors = ListMonitors(fl_display);
-    const Monitor& monitor = MonitorNamed(monitors, saved_->monitor);
-    x = monitor.x + saved_->x;
-    y = monitor.y + saved_->y;
-    PullInside(monitor, x, y, w, h);
-    return true;
+    const Monitor& monitor = saved_ ? MonitorNamed(monitors, saved_->monitor)
+                                    : MonitorOf(monitors, x, y, w, h);
+    if (saved_) {
+        x = monitor.x + saved_->x;
+        y = monitor.y + saved_->y;
+    }
+    PullInside(WorkArea(fl_display, monitor), x, y, w, h);
+    putAt_ = {x, y};
 }
 
 void BarPlaceKeeper::Moved(TopWindow& bar) {
+    if (putAt_ == std::make_pair(bar.x(), bar.y()))
+        return; // where we put it: the window manager saying so
+    putAt_.reset();
     moving_ = &bar;
     Fl::remove_timeout(SaveLater, this);
     Fl::add_timeout(kSettleSeconds, SaveLater, this);
+}
+
+void BarPlaceKeeper::MonitorsChanged(TopWindow& bar) {
+    if (moving_ == &bar)
+        return; // the user is placing it
+    int x = bar.x(), y = bar.y();
+    Place(bar.w(), bar.h(), x, y);
+    if (x != bar.x() || y != bar.y())
+        bar.position(x, y);
 }
 
 void BarPlaceKeeper::Closing(TopWindow& bar) {

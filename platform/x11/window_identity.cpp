@@ -73,10 +73,14 @@ void NameWindowClass() {
     Fl_Window::default_xclass("tolvex");
 }
 
-void MarkUtilityWindow(::Display* display, Window window) {
-    Atom utility = Intern(display, "_NET_WM_WINDOW_TYPE_UTILITY");
+void SetWindowType(::Display* display, Window window, const char* type) {
+    Atom kind = Intern(display, type);
     XChangeProperty(display, window, Intern(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&utility), 1);
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&kind), 1);
+}
+
+void WriteStateFlag(::Display* display, Window window, const char* flag, bool on) {
+    WriteState(display, window, Intern(display, flag), on);
 }
 
 void KeepAbove(::Display* display, Window window, bool above, bool justShown) {

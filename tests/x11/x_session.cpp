@@ -166,6 +166,22 @@ void XSession::StopHost() {
     host_ = 0;
 }
 
+void XSession::StartWindowManager() {
+    for (const char* tool : {"openbox", "wmctrl"})
+        ASSERT_FALSE(FindOnPath(tool).empty())
+            << tool << " is missing; see tools/setup-packages.sh";
+    // Its settings are the system's defaults, not those of whoever runs the tests.
+    fs::create_directories(work_ + "/openbox-config");
+    Spawn({"env", "XDG_CONFIG_HOME=" + work_ + "/openbox-config", "openbox"});
+    ASSERT_TRUE(WaitUntilTrue(
+        [&] { return RunShellCommand("wmctrl -m >/dev/null 2>&1").status == 0; }, 10))
+        << "openbox did not start";
+}
+
+bool XSession::KeyboardGrabbed() const {
+    return Run(bin_ + "/tolvex-x11-grabbed").find("grabbed") != std::string::npos;
+}
+
 std::string XSession::Run(const std::string& command) const {
     return RunShellCommand(command + " 2>/dev/null").output;
 }

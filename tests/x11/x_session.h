@@ -52,6 +52,11 @@ class XSession : public ::testing::Test {
     int HostPid() const { return host_; }
     std::string HostErrors() const;
 
+    // Starts openbox on the private display and waits until it manages windows.
+    void StartWindowManager();
+    // Whether a client holds the keyboard grabbed (the capture dialog).
+    bool KeyboardGrabbed() const;
+
     // Runs a command with the private display; returns its standard output.
     std::string Run(const std::string& command) const;
     // Starts a program in the background; it is ended when the test ends.
