@@ -129,7 +129,7 @@ std::unique_ptr<tolvex::InputSource> OpenInput(const Options& options) {
 // Closing the window ends much more than the window: it asks first. Exit does not ask.
 void AskToFinish(HWND window) {
     if (MessageBox(window, "Closing this window ends the bar and every hotkey. End Tolvex?",
-                   "Tolvex Host", MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+                   "End Tolvex", MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
         Finish();
     }
 }

@@ -19,8 +19,8 @@ class BarPlaceKeeper {
     // missing, inside the work area; on a first start the template's place (x, y) inside
     // the work area.
     void Place(int w, int h, int& x, int& y);
-    // The bar has been shown at x, y (FLTK may have nudged it into the screen).
-    void Shown(int x, int y) { putAt_ = {x, y}; }
+    // The bar has been shown where it was placed.
+    void Shown(TopWindow& bar);
     // The bar has moved (the user, or the window manager placing it).
     void Moved(TopWindow& bar);
     // The monitors have changed: the bar goes where its saved place now is.
@@ -30,11 +30,16 @@ class BarPlaceKeeper {
 
   private:
     static void SaveLater(void* keeper);
+    static int OnEvent(void* event, void* keeper);
+    void Managed(TopWindow& bar);
     void Save(const TopWindow& bar);
     TopWindow* moving_ = nullptr;
     std::optional<BarPlace> saved_;
     bool read_ = false;
     std::optional<std::pair<int, int>> putAt_; // where we put the bar ourselves
+    TopWindow* shown_ = nullptr;
+    bool settled_ = true; // the window manager has taken the bar shown last
+    bool watching_ = false;
 };
 
 } // namespace tolvex::x11

@@ -411,7 +411,7 @@ void Mirror::ShowPending() {
 void Mirror::Show(Top& top) {
     ShowWithHints(*top.window, HintsFor(top));
     if (top.templateName == kBarTemplate)
-        barPlace_.Shown(top.window->x(), top.window->y());
+        barPlace_.Shown(*top.window);
     if (top.window->platformFocus)
         top.window->platformFocus->take_focus();
 }

@@ -11,7 +11,14 @@ bool MonitorChanges::Start(::Display* display) {
         eventBase_ = -1;
         return false;
     }
-    XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+    Window root = DefaultRootWindow(display);
+    XRRSelectInput(display, root, RRScreenChangeNotifyMask);
+    // Monitors set by hand (xrandr --setmonitor) send no RandR event, only the root's
+    // ConfigureNotify.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, root, &attributes))
+        XSelectInput(display, root, attributes.your_event_mask | StructureNotifyMask);
+    root_ = root;
     Fl::add_system_handler(OnEvent, this);
     return true;
 }
@@ -20,11 +27,12 @@ bool MonitorChanges::Start(::Display* display) {
 int MonitorChanges::OnEvent(void* event, void* self) {
     auto* watch = static_cast<MonitorChanges*>(self);
     auto* x = static_cast<XEvent*>(event);
-    if (x->type == watch->eventBase_ + RRScreenChangeNotify) {
+    bool screen = x->type == watch->eventBase_ + RRScreenChangeNotify;
+    if (screen)
         XRRUpdateConfiguration(x);
-        if (watch->changed)
-            watch->changed();
-    }
+    if ((screen || (x->type == ConfigureNotify && x->xconfigure.window == watch->root_)) &&
+        watch->changed)
+        watch->changed();
     return 0;
 }
 

@@ -16,6 +16,7 @@ class MonitorChanges {
   private:
     static int OnEvent(void* event, void* self);
     int eventBase_ = -1;
+    Window root_ = None;
 };
 
 } // namespace tolvex::x11

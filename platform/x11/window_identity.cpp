@@ -13,20 +13,6 @@ Atom Intern(::Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
 
-bool WindowManagerRuns(::Display* display) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, DefaultRootWindow(display),
-                       Intern(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                       &format, &count, &after, &data);
-    bool runs = data && count == 1;
-    if (data)
-        XFree(data);
-    return runs;
-}
-
 std::vector<Atom> StateOf(::Display* display, Window window, Atom state) {
     Atom type = None;
     int format = 0;
@@ -68,6 +54,20 @@ void AskWindowManager(::Display* display, Window window, Atom flag, bool on) {
 }
 
 } // namespace
+
+bool WindowManagerRuns(::Display* display) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display),
+                       Intern(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                       &format, &count, &after, &data);
+    bool runs = data && count == 1;
+    if (data)
+        XFree(data);
+    return runs;
+}
 
 void NameWindowClass() {
     Fl_Window::default_xclass("tolvex");

@@ -6,6 +6,9 @@
 
 namespace tolvex::x11 {
 
+// Whether a window manager that follows the EWMH runs on the display.
+bool WindowManagerRuns(::Display* display);
+
 // WM_CLASS of every window made from now on: instance "tolvex", class "Tolvex".
 void NameWindowClass();
 

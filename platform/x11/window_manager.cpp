@@ -71,7 +71,8 @@ void ShowWithHints(TopWindow& window, const WindowHints& hints) {
     JoinGroup(fl_display, id);
     WriteStateFlag(fl_display, id, "_NET_WM_STATE_MODAL", hints.modal);
     WriteStateFlag(fl_display, id, "_NET_WM_STATE_ABOVE", hints.above);
-    // Whether another window covers it, for the capture's keyboard grab (Coverage).
+    // Whether another window covers it (for the capture's keyboard grab), and when the
+    // window manager has framed and shown it (for the bar's place).
     XWindowAttributes attributes;
     if (XGetWindowAttributes(fl_display, id, &attributes))
         XSelectInput(fl_display, id, attributes.your_event_mask | VisibilityChangeMask);

@@ -72,7 +72,7 @@ class XSession : public ::testing::Test {
     bool WaitForText(const std::string& window, int id, const std::string& text,
                      double seconds = 10) const;
 
-    // Where a window is on the screen and how large, as xdotool reports it.
+    // Where a window is on the screen and how large.
     struct Geometry {
         int x = 0, y = 0, w = 0, h = 0;
     };

@@ -1,20 +1,24 @@
 // A desktop panel for the X11 tests: a dock window along the top or the bottom edge of the
 // screen that keeps a strip of it for itself (_NET_WM_STRUT_PARTIAL), from x to x + width.
-// It prints "ready" once mapped and stays until it is ended.
+// It writes "ready" to FILE once mapped and stays until it is ended.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 
 int main(int argc, char** argv) {
-    if (argc < 5 || (std::strcmp(argv[1], "top") != 0 && std::strcmp(argv[1], "bottom") != 0)) {
-        std::fprintf(stderr, "usage: %s top|bottom THICKNESS X WIDTH\n", argv[0]);
+    if (argc < 6 || (std::strcmp(argv[2], "top") != 0 && std::strcmp(argv[2], "bottom") != 0)) {
+        std::fprintf(stderr, "usage: %s FILE top|bottom THICKNESS X WIDTH\n", argv[0]);
         return 2;
     }
+    ++argv; // the edge and the numbers follow the file
     Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    std::FILE* report = std::fopen(argv[0], "w");
+    if (!display || !report)
         return 1;
     const bool top = std::strcmp(argv[1], "top") == 0;
     const int thickness = std::atoi(argv[2]), x = std::atoi(argv[3]), width = std::atoi(argv[4]);
@@ -23,6 +27,11 @@ int main(int argc, char** argv) {
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width,
                                         thickness, 0, 0, WhitePixel(display, 0));
     XStoreName(display, window, "test panel");
+    XSizeHints where{};
+    where.flags = USPosition | PPosition;
+    where.x = x;
+    where.y = y;
+    XSetWMNormalHints(display, window, &where);
     long strut[12] = {};
     strut[top ? 2 : 3] = thickness;
     strut[top ? 8 : 10] = x;
@@ -34,12 +43,22 @@ int main(int argc, char** argv) {
                     32, PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
+    XFlush(display);
+    // A window manager that is still starting may drop the request: it is made again.
+    bool mapped = false;
     for (;;) {
+        pollfd wait{ConnectionNumber(display), POLLIN, 0};
+        if (!XPending(display) && poll(&wait, 1, 500) == 0 && !mapped) {
+            XMapWindow(display, window);
+            XFlush(display);
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MapNotify) {
-            std::printf("ready\n");
-            std::fflush(stdout);
+        if (event.type == MapNotify && !mapped) {
+            mapped = true;
+            std::fprintf(report, "ready\n");
+            std::fflush(report);
         }
     }
 }
