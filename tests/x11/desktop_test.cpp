@@ -5,6 +5,8 @@
 #include "tests/support/file_bytes.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 
 namespace x11test {
 namespace {
@@ -164,6 +166,21 @@ TEST_F(DesktopTest, ABarSavedOutsideTheScreenIsPulledInside) {
         EXPECT_NEAR(placed.y, expected.second, 20) << keys;
         StopHost();
     }
+}
+
+// FLTK keeps preferences of its own; the bar neither reads nor writes them.
+TEST_F(DesktopTest, NothingIsWrittenToTheToolkitsPreferenceFolder) {
+    const std::string home = TempPath("home");
+    std::filesystem::create_directories(home);
+    const char* before = std::getenv("HOME");
+    const std::string saved = before ? before : "";
+    setenv("HOME", home.c_str(), 1);
+    StartHost();
+    ClickControl(FindWindow("^Tolvex$"), 1537); // a dialog full of widgets that ask options
+    EXPECT_FALSE(WaitForWindow("^Config panel").empty());
+    StopHost();
+    setenv("HOME", saved.c_str(), 1);
+    EXPECT_FALSE(std::filesystem::exists(home + "/.fltk")) << "~/.fltk was made";
 }
 
 class TwoMonitorTest : public DesktopTest {
