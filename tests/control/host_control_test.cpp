@@ -401,8 +401,8 @@ TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
     EXPECT_EQ(ExecLog(), "");
 }
 
-// quit and SIGTERM end the host as Exit does: status 0, the socket gone, the settings as
-// they were, a started program still running.
+// quit and SIGTERM end the host as Exit does: status 0, the socket and its lock file gone,
+// the settings as they were, a started program still running.
 TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
     const std::string pidFile = root_ + "/sleeper.pid";
     env_["SLEEPER_PID"] = pidFile;
@@ -419,6 +419,7 @@ TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
             ASSERT_EQ(Ctl({"quit"}).status, 0);
         EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
         EXPECT_FALSE(fs::exists(socket_));
+        EXPECT_FALSE(fs::exists(socket_ + ".lock"));
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
         EXPECT_EQ(Ctl({"status"}).status, 1);
         EXPECT_EQ(kill(sleeper, 0), 0) << "the started program did not outlive the host";
