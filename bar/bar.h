@@ -6,6 +6,7 @@
 int ShowPanel(HWND bar);
 BOOL PressFromOutside(HWND bar, WPARAM panel, LPARAM button);
 BOOL ShowPanelFromOutside(HWND bar, WPARAM panel);
+BOOL ConfigureFromOutside(HWND bar, WPARAM panel, LPARAM button);
 BOOL ReloadFromOutside(HWND bar);
 BOOL BarStatus(void); // MAKELONG(currentPanel, panelCount)
 

@@ -142,6 +142,7 @@ BOOL BUTDLGPROC(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     case BAR_QUIET_MESSAGE: return TRUE;
     case BAR_PRESS_MESSAGE: return PressFromOutside(bar, wParam, lParam);
     case BAR_SHOW_PANEL_MESSAGE: return ShowPanelFromOutside(bar, wParam);
+    case BAR_CONFIGURE_MESSAGE: return ConfigureFromOutside(bar, wParam, lParam);
     case BAR_RELOAD_MESSAGE: return ReloadFromOutside(bar);
     case BAR_STATUS_MESSAGE: return BarStatus();
     default: return FALSE;

@@ -14,4 +14,7 @@ enum {
     // closing does; result 1, 0 when refused (busy, or no panel count in the file).
     BAR_RELOAD_MESSAGE = 1028,
     BAR_STATUS_MESSAGE = 1029, // result MAKELONG(currentPanel, panelCount)
+    // wParam panel, lParam button 1 to 12: the configuration dialog on that panel and
+    // button, as "Custom Defs" opens it; result 1, 0 when refused as a press is.
+    BAR_CONFIGURE_MESSAGE = 1030,
 };

@@ -30,6 +30,18 @@ BOOL PressFromOutside(HWND bar, WPARAM panel, LPARAM button) {
     return TRUE;
 }
 
+// The dialog starts on the panel and button the user pointed at; after it the bar shows
+// currentPanel as after "Custom Defs".
+BOOL ConfigureFromOutside(HWND bar, WPARAM panel, LPARAM button) {
+    if (!Serviceable(bar, panel) || button < 1 || button > HOTKEY_BUTTONS) {
+        return FALSE;
+    }
+    g_state.currentPanel = static_cast<int16_t>(panel);
+    g_state.selectedButton = static_cast<uint16_t>(button - 1);
+    SendMessage(bar, WM_COMMAND, ID_CUSTOM_DEFS, 0);
+    return TRUE;
+}
+
 BOOL ShowPanelFromOutside(HWND bar, WPARAM panel) {
     if (!Serviceable(bar, panel)) {
         return FALSE;

@@ -7,6 +7,6 @@ if(TOLVEX_SANITIZE OR TOLVEX_FUZZ)
 endif()
 include(CheckPIESupported)
 check_pie_supported()
-add_compile_options(-fstack-protector-strong
+target_compile_options(tolvex-defaults INTERFACE -fstack-protector-strong
   "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-add_link_options(-Wl,-z,relro -Wl,-z,now)
+target_link_options(tolvex-defaults INTERFACE -Wl,-z,relro -Wl,-z,now)

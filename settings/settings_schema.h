@@ -66,10 +66,18 @@ inline constexpr SettingsKey USE_HOTKEY_KEY = {NUMBERED_KEY("bhotkey"), "0", "0"
 inline constexpr SettingsKey HOTKEY_KEY = {NUMBERED_KEY("hotkey"), "0", "0", "0", 10};
 inline constexpr SettingsKey MODIFIERS_KEY = {NUMBERED_KEY("modkey"), "0", "0", "0", 10};
 
+// Our own key beside the library's, which the library never reads: the button's icon, an
+// icon theme's name or an image file's path. A fresh panel does not write it.
+inline constexpr SettingsKey ICON_KEY = {NUMBERED_KEY("icon"), nullptr, "", nullptr, 1024};
+
+// The library's keys of each button.
 inline constexpr const SettingsKey* BUTTON_KEYS[] = {
     &LABEL_KEY,      &PROGRAM_KEY, &ARGUMENTS_KEY, &ARG_MODE_KEY,
     &USE_HOTKEY_KEY, &HOTKEY_KEY,  &MODIFIERS_KEY,
 };
+// The keys of a button that the bar shows beyond its label (icon and tooltip).
+inline constexpr const SettingsKey* BUTTON_EXTRA_KEYS[] = {&PROGRAM_KEY, &ARGUMENTS_KEY,
+                                                           &ARG_MODE_KEY, &ICON_KEY};
 // The keys that make a button's hotkey, in the table entry's order.
 inline constexpr const SettingsKey* HOTKEY_KEYS[] = {&USE_HOTKEY_KEY, &HOTKEY_KEY, &MODIFIERS_KEY};
 

@@ -6,6 +6,7 @@
 #include "platform/compositor/enabled_hotkeys.h"
 #include "platform/compositor/sway_bindings.h"
 #include "platform/compositor/sway_ipc.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/window_watchers.h"
 
@@ -31,16 +32,14 @@ class SwayHotkeys {
     bool Start() {
         std::string error;
         if (!ipc_.Connect(socketPath_, &error) || !events_.Connect(socketPath_, &error)) {
-            std::fprintf(stderr, "tolvex: cannot reach the compositor (SWAYSOCK): %s\n",
-                         error.c_str());
+            Warn("cannot reach the compositor (SWAYSOCK): %s", error.c_str());
             ipc_.Close();
             return false;
         }
         std::optional<nlohmann::json> subscribed =
             events_.Request(IpcType::Subscribe, R"(["binding","shutdown"])");
         if (!subscribed || !subscribed->is_object() || !subscribed->value("success", false)) {
-            std::fprintf(stderr, "tolvex: the compositor at %s takes no binding subscription\n",
-                         socketPath_.c_str());
+            Warn("the compositor at %s takes no binding subscription", socketPath_.c_str());
             ipc_.Close();
             events_.Close();
             return false;
@@ -70,7 +69,7 @@ class SwayHotkeys {
         std::optional<std::vector<EnabledHotkey>> hotkeys =
             ReadEnabledHotkeys(HotkeyTableFilePath(), &error);
         if (!hotkeys) {
-            std::fprintf(stderr, "tolvex: no hotkeys for the compositor: %s\n", error.c_str());
+            Warn("no hotkeys for the compositor: %s", error.c_str());
             return;
         }
         std::set<Combo> done;
@@ -126,15 +125,13 @@ class SwayHotkeys {
 
     void Trace(const std::string& what) const {
         if (trace_)
-            std::fprintf(stderr, "tolvex: compositor: %s\n", what.c_str());
+            Warn("compositor: %s", what.c_str());
     }
 
     static void Refused(const EnabledHotkey& hotkey, const std::string& combo,
                         const std::string& why) {
-        std::fprintf(stderr,
-                     "tolvex: the compositor cannot take the hotkey %s (panel %d, button %d): "
-                     "%s\n",
-                     combo.c_str(), hotkey.panel, hotkey.button, why.c_str());
+        Warn("the compositor cannot take the hotkey %s (panel %d, button %d): %s", combo.c_str(),
+             hotkey.panel, hotkey.button, why.c_str());
     }
 
     // One command; false with the compositor's reason when it fails. A compositor that
@@ -199,8 +196,7 @@ class SwayHotkeys {
         if (lost_)
             return;
         lost_ = true;
-        std::fprintf(stderr, "tolvex: lost the compositor connection; hotkeys now come from "
-                             "X11 only\n");
+        Warn("lost the compositor connection; hotkeys now come from X11 only");
         if (events_.Connected())
             UnwatchDescriptor(events_.Descriptor());
         events_.Close();
@@ -245,9 +241,7 @@ bool Wanted(bool scripted) {
     const char* setting = std::getenv("TOLVEX_COMPOSITOR");
     std::string wanted = setting ? setting : "";
     if (!wanted.empty() && wanted != "on" && wanted != "off") {
-        std::fprintf(stderr,
-                     "tolvex: TOLVEX_COMPOSITOR must be on or off, not \"%s\"; taken as unset\n",
-                     wanted.c_str());
+        Warn("TOLVEX_COMPOSITOR must be on or off, not \"%s\"; taken as unset", wanted.c_str());
         wanted.clear();
     }
     return wanted == "on" || (wanted != "off" && !scripted);

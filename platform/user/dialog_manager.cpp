@@ -1,5 +1,6 @@
 // The dialog manager: what a click, a scroll, typing, a selection, Close, Enter, Escape and
 // Tab do in a dialog, as a Windows 3.x user knows it.
+#include "platform/user/button_extras.h"
 #include "platform/user/message_loop.h"
 #include "platform/user/window_table.h"
 
@@ -127,6 +128,17 @@ void Close(const InputEvent& input) {
         SendMessage(input.window, WM_CLOSE, 0, 0);
 }
 
+// A button's own menu and drops go to whoever gave it them, only while it takes input.
+void Extra(const InputEvent& input) {
+    ButtonExtrasSource* source = CurrentButtonExtrasSource();
+    if (!source || !AcceptingControl(input.window, input.control))
+        return;
+    if (input.kind == InputEvent::Kind::Menu)
+        source->MenuChosen(input.window, input.control, input.choice);
+    else
+        source->Dropped(input.window, input.control, input.paths);
+}
+
 void Focus(const InputEvent& input) {
     if (Window* target = AcceptingControl(input.window, input.control))
         FocusControl(*target);
@@ -221,6 +233,8 @@ void DeliverInput(const InputEvent& input) {
     case Kind::Select: Select(input); break;
     case Kind::Key: DeliverKeystroke(input.virtualKey, input.down, input.hookOnly); break;
     case Kind::Close: Close(input); break;
+    case Kind::Menu:
+    case Kind::Drop: Extra(input); break;
     case Kind::End:
     case Kind::Wait:
     case Kind::Ready: break;

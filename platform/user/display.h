@@ -21,6 +21,8 @@ struct InputEvent {
         Select, // window, control, indices: exactly these items become selected
         Key,    // virtualKey, down
         Close,  // window: Close from its system menu
+        Menu,   // window, control, choice: a line of the control's own menu (button_extras.h)
+        Drop,   // window, control, paths: local files dropped on the control
         End,    // no more input will come
         Wait,   // a script has no complete line yet: wait on its Descriptor()
         Ready,  // a watched descriptor has input: the loop runs its callback
@@ -33,6 +35,8 @@ struct InputEvent {
     std::vector<int> indices;
     WORD virtualKey = 0;
     bool down = false;
+    size_t choice = 0;
+    std::vector<std::string> paths;
     // A keystroke that the display's own widgets deliver themselves (a desktop
     // window that has the keyboard): the platform runs the hook chain and keeps the
     // key state, but does not hand the keystroke to the focused window.

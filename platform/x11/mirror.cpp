@@ -1,6 +1,8 @@
 #include "platform/x11/mirror.h"
 
 #include "platform/kernel/utf8.h"
+#include "platform/x11/button_menu.h"
+#include "platform/x11/icons.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/label_fonts.h"
 #include "platform/x11/scaling.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace tolvex::x11 {
@@ -116,6 +119,8 @@ void NeededSize(const Fl_Widget* widget, const WindowView& view, int& w, int& h)
         fl_measure(shown.c_str(), w, h, 0);
         if (IsMarkKind(view.style))
             w += widget->labelsize() + 6;
+        else if (auto* button = dynamic_cast<const PushButton*>(widget); button && button->image())
+            w += button->image()->w() + button->IconGap() + 6;
         else if ((view.style & BS_TYPEMASK) == BS_GROUPBOX)
             w += 16;
         else
@@ -393,12 +398,13 @@ void Mirror::LayOutMessageBox(Top& top) {
 void Mirror::ShowPending() {
     fresh_ = 0;
     std::vector<Top*> due;
-    for (auto& [handle, top] : tops_) {
+    for (auto& entry : tops_) {
+        Top& top = entry.second; // not a structured binding: the lambda below captures it
         if (top.held)
             top.held = std::any_of(tops_.begin(), tops_.end(), [&](const auto& other) {
                 return other.second.modal && other.second.visible && other.second.order > top.order;
             });
-        if (top.visible && !top.held && !top.window->visible() && !hidden_.count(handle))
+        if (top.visible && !top.held && !top.window->visible() && !hidden_.count(entry.first))
             due.push_back(&top);
     }
     std::sort(due.begin(), due.end(), [](Top* a, Top* b) { return a->order < b->order; });
@@ -428,6 +434,40 @@ void Mirror::ForgetTop(HWND handle) {
     top.window->hide();
     Fl::delete_widget(top.window);
     tops_.erase(handle);
+}
+
+void Mirror::RefreshExtras() {
+    if (!menuWatched_) {
+        menuWatched_ = true;
+        WatchButtonMenus([this](const Identity& who, const std::vector<MenuLine>* lines) {
+            MenuShown(who, lines);
+        });
+    }
+    for (HWND handle : changed_) {
+        auto top = tops_.find(handle);
+        if (top == tops_.end())
+            continue;
+        for (HWND child : top->second.controls)
+            if (Control& control = controls_[child]; dynamic_cast<PushButton*>(control.widget))
+                ApplyExtras(control);
+    }
+}
+
+void Mirror::ApplyExtras(Control& control) {
+    auto* button = static_cast<PushButton*>(control.widget);
+    ButtonExtras extras = ButtonExtrasOf(control.dialog, control.id).value_or(ButtonExtras{});
+    const Icon* icon = extras.icon.empty() ? nullptr : &IconFor(extras.icon, button->IconSize());
+    control.iconPath = icon && icon->image ? icon->path : "";
+    button->SetExtras(extras, icon ? icon->image : nullptr);
+}
+
+// The menu runs a loop of its own: what it shows is published at once, not at the next wait.
+void Mirror::MenuShown(const Identity& who, const std::vector<MenuLine>* lines) {
+    menuOf_ = lines ? who : Identity{};
+    menuLines_ = lines ? *lines : std::vector<MenuLine>{};
+    changed_.insert(who.dialog);
+    PublishChanged();
+    XFlush(fl_display);
 }
 
 std::vector<std::string> Mirror::ClippedTexts() const {
@@ -468,8 +508,8 @@ std::string Quoted(const std::string& bytes) {
 
 // One line for the title, then one for each control: id, text, where it is drawn (pixels
 // within the window), mark, focus and list items.
-std::string Describe(const WindowView& window,
-                     const std::unordered_map<HWND, Fl_Widget*>& widgets) {
+std::string Describe(const WindowView& window, const std::unordered_map<HWND, Fl_Widget*>& widgets,
+                     const std::function<std::string(HWND)>& extraLines) {
     std::string text = "title " + Quoted(window.text) + "\n";
     for (HWND child : window.children) {
         std::optional<WindowView> view = ViewWindow(child);
@@ -489,12 +529,37 @@ std::string Describe(const WindowView& window,
                     std::to_string(list->RowHeight());
         for (const auto& [item, selected] : view->items)
             text += " " + std::string(selected ? "*" : "") + Quoted(item);
-        text += "\n";
+        text += "\n" + extraLines(child);
     }
     return text;
 }
 
 } // namespace
+
+// What a button shows beyond its label, one line each: its tooltip, the file of its icon
+// and the icon's size, and its menu while open ("-" before a line that cannot be chosen).
+std::string Mirror::ExtraLines(HWND child) const {
+    auto control = controls_.find(child);
+    auto* button =
+        control == controls_.end() ? nullptr : dynamic_cast<PushButton*>(control->second.widget);
+    if (!button)
+        return "";
+    const std::string id = std::to_string(control->second.id);
+    std::string text;
+    if (!button->Extras().tooltip.empty())
+        text += "tip " + id + " " + Quoted(button->Extras().tooltip) + "\n";
+    if (button->image())
+        text += "icon " + id + " " + Quoted(control->second.iconPath) + " " +
+                std::to_string(button->image()->w()) + "x" + std::to_string(button->image()->h()) +
+                "\n";
+    if (menuOf_.dialog == control->second.dialog && menuOf_.id == control->second.id) {
+        text += "menu " + id;
+        for (const MenuLine& line : menuLines_)
+            text += std::string(" ") + (line.enabled ? "" : "-") + Quoted(line.text);
+        text += "\n";
+    }
+    return text;
+}
 
 void Mirror::PublishChanged() {
     if (!publish) {
@@ -511,7 +576,8 @@ void Mirror::PublishChanged() {
         std::unordered_map<HWND, Fl_Widget*> widgets;
         for (HWND child : top->second.controls)
             widgets[child] = controls_[child].widget;
-        std::string text = Describe(*view, widgets);
+        std::string text =
+            Describe(*view, widgets, [this](HWND child) { return ExtraLines(child); });
         XChangeProperty(fl_display, fl_xid(top->second.window), property, utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
     }

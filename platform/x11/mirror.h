@@ -39,6 +39,9 @@ class Mirror {
     void ShowPending();
     // Texts that do not fit their controls, one line each; for the layout check.
     std::vector<std::string> ClippedTexts() const;
+    // Asks again, for every push button of a changed window, what it shows beyond its
+    // label (button_extras.h): before the windows are drawn and published.
+    void RefreshExtras();
     // Puts the text of every changed window on its X window as the property
     // _TOLVEX_WINDOW, for automation tools that cannot see into FLTK widgets.
     void PublishChanged();
@@ -60,6 +63,7 @@ class Mirror {
         ControlClass cls = CC_STATIC;
         DWORD style = 0;
         Fl_Widget* widget = nullptr;
+        std::string iconPath; // the file of the icon shown, for publishing
     };
     struct Top {
         TopWindow* window = nullptr;
@@ -88,6 +92,9 @@ class Mirror {
     const Top* OpenBar() const;
     Window ShownXid(HWND handle) const; // None while not shown
     void ForgetTop(HWND handle);
+    void ApplyExtras(Control& control);
+    void MenuShown(const Identity& who, const std::vector<MenuLine>* lines);
+    std::string ExtraLines(HWND child) const;
 
     std::unordered_map<HWND, Top> tops_;
     std::set<HWND> changed_; // top-level windows whose text has changed
@@ -95,6 +102,9 @@ class Mirror {
     HWND fresh_ = 0; // the newest top-level window created since input was last awaited
     std::unordered_map<HWND, Control> controls_;
     BarPlaceKeeper barPlace_;
+    Identity menuOf_;                 // the button whose menu is open, if any
+    std::vector<MenuLine> menuLines_; // and what it shows
+    bool menuWatched_ = false;
     bool barAbove_ = false;
     std::set<HWND> hidden_;
 };

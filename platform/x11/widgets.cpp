@@ -1,10 +1,14 @@
 #include "platform/x11/widgets.h"
 
+#include "platform/x11/button_menu.h"
+#include "platform/x11/focus_arrows.h"
 #include "platform/x11/inbox.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+
+#include <algorithm>
 
 namespace tolvex::x11 {
 
@@ -41,6 +45,12 @@ void ReportType(Fl_Widget* widget, void* who) {
 
 void ReportSelection(Fl_Widget* widget, void*) {
     static_cast<ListBox*>(widget)->ReportIfChanged();
+}
+
+// Windows buttons answer the left mouse button only.
+bool OtherMouseButton(int event) {
+    return (event == FL_PUSH || event == FL_DRAG || event == FL_RELEASE) &&
+           Fl::event_button() != FL_LEFT_MOUSE;
 }
 
 bool IsUserInput(int event) {
@@ -114,8 +124,63 @@ PushButton::PushButton(int x, int y, int w, int h, Identity who, bool isDefault)
     callback(ReportClick, &who_);
 }
 
+int PushButton::handle(int event) {
+    if (OtherMouseButton(event)) {
+        if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE && !extras_.menu.empty())
+            OpenButtonMenu(*this);
+        return 1;
+    }
+    if (event == FL_KEYBOARD && MoveFocusByArrow(*this, Fl::event_key()))
+        return 1;
+    return Fl_Button::handle(event);
+}
+
+void PushButton::SetExtras(const ButtonExtras& extras, Fl_Image* icon) {
+    if (extras_.tooltip != extras.tooltip)
+        copy_tooltip(extras.tooltip.empty() ? nullptr : LiteralLabel(extras.tooltip).c_str());
+    extras_ = extras;
+    if (icon == image())
+        return;
+    image(icon);
+    redraw();
+}
+
+int PushButton::IconSize() const {
+    return std::max(8, h() - Fl::box_dh(box()) - 2);
+}
+
+// The icon and the label, a small gap between them, centred together; the label is cut
+// at the button's edge when both do not fit.
+void PushButton::DrawIconAndLabel() {
+    Fl_Image* icon = image();
+    draw_box(value() ? fl_down(box()) : box(), color());
+    fl_font(labelfont(), labelsize());
+    int textW = 0, textH = 0;
+    fl_draw_shortcut = 1;
+    fl_measure(label() ? label() : "", textW, textH, 0);
+    fl_draw_shortcut = 0;
+    const int inside = w() - Fl::box_dw(box()) - 2;
+    const int used = icon->w() + IconGap() + textW;
+    const int left = x() + Fl::box_dx(box()) + 1 + std::max(0, (inside - used) / 2);
+    icon->draw(left, y() + (h() - icon->h()) / 2);
+    const int textX = left + icon->w() + IconGap();
+    image(nullptr); // the label alone, beside the icon
+    draw_label(textX, y(), std::max(0, x() + w() - Fl::box_dx(box()) - 1 - textX), h(),
+               FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    image(icon);
+    if (Fl::focus() == this)
+        draw_focus();
+}
+
+int PushButton::IconGap() const {
+    return image() ? std::max(2, image()->w() / 4) : 0;
+}
+
 void PushButton::draw() {
-    Fl_Button::draw();
+    if (image())
+        DrawIconAndLabel();
+    else
+        Fl_Button::draw();
     if (isDefault_) {
         fl_color(FL_FOREGROUND_COLOR);
         fl_rect(x(), y(), w(), h());
@@ -129,6 +194,10 @@ MarkButton::MarkButton(int x, int y, int w, int h, Identity who, bool radio)
     selection_color(FL_FOREGROUND_COLOR);
     type(FL_NORMAL_BUTTON); // a click reports; it does not toggle the mark
     callback(ReportClick, &who_);
+}
+
+int MarkButton::handle(int event) {
+    return OtherMouseButton(event) ? 1 : Fl_Light_Button::handle(event);
 }
 
 GroupBox::GroupBox(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}

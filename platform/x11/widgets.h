@@ -3,6 +3,7 @@
 // record): they report what the user did to the inbox and wait to be told.
 #pragma once
 
+#include "platform/user/button_extras.h"
 #include "platform/win16.h"
 
 #include <FL/Fl_Browser.H>
@@ -45,20 +46,35 @@ class TopWindow : public Fl_Double_Window {
     HWND handle_;
 };
 
+// A push button answers the left mouse button only, as on Windows; one with extras
+// (button_extras.h) also shows an icon and a tooltip, opens its menu on the right button
+// and takes drops; the arrow keys move the focus to the next button that way.
 class PushButton : public Fl_Button {
   public:
     PushButton(int x, int y, int w, int h, Identity who, bool isDefault);
     void draw() override;
+    int handle(int event) override;
+    Identity Who() const { return who_; }
+    // icon: null for none. The image is kept by the icon cache.
+    void SetExtras(const ButtonExtras& extras, Fl_Image* icon);
+    const ButtonExtras& Extras() const { return extras_; }
+    // The side of the square an icon is drawn in, from the button's height, and the space
+    // between the icon and the label.
+    int IconSize() const;
+    int IconGap() const;
 
   private:
+    void DrawIconAndLabel();
     Identity who_;
     bool isDefault_;
+    ButtonExtras extras_;
 };
 
 // Radio button or check box whose mark only the platform sets.
 class MarkButton : public Fl_Light_Button {
   public:
     MarkButton(int x, int y, int w, int h, Identity who, bool radio);
+    int handle(int event) override;
 
   private:
     Identity who_;

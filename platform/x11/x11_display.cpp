@@ -1,15 +1,18 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/coverage.h"
 #include "platform/x11/descriptor_watch.h"
+#include "platform/x11/drop_target.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
 #include "platform/x11/monitor_changes.h"
 #include "platform/x11/scaling.h"
+#include "platform/x11/startup_notification.h"
 #include "platform/x11/toolkit_options.h"
 #include "platform/x11/window_identity.h"
 
@@ -55,7 +58,7 @@ class X11Display : public tolvex::Display {
         ::Display* display = Connect();
         if (!display) {
             const char* name = std::getenv("DISPLAY");
-            std::fprintf(stderr, "tolvex: cannot open the X display %s\n", name ? name : "(unset)");
+            Warn("cannot open the X display %s", name ? name : "(unset)");
             return false;
         }
         UseDefaultToolkitOptions();
@@ -69,9 +72,12 @@ class X11Display : public tolvex::Display {
         coverage_.Start();
         monitors_.changed = [this] { mirror_.MonitorsChanged(); };
         monitors_.Start(display);
+        drops_.Start(display);
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
         stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
+        if (!LaunchFeedbackOff())
+            startupNotification_.Start(DisplayString(display));
         return true;
     }
 
@@ -123,6 +129,7 @@ class X11Display : public tolvex::Display {
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
         ApplyDesktopSettings();
+        mirror_.RefreshExtras();
         mirror_.ShowPending();
         UpdateGrab();
         mirror_.PublishChanged();
@@ -167,7 +174,7 @@ class X11Display : public tolvex::Display {
     void ReportClippedTexts() {
         for (const std::string& line : mirror_.ClippedTexts())
             if (reported_.insert(line).second)
-                std::fprintf(stderr, "tolvex: clipped text: %s\n", line.c_str());
+                Warn("clipped text: %s", line.c_str());
     }
 
     std::unique_ptr<InputSource> script_;
@@ -176,7 +183,9 @@ class X11Display : public tolvex::Display {
     KeySource keys_;
     Coverage coverage_;
     MonitorChanges monitors_;
+    DropTarget drops_;
     DescriptorWatch watch_;
+    StartupNotification startupNotification_;
     bool checkLayout_ = false;
     bool above_ = false;
     int stepMs_ = 0;

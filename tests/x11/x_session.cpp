@@ -36,12 +36,39 @@ std::string Unescape(const std::string& text) {
 std::string ReadQuoted(const std::string& line, size_t& at) {
     std::string text;
     for (++at; at < line.size() && line[at] != '"'; ++at) {
-        if (line[at] == '\\' && at + 1 < line.size())
+        if (line[at] == '\\' && at + 1 < line.size()) {
             ++at;
+            text += line[at] == 'n' ? '\n' : line[at];
+            continue;
+        }
         text += line[at];
     }
     ++at;
     return text;
+}
+
+// "tip ID "text"", "icon ID "path" WxH", "menu ID "line" -"greyed line"...": about the
+// control published before them.
+bool ParseExtraLine(const std::string& line, ShownWindow& window) {
+    std::istringstream words(line);
+    std::string kind;
+    int id = 0;
+    if (!(words >> kind >> id) || (kind != "tip" && kind != "icon" && kind != "menu"))
+        return false;
+    ShownControl& control = window.controls[id];
+    size_t at = line.find('"');
+    if (kind == "tip" && at != std::string::npos) {
+        control.tooltip = ReadQuoted(line, at);
+    } else if (kind == "icon" && at != std::string::npos) {
+        control.iconPath = ReadQuoted(line, at);
+        std::sscanf(line.c_str() + at, " %d", &control.iconSide);
+    } else {
+        for (; at != std::string::npos; at = line.find('"', at)) {
+            bool greyed = at > 0 && line[at - 1] == '-';
+            control.menu.emplace_back(ReadQuoted(line, at), !greyed);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -55,6 +82,8 @@ std::optional<ShownWindow> ParseShownWindow(const std::string& xpropOutput) {
     ShownWindow window;
     std::stringstream lines(published);
     for (std::string line; std::getline(lines, line);) {
+        if (ParseExtraLine(line, window))
+            continue;
         size_t at = line.find(' ');
         if (at == std::string::npos || at + 1 >= line.size() || line[at + 1] != '"')
             continue;
@@ -142,9 +171,12 @@ std::string XSession::HostErrors() const {
     return ReadFileBytes(work_ + "/host.log");
 }
 
-void XSession::StartHost(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {bin_ + "/tolvex-host", "--windir", windir_, "--display",
-                                     "x11"};
+void XSession::StartHost(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& prefix) {
+    std::vector<std::string> argv = prefix;
+    for (const std::string& word : {bin_ + "/tolvex-host", std::string("--windir"), windir_,
+                                    std::string("--display"), std::string("x11")})
+        argv.push_back(word);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     host_ = SpawnProgram(argv, work_ + "/host.log");
     ASSERT_NE(host_, 0);

@@ -24,6 +24,12 @@ struct ShownControl {
     bool focused = false;
     int firstRow = 0, rowHeight = 0;                 // list boxes: first row shown, row height
     std::vector<std::pair<std::string, bool>> items; // list boxes: text, selected
+    // What a push button shows beyond its label: its tooltip, its icon's file and side in
+    // pixels, and its menu's lines (text, can be chosen) while the menu is open.
+    std::string tooltip;
+    std::string iconPath;
+    int iconSide = 0;
+    std::vector<std::pair<std::string, bool>> menu;
 };
 
 struct ShownWindow {
@@ -45,8 +51,9 @@ class XSession : public ::testing::Test {
     std::string ReadSettings() const;
 
     // Starts tolvex-host on the private display and waits for its bar; the notice of a
-    // missing table file is answered with OK.
-    void StartHost(const std::vector<std::string>& arguments = {});
+    // missing table file is answered with OK. The host's command line follows prefix.
+    void StartHost(const std::vector<std::string>& arguments = {},
+                   const std::vector<std::string>& prefix = {});
     // Ends the host as a logout does (SIGTERM) and waits for it.
     void StopHost();
     int HostPid() const { return host_; }

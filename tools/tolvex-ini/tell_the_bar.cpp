@@ -2,6 +2,7 @@
 #include "tools/tolvex-ini/tell_the_bar.h"
 #include "hotkeys/hotkeys.h"
 #include "platform/control/control.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "settings/settings_schema.h"
 
@@ -11,9 +12,9 @@
 
 namespace {
 
-// The keys that a running bar shows: its panel count, each panel's name and labels, and
-// whether it stays above other windows. Hotkey keys also change the table that the bar's
-// hook matches.
+// The keys that a running bar shows: its panel count, each panel's name and labels, what
+// the tooltips and icons of its buttons say, and whether it stays above other windows.
+// Hotkey keys also change the table that the bar's hook matches.
 enum class BarKey { None, Shown, Hotkey };
 
 bool NumberedKey(const std::string& key, const char* stem, int least, int most) {
@@ -47,6 +48,9 @@ BarKey KindOf(const std::string& section, const std::string& key) {
             return BarKey::Hotkey;
     if (IsKey(key, PANEL_NAME_KEY) || IsButtonKey(key, LABEL_KEY))
         return BarKey::Shown;
+    for (const SettingsKey* extraKey : BUTTON_EXTRA_KEYS)
+        if (IsButtonKey(key, *extraKey))
+            return BarKey::Shown;
     return BarKey::None;
 }
 
@@ -66,10 +70,10 @@ void TellTheBar(const std::string& file, const std::string& section, const std::
     if (!path.empty())
         reply = control::Ask(path, {"reload", {}, {}}, &error, &noHost);
     if (reply && !reply->ok)
-        std::fprintf(stderr, "tolvex-ini: the running bar did not reload: %s\n",
+        tolvex::Warn("the running bar did not reload: %s",
                      reply->items.empty() ? "refused" : reply->items[0].c_str());
     else if (!reply && !noHost)
-        std::fprintf(stderr, "tolvex-ini: the running bar did not reload: %s\n", error.c_str());
+        tolvex::Warn("the running bar did not reload: %s", error.c_str());
     else if (!reply && kind == BarKey::Hotkey)
         SyncHotkeyTableFile();
 }

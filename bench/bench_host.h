@@ -1,0 +1,136 @@
+// A host for measurements: its own settings folder whose button 1 of panel 1 runs
+// tolvex-stamp, its script on a pipe so that clicks enter as a display's input, and the
+// stamps on a pipe that this side holds open, so that waiting for one takes no processor
+// time from the host.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+inline const std::string BIN = TOLVEX_BIN_DIR;
+
+inline double Now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// Our environment with the changes (an empty value unsets).
+inline std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        if (!changes.count(text.substr(0, text.find('='))))
+            entries.push_back(text);
+    }
+    for (const auto& [name, value] : changes)
+        if (!value.empty())
+            entries.push_back(name + "=" + value);
+    return entries;
+}
+
+inline pid_t Spawn(std::vector<std::string> argv, int input = -1,
+                   const std::map<std::string, std::string>& changes = {}) {
+    std::vector<char*> args, envp;
+    for (std::string& word : argv)
+        args.push_back(word.data());
+    args.push_back(nullptr);
+    std::vector<std::string> environment = EnvironmentWith(changes);
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+class Host {
+  public:
+    // The host's environment gets the changes beside its own folder, display and socket.
+    explicit Host(const std::string& display = "headless",
+                  std::map<std::string, std::string> changes = {}) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tolvex-bench-host-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        root_ = pattern;
+        std::string stamps = root_ + "/stamps";
+        socket_ = root_ + "/control";
+        if (mkfifo(stamps.c_str(), 0600) != 0 || (stamps_ = open(stamps.c_str(), O_RDWR)) < 0)
+            std::abort();
+        std::ofstream(root_ + "/Tolvex.ini")
+            << "[butsys]\nusenum=2\n[user1]\npanel=Bench\nbutton1=Stamp\ncmd1=" << BIN
+            << "/tolvex-stamp\narg1=" << stamps << "\nsarg1=3\n[user2]\npanel=Two\n";
+        std::string table(7202, '\0');
+        table[0] = 2;
+        std::ofstream(root_ + "/tl.tl", std::ios::binary) << table;
+        changes["TOLVEX_WINDIR"] = root_;
+        changes["TOLVEX_DISPLAY"] = display;
+        changes["TOLVEX_SOCKET"] = socket_;
+        changes["TOLVEX_EXEC_LOG"] = "";
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            std::abort();
+        pid_ = Spawn({BIN + "/tolvex-host", "--script", "-"}, ends[0], changes);
+        close(ends[0]);
+        script_ = ends[1];
+        for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i)
+            usleep(10 * 1000);
+    }
+    ~Host() {
+        close(script_);
+        close(stamps_);
+        waitpid(pid_, nullptr, 0);
+        std::filesystem::remove_all(root_);
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+    bool Ready() const { return pid_ > 0 && std::filesystem::exists(socket_); }
+    const std::string& Socket() const { return socket_; }
+
+    void Click() const {
+        const char line[] = "click PANBAR 1540\n";
+        if (write(script_, line, sizeof line - 1) < 0)
+            std::abort();
+    }
+
+    // Waits for the next stamp and hands back the time it noted.
+    double NextStamp() const {
+        std::string line;
+        char c;
+        while (read(stamps_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return std::atof(line.c_str());
+    }
+
+  private:
+    std::string root_, socket_;
+    int stamps_ = -1;
+    pid_t pid_ = -1;
+    int script_ = -1;
+};
+
+} // namespace bench

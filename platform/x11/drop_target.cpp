@@ -1,0 +1,242 @@
+#include "platform/x11/drop_target.h"
+
+#include "platform/kernel/messages.h"
+#include "platform/x11/inbox.h"
+#include "platform/x11/widgets.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <glib.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tolvex::x11 {
+namespace {
+
+struct Atoms {
+    Atom enter, position, status, leave, drop, finished, selection, typeList, copy, uriList,
+        property;
+};
+
+const Atoms& TheAtoms(::Display* display) {
+    static const Atoms atoms{
+        XInternAtom(display, "XdndEnter", False),      XInternAtom(display, "XdndPosition", False),
+        XInternAtom(display, "XdndStatus", False),     XInternAtom(display, "XdndLeave", False),
+        XInternAtom(display, "XdndDrop", False),       XInternAtom(display, "XdndFinished", False),
+        XInternAtom(display, "XdndSelection", False),  XInternAtom(display, "XdndTypeList", False),
+        XInternAtom(display, "XdndActionCopy", False), XInternAtom(display, "text/uri-list", False),
+        XInternAtom(display, "_TOLVEX_DROP", False)};
+    return atoms;
+}
+
+// The push button under a point of one of our windows, when it takes drops now.
+PushButton* ButtonAt(Window window, int rootX, int rootY, ::Display* display) {
+    auto* top = dynamic_cast<TopWindow*>(fl_find(window));
+    if (!top || top->blocked || !top->visible())
+        return nullptr;
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(display, DefaultRootWindow(display), window, rootX, rootY, &x, &y,
+                          &child);
+    for (int i = 0; i < top->children(); ++i) {
+        auto* button = dynamic_cast<PushButton*>(top->child(i));
+        if (button && button->visible() && button->active() && button->Extras().takesDrops &&
+            x >= button->x() && x < button->x() + button->w() && y >= button->y() &&
+            y < button->y() + button->h())
+            return button;
+    }
+    return nullptr;
+}
+
+// The local files of a text/uri-list; false, with the reason, when an item is no local file.
+bool LocalPaths(const std::string& list, std::vector<std::string>& paths, std::string* why) {
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        std::string line = list.substr(start, end == std::string::npos ? end : end - start);
+        start = end == std::string::npos ? list.size() : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        char* path = g_filename_from_uri(line.c_str(), nullptr, nullptr);
+        if (!path) {
+            *why = "only local files can be dropped on a button, not " + line;
+            return false;
+        }
+        paths.push_back(path);
+        g_free(path);
+    }
+    if (paths.empty())
+        *why = "the drop held no file";
+    return !paths.empty();
+}
+
+} // namespace
+
+void DropTarget::Start(::Display* display) {
+    display_ = display;
+    TheAtoms(display);
+    Fl::add_system_handler(OnSystemEvent, this);
+}
+
+int DropTarget::OnSystemEvent(void* event, void* self) {
+    auto* target = static_cast<DropTarget*>(self);
+    auto* xevent = static_cast<XEvent*>(event);
+    if (xevent->type == ClientMessage)
+        return target->OnClientMessage(xevent->xclient) ? 1 : 0;
+    if (xevent->type == SelectionNotify &&
+        xevent->xselection.selection == TheAtoms(target->display_).selection) {
+        target->OnSelection(xevent->xselection);
+        return 1;
+    }
+    return 0;
+}
+
+bool DropTarget::OnClientMessage(const XClientMessageEvent& message) {
+    const Atoms& atoms = TheAtoms(display_);
+    if (message.message_type == atoms.enter) {
+        Reset();
+        source_ = Window(message.data.l[0]);
+        target_ = message.window;
+        TakeTypes(message);
+    } else if (message.message_type == atoms.position) {
+        OnPosition(message);
+    } else if (message.message_type == atoms.leave) {
+        if (!awaitingData_)
+            Reset();
+    } else if (message.message_type == atoms.drop) {
+        OnDrop(message);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void DropTarget::TakeTypes(const XClientMessageEvent& enter) {
+    const Atoms& atoms = TheAtoms(display_);
+    offersUris_ = false;
+    if (!(enter.data.l[1] & 1)) {
+        for (int i = 2; i <= 4; ++i)
+            offersUris_ |= Atom(enter.data.l[i]) == atoms.uriList;
+        return;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, source_, atoms.typeList, 0, 1024, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* types = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            offersUris_ |= types[i] == atoms.uriList;
+    }
+    if (data)
+        XFree(data);
+}
+
+void DropTarget::OnPosition(const XClientMessageEvent& message) {
+    if (Window(message.data.l[0]) != source_ || awaitingData_)
+        return;
+    int x = int(message.data.l[2] >> 16 & 0xFFFF), y = int(message.data.l[2] & 0xFFFF);
+    PushButton* button = offersUris_ ? ButtonAt(message.window, x, y, display_) : nullptr;
+    accepting_ = button != nullptr;
+    dialog_ = button ? button->Who().dialog : 0;
+    control_ = button ? button->Who().id : 0;
+    target_ = message.window;
+    SendStatus(accepting_);
+}
+
+void DropTarget::OnDrop(const XClientMessageEvent& message) {
+    if (Window(message.data.l[0]) != source_)
+        return;
+    if (!accepting_) {
+        SendFinished(false);
+        Reset();
+        return;
+    }
+    awaitingData_ = true;
+    const Atoms& atoms = TheAtoms(display_);
+    XConvertSelection(display_, atoms.selection, atoms.uriList, atoms.property, target_,
+                      Time(message.data.l[2]));
+    XFlush(display_);
+}
+
+void DropTarget::OnSelection(const XSelectionEvent& selection) {
+    if (!awaitingData_ || selection.requestor != target_)
+        return;
+    std::string list;
+    if (selection.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, target_, selection.property, 0, LONG_MAX / 4, True,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data && format == 8)
+            list.assign(reinterpret_cast<const char*>(data), count);
+        if (data)
+            XFree(data);
+    }
+    std::vector<std::string> paths;
+    std::string why;
+    bool taken = LocalPaths(list, paths, &why);
+    SendFinished(taken);
+    if (taken) {
+        InputEvent event;
+        event.kind = InputEvent::Kind::Drop;
+        event.window = HWND(dialog_);
+        event.control = WORD(control_);
+        event.paths = std::move(paths);
+        TheInbox().Push(std::move(event));
+    } else {
+        Warn("%s; the drop does nothing", why.c_str());
+    }
+    Reset();
+}
+
+void DropTarget::SendStatus(bool accept) {
+    const Atoms& atoms = TheAtoms(display_);
+    XEvent reply{};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.display = display_;
+    reply.xclient.window = source_;
+    reply.xclient.message_type = atoms.status;
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = long(target_);
+    reply.xclient.data.l[1] = (accept ? 1 : 0) | 2; // positions keep coming: buttons differ
+    reply.xclient.data.l[4] = accept ? long(atoms.copy) : long(None);
+    XSendEvent(display_, source_, False, NoEventMask, &reply);
+    XFlush(display_);
+}
+
+void DropTarget::SendFinished(bool accepted) {
+    const Atoms& atoms = TheAtoms(display_);
+    XEvent reply{};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.display = display_;
+    reply.xclient.window = source_;
+    reply.xclient.message_type = atoms.finished;
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = long(target_);
+    reply.xclient.data.l[1] = accepted ? 1 : 0;
+    reply.xclient.data.l[2] = accepted ? long(atoms.copy) : long(None);
+    XSendEvent(display_, source_, False, NoEventMask, &reply);
+    XFlush(display_);
+}
+
+void DropTarget::Reset() {
+    source_ = None;
+    offersUris_ = false;
+    accepting_ = false;
+    dialog_ = 0;
+    control_ = 0;
+    awaitingData_ = false;
+}
+
+} // namespace tolvex::x11
