@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/windows_directory.h"
+#include "platform/portal/portal_hotkeys.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "settings/settings_schema.h"
@@ -164,7 +165,21 @@ std::string Key(const Request& request) {
     return OkReply();
 }
 
+// What the desktop portal bound, as the running host learnt it.
+std::string PortalBindings() {
+    std::optional<std::vector<std::string>> lines = tolvex::PortalBindingLines();
+    if (!lines) {
+        return ErrorReply("the desktop portal serves no hotkeys here (hotkeys " +
+                          tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr) +
+                          ")");
+    }
+    return OkReply(*lines);
+}
+
 std::string Bindings(const Request& request) {
+    if (request.arguments[0] == "portal") {
+        return PortalBindings();
+    }
     std::string error;
     std::optional<std::vector<tolvex::compositor::EnabledHotkey>> hotkeys =
         tolvex::compositor::ReadEnabledHotkeys(tolvex::compositor::HotkeyTableFilePath(), &error);
@@ -174,7 +189,7 @@ std::string Bindings(const Request& request) {
     std::optional<std::vector<std::string>> lines =
         tolvex::compositor::DesktopBindingLines(request.arguments[0], *hotkeys);
     if (!lines) {
-        return ErrorReply("DESKTOP must be sway, hyprland or gnome");
+        return ErrorReply("DESKTOP must be sway, hyprland, gnome or portal");
     }
     return OkReply(*lines);
 }
@@ -201,6 +216,7 @@ std::string Status(const Request&) {
         "panel " + std::to_string(panels.current) + " of " + std::to_string(panels.count),
         Shown(bar) ? "bar shown" : "bar hidden",
         "settings " + tolvex::WindowsDirectoryHostPath() + "/" SETTINGS_FILE,
+        "hotkeys " + tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr),
     });
 }
 

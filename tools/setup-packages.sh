@@ -10,6 +10,7 @@ TOLVEX_PACKAGES=(
   nlohmann-json3-dev sway xwayland wtype foot
   libsystemd-dev dbus-daemon dbus-bin dunst libstartup-notification0-dev
   libwayland-dev libwayland-bin wayland-protocols
+  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde plasma-wayland-protocols
   libglib2.0-dev librsvg2-dev xsettingsd
 )
 

@@ -1,10 +1,11 @@
 // The keystroke source over sway's IPC: one binding for each distinct combination of the
 // enabled hotkeys, a nop command that names it, and its binding events turned into
 // keystrokes through the hook chain.
-#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/enabled_hotkeys.h"
+#include "platform/compositor/lifting_dialogs.h"
 #include "platform/compositor/sway_bindings.h"
+#include "platform/compositor/sway_hotkeys.h"
 #include "platform/compositor/sway_ipc.h"
 #include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
@@ -51,6 +52,8 @@ class SwayHotkeys {
         return true;
     }
 
+    bool Connected() const { return !lost_; }
+
     void Stop() {
         UnwatchTopLevelWindows(OnWindow, this);
         if (events_.Connected())
@@ -72,12 +75,13 @@ class SwayHotkeys {
             Warn("no hotkeys for the compositor: %s", error.c_str());
             return;
         }
-        std::set<Combo> done;
-        for (const EnabledHotkey& hotkey : *hotkeys)
-            if (done.insert(hotkey.combo).second)
-                BindHotkey(hotkey);
+        for (const EnabledHotkey& hotkey : DistinctHotkeys(*hotkeys))
+            BindHotkey(hotkey);
         Trace("bound " + std::to_string(bound_.size()));
     }
+
+    // Hotkeys with at least one binding (a keypad twin makes two bindings of one).
+    int BoundHotkeys() const { return boundHotkeys_; }
 
     void Lift(bool lifted) {
         if (lifted == lifted_)
@@ -96,23 +100,28 @@ class SwayHotkeys {
             Refused(hotkey, std::to_string(hotkey.combo.key), "the key has no name there");
             return;
         }
+        bool any = false;
         for (const std::string& name : names) {
             if (!ipc_.Connected())
-                return;
+                break;
             std::string combo = SwayCombo(hotkey.combo.modifiers, name);
             if (userCombos_.count(NormalCombo(combo))) {
                 Refused(hotkey, combo, "the configuration binds it already");
                 continue;
             }
             std::string why;
-            if (Command("bindsym " + combo + " " + NopCommand(hotkey.combo), &why))
+            if (Command("bindsym " + combo + " " + NopCommand(hotkey.combo), &why)) {
                 bound_.push_back(combo);
-            else
+                any = true;
+            } else {
                 Refused(hotkey, combo, why);
+            }
         }
+        boundHotkeys_ += any;
     }
 
     void Unbind() {
+        boundHotkeys_ = 0;
         if (bound_.empty())
             return;
         std::vector<std::string> bound = std::move(bound_);
@@ -205,14 +214,7 @@ class SwayHotkeys {
         ipc_.Close();
     }
 
-    // While the configuration dialog is open the library's hook is off, and the capture
-    // dialog must see every combination: the bindings are lifted, so that the keys reach
-    // the dialogs and other clients as under X11. Closing the configuration dialog
-    // rebuilds the table, which is bound anew.
-    static bool LiftsBindings(const std::string& templateName) {
-        return templateName == "CUSTOMDLG" || templateName == "PROGHOT";
-    }
-
+    // Closing the configuration dialog rebuilds the table, which is bound anew.
     static void OnWindow(const std::string& templateName, bool opened, void* context) {
         auto* self = static_cast<SwayHotkeys*>(context);
         if (!LiftsBindings(templateName))
@@ -225,6 +227,7 @@ class SwayHotkeys {
     SwayIpc ipc_;    // commands and their replies
     SwayIpc events_; // the binding events
     std::vector<std::string> bound_;
+    int boundHotkeys_ = 0;
     std::set<std::string> userCombos_;
     bool lifted_ = false;
     int liftingDialogs_ = 0;
@@ -237,37 +240,32 @@ std::unique_ptr<SwayHotkeys>& Source() {
     return source;
 }
 
-bool Wanted(bool scripted) {
-    const char* setting = std::getenv("TOLVEX_COMPOSITOR");
-    std::string wanted = setting ? setting : "";
-    if (!wanted.empty() && wanted != "on" && wanted != "off") {
-        Warn("TOLVEX_COMPOSITOR must be on or off, not \"%s\"; taken as unset", wanted.c_str());
-        wanted.clear();
-    }
-    return wanted == "on" || (wanted != "off" && !scripted);
-}
-
 } // namespace
 
-bool StartCompositorHotkeys(bool scripted) {
-    const char* socket = std::getenv("SWAYSOCK");
-    if (!socket || !*socket || !Wanted(scripted) || Source())
+bool StartSwayHotkeys(const std::string& socketPath) {
+    if (Source())
         return false;
-    auto source = std::make_unique<SwayHotkeys>(socket);
+    auto source = std::make_unique<SwayHotkeys>(socketPath);
     if (!source->Start())
         return false;
     Source() = std::move(source);
-    std::atexit(StopCompositorHotkeys);
+    std::atexit(StopSwayHotkeys);
     return true;
 }
 
-void CompositorHotkeysChanged() {
+void SwayHotkeysChanged() {
     if (Source())
         Source()->Bind();
 }
 
-void StopCompositorHotkeys() {
+void StopSwayHotkeys() {
     Source().reset();
+}
+
+std::optional<int> SwayBoundHotkeys() {
+    if (!Source() || !Source()->Connected())
+        return std::nullopt;
+    return Source()->BoundHotkeys();
 }
 
 } // namespace tolvex

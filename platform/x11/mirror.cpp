@@ -269,6 +269,7 @@ void Mirror::SyncTop(Top& top, const WindowView& view) {
     if (!top.placed)
         Place(top, view);
     top.visible = view.visible;
+    top.showDue = view.visible;
     if (!view.visible && window->shown())
         window->hide();
 }
@@ -404,11 +405,14 @@ void Mirror::ShowPending() {
             top.held = std::any_of(tops_.begin(), tops_.end(), [&](const auto& other) {
                 return other.second.modal && other.second.visible && other.second.order > top.order;
             });
-        if (top.visible && !top.held && !top.window->visible() && !hidden_.count(entry.first))
+        if (top.window->visible())
+            top.showDue = false;
+        else if (top.visible && top.showDue && !top.held && !hidden_.count(entry.first))
             due.push_back(&top);
     }
     std::sort(due.begin(), due.end(), [](Top* a, Top* b) { return a->order < b->order; });
     for (Top* top : due) {
+        top->showDue = false;
         Show(*top);
         changed_.insert(top->window->Handle());
     }

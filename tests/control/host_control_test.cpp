@@ -142,10 +142,10 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
     StartHost();
     ProgramRun status = Ctl({"status"});
     EXPECT_EQ(status.status, 0) << status.err;
-    EXPECT_EQ(
-        SplitLines(status.out),
-        (std::vector<std::string>{"pid " + std::to_string(host_->Pid()), "display headless",
-                                  "panel 1 of 2", "bar shown", "settings " + Win("Tolvex.ini")}));
+    EXPECT_EQ(SplitLines(status.out),
+              (std::vector<std::string>{
+                  "pid " + std::to_string(host_->Pid()), "display headless", "panel 1 of 2",
+                  "bar shown", "settings " + Win("Tolvex.ini"), "hotkeys headless, 1 watched"}));
 
     struct Refusal {
         std::vector<std::string> words;

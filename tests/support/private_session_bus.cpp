@@ -15,7 +15,30 @@ bool PrivateSessionBus::Available() {
     return !FindOnPath("dbus-daemon").empty();
 }
 
-bool PrivateSessionBus::Start(const std::string& folder, std::string* why) {
+namespace {
+
+// A session bus that takes connections from every user and has no services to start.
+std::string ClosedConfiguration(const std::string& socket) {
+    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>session</type>\n"
+           "  <listen>unix:path=" +
+           socket +
+           "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow user=\"*\"/>\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+}
+
+} // namespace
+
+bool PrivateSessionBus::Start(const std::string& folder, std::string* why, Rules rules) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         *why = "no pipe";
@@ -23,7 +46,12 @@ bool PrivateSessionBus::Start(const std::string& folder, std::string* why) {
     }
     socket_ = folder + "/bus";
     std::string log = folder + "/dbus-daemon.log";
-    pid_ = SpawnProgram({FindOnPath("dbus-daemon"), "--session", "--nofork", "--nopidfile",
+    std::string kind = "--session";
+    if (rules == Rules::Closed) {
+        kind = "--config-file=" + folder + "/bus.conf";
+        WriteFileBytes(folder + "/bus.conf", ClosedConfiguration(socket_));
+    }
+    pid_ = SpawnProgram({FindOnPath("dbus-daemon"), kind, "--nofork", "--nopidfile",
                          "--address=unix:path=" + socket_, "--print-address=3"},
                         log, pipeFds[1]);
     close(pipeFds[1]);

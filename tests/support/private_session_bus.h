@@ -13,8 +13,12 @@ class PrivateSessionBus {
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
     static bool Available(); // dbus-daemon is on PATH
+    // Session: the system's session bus rules, services started when called. Closed:
+    // every user may connect (a compositor that runs as another) and nothing is started,
+    // so that only what the test starts is on the bus.
+    enum class Rules { Session, Closed };
     // Starts the daemon with its socket and log in folder; false with the reason.
-    bool Start(const std::string& folder, std::string* why);
+    bool Start(const std::string& folder, std::string* why, Rules rules = Rules::Session);
     // Ends it at once, as a crash would; the socket file is left behind.
     void Kill();
     void Stop();

@@ -37,9 +37,11 @@ const char HELP_TAIL[] =
     "Examples:\n"
     "  tolvex-ctl press 1 3     start button 3 of panel 1, as a click on it would\n"
     "  tolvex-ctl toggle        show the bar, or hide it when it is shown\n"
-    "  tolvex-ctl status        print pid, display, panel, bar shown or hidden, settings\n"
+    "  tolvex-ctl status        print pid, display, panel, bar shown or hidden, settings,\n"
+    "                           where the hotkeys come from\n"
     "  tolvex-ctl key ctrl+alt+q   the hotkey Ctrl+Alt+Q, as from a desktop's own binding\n"
-    "  tolvex-ctl bindings sway    lines for the sway config that bind every hotkey so\n";
+    "  tolvex-ctl bindings sway    lines for the sway config that bind every hotkey so\n"
+    "  tolvex-ctl bindings portal  the keys the desktop portal gave each hotkey\n";
 
 struct Command {
     std::string socket;
