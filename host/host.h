@@ -39,7 +39,7 @@ struct Options {
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* why);
 // Hands the options that stand for platform settings to the platform.
 void ApplyPlatformSettings(const Options& options);
-// The synopsis that --help prints.
+// What --help prints: the synopsis, what the program is, a line for each option.
 std::string Usage();
 
 // Writes (on) or removes (off) the entry that starts this program at login, in

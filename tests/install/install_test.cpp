@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -127,6 +128,32 @@ ChildResult RunWithoutBuildTree(const std::string& command) {
                            ShellQuoted("mount -t tmpfs none " + ShellQuoted(kBuild) +
                                        " && test ! -e " + ShellQuoted(kBuild + "/bin") +
                                        " && cd / && " + command));
+}
+
+// A --help says what the program is in one line under its synopsis, and gives each option
+// a line of its own that says what it does.
+void ExpectHelpDescribesEachOption(const std::string& program, const std::string& help,
+                                   const std::set<std::string>& options) {
+    std::vector<std::string> lines = SplitLines(help);
+    size_t at = 0;
+    while (at < lines.size() && (lines[at].rfind("usage: ", 0) == 0 ||
+                                 lines[at].rfind("       ", 0) == 0))
+        ++at;
+    ASSERT_LT(at + 1, lines.size()) << program << ": nothing under the synopsis";
+    EXPECT_GT(lines[at].size(), 20u) << program << ": no description under the synopsis";
+    EXPECT_EQ(lines[at + 1], "") << program << ": the description is longer than a line";
+    for (const std::string& option : options) {
+        auto described = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            std::stringstream words(line);
+            std::string first, second;
+            words >> first >> second;
+            bool named = first == option || (first.back() == ',' && second == option);
+            return named && line.find("  ", line.find(option) + option.size()) != std::string::npos;
+        });
+        EXPECT_NE(described, lines.end()) << program << " --help has no line for " << option
+                                           << ":\n"
+                                           << help;
+    }
 }
 
 class InstallTest : public ::testing::Test {
@@ -295,6 +322,20 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
         EXPECT_FALSE(options.empty()) << program << " --help names no option:\n" << help;
         for (const std::string& option : options)
             EXPECT_NE(text.find(option), std::string::npos) << program << ".1 lacks " << option;
+        ExpectHelpDescribesEachOption(program, help, options);
+    }
+}
+
+// Bad usage ends every program with status 2 and one line that names the program.
+TEST_F(InstallTest, BadUsageIsStatusTwoWithOneLine) {
+    for (const std::string& program : Programs()) {
+        ChildResult bad =
+            RunShellCommand(kBuild + "/bin/" + program + " --no-such-option 2>&1 >/dev/null");
+        EXPECT_EQ(bad.status, 2) << program;
+        EXPECT_EQ(SplitLines(bad.output).size(), 1u) << program << ":\n" << bad.output;
+        EXPECT_EQ(bad.output.rfind(program + ": ", 0), 0u) << bad.output;
+        EXPECT_EQ(RunShellCommand(kBuild + "/bin/" + program + " --help >/dev/null").status, 0)
+            << program;
     }
 }
 
