@@ -2,9 +2,9 @@
 
 #include "platform/kernel/profile.h"
 #include "platform/x11/frame_extents.h"
-#include "platform/x11/window_identity.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/widgets.h"
+#include "platform/x11/window_identity.h"
 #include "platform/x11/work_area.h"
 
 #include <FL/Fl.H>
@@ -33,8 +33,8 @@ void BarPlaceKeeper::Place(int w, int h, int& x, int& y) {
         read_ = true;
     }
     std::vector<Monitor> monitors = ListMonitors(fl_display);
-    const Monitor& monitor = saved_ ? MonitorNamed(monitors, saved_->monitor)
-                                    : MonitorOf(monitors, x, y, w, h);
+    const Monitor& monitor =
+        saved_ ? MonitorNamed(monitors, saved_->monitor) : MonitorOf(monitors, x, y, w, h);
     if (saved_) {
         x = monitor.x + saved_->x;
         y = monitor.y + saved_->y;

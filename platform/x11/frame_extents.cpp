@@ -19,9 +19,8 @@ std::optional<FrameExtents> ReadExtents(::Display* display, Window window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<FrameExtents> extents;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0,
-                           4, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data && format == 32 && count == 4) {
         auto* values = reinterpret_cast<long*>(data);
         extents = FrameExtents{int(values[0]), int(values[1]), int(values[2]), int(values[3])};

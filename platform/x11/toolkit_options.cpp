@@ -18,9 +18,8 @@ constexpr struct {
     Fl::Fl_Option option;
     bool on;
 } kDefaults[] = {
-    {Fl::OPTION_ARROW_FOCUS, false}, {Fl::OPTION_VISIBLE_FOCUS, true},
-    {Fl::OPTION_DND_TEXT, true},     {Fl::OPTION_SHOW_TOOLTIPS, true},
-    {Fl::OPTION_FNFC_USES_GTK, true},
+    {Fl::OPTION_ARROW_FOCUS, false},  {Fl::OPTION_VISIBLE_FOCUS, true}, {Fl::OPTION_DND_TEXT, true},
+    {Fl::OPTION_SHOW_TOOLTIPS, true}, {Fl::OPTION_FNFC_USES_GTK, true},
 };
 
 } // namespace

@@ -41,8 +41,8 @@ void JoinGroup(::Display* display, Window window) {
     XSetWMHints(display, window, changed);
     if (hints)
         XFree(hints);
-    XChangeProperty(display, window, XInternAtom(display, "WM_CLIENT_LEADER", False), XA_WINDOW,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&leader), 1);
+    XChangeProperty(display, window, XInternAtom(display, "WM_CLIENT_LEADER", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&leader), 1);
 }
 
 class ServerHeld {

@@ -1,10 +1,10 @@
 // The host driven from outside on the headless display: its script comes from a pipe that
 // stays open while tolvex-ctl, tolvex-ini, a second start and signals act on it.
 #include "tests/support/button_keys.h"
+#include "tests/support/child_process.h"
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
-#include "tests/support/child_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
@@ -411,15 +411,15 @@ TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
 TEST_F(HostControlTest, TheManPagesSocatExampleWorks) {
     if (FindOnPath("socat").empty() || FindOnPath("groff").empty())
         GTEST_SKIP() << "socat or groff is missing; see tools/setup-packages.sh";
-    std::string page = RunShellCommand("groff -man -Tascii -P-cbou " +
-                                       ShellQuoted(std::string(TOLVEX_SOURCE_DIR) +
-                                                   "/man/tolvex-ctl.1") +
-                                       " 2>/dev/null")
-                           .output;
+    std::string page =
+        RunShellCommand("groff -man -Tascii -P-cbou " +
+                        ShellQuoted(std::string(TOLVEX_SOURCE_DIR) + "/man/tolvex-ctl.1") +
+                        " 2>/dev/null")
+            .output;
     std::string typed;
     for (const std::string& line : SplitLines(page))
-        if (size_t at = line.find_first_not_of(' '); at != std::string::npos &&
-                                                     line.compare(at, 2, "$ ") == 0)
+        if (size_t at = line.find_first_not_of(' ');
+            at != std::string::npos && line.compare(at, 2, "$ ") == 0)
             typed += line.substr(at + 2) + "\n";
     ASSERT_NE(typed.find("socat"), std::string::npos) << page;
     fs::create_directories(root_ + "/run/tolvex");

@@ -136,8 +136,8 @@ void ExpectHelpDescribesEachOption(const std::string& program, const std::string
                                    const std::set<std::string>& options) {
     std::vector<std::string> lines = SplitLines(help);
     size_t at = 0;
-    while (at < lines.size() && (lines[at].rfind("usage: ", 0) == 0 ||
-                                 lines[at].rfind("       ", 0) == 0))
+    while (at < lines.size() &&
+           (lines[at].rfind("usage: ", 0) == 0 || lines[at].rfind("       ", 0) == 0))
         ++at;
     ASSERT_LT(at + 1, lines.size()) << program << ": nothing under the synopsis";
     EXPECT_GT(lines[at].size(), 20u) << program << ": no description under the synopsis";
@@ -150,9 +150,9 @@ void ExpectHelpDescribesEachOption(const std::string& program, const std::string
             bool named = first == option || (first.back() == ',' && second == option);
             return named && line.find("  ", line.find(option) + option.size()) != std::string::npos;
         });
-        EXPECT_NE(described, lines.end()) << program << " --help has no line for " << option
-                                           << ":\n"
-                                           << help;
+        EXPECT_NE(described, lines.end())
+            << program << " --help has no line for " << option << ":\n"
+            << help;
     }
 }
 
@@ -208,8 +208,10 @@ class InstallTest : public ::testing::Test {
 
     // Neither an error nor a warning; of the notes, none about hardening.
     void ExpectLintianClean(const fs::path& deb) {
-        ASSERT_FALSE(FindOnPath("lintian").empty()) << "lintian is missing; see tools/setup-packages.sh";
-        ChildResult lint = RunShellCommand("lintian --info --pedantic " + ShellQuoted(deb.string()));
+        ASSERT_FALSE(FindOnPath("lintian").empty())
+            << "lintian is missing; see tools/setup-packages.sh";
+        ChildResult lint =
+            RunShellCommand("lintian --info --pedantic " + ShellQuoted(deb.string()));
         for (const std::string& line : SplitLines(lint.output)) {
             EXPECT_TRUE(line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) << line;
             EXPECT_EQ(line.find("hardening-"), std::string::npos) << line;
@@ -264,11 +266,12 @@ TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
     for (const std::string& file : expected)
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << " is not installed";
     // The compressed pages are the pages.
-    EXPECT_EQ(RunShellCommand("gzip -dc " + ShellQuoted((prefix / "share/man/man5/tolvex.5.gz").string()))
-                  .output,
-              ReadFileBytes(fs::path(TOLVEX_SOURCE_DIR) / "man/tolvex.5"));
+    EXPECT_EQ(
+        RunShellCommand("gzip -dc " + ShellQuoted((prefix / "share/man/man5/tolvex.5.gz").string()))
+            .output,
+        ReadFileBytes(fs::path(TOLVEX_SOURCE_DIR) / "man/tolvex.5"));
 
-        // Nothing refers to the build folder, and every run path is relative to its file.
+    // Nothing refers to the build folder, and every run path is relative to its file.
 #ifndef TOLVEX_SANITIZED
     ChildResult mentions =
         RunShellCommand("grep -rl " + ShellQuoted(kBuild) + " " + ShellQuoted(prefix.string()));
@@ -301,8 +304,8 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
         EXPECT_EQ(icon.output, "48 48");
     }
     ExpectPageRendersCleanly(source / "man/tolvex.5");
-    for (const char* name : {"tolvex-host.1", "tolvex-ctl.1", "tolvex-ini.1",
-                                    "tolvex-inspect.1", "tolvex.5"}) {
+    for (const char* name :
+         {"tolvex-host.1", "tolvex-ctl.1", "tolvex-ini.1", "tolvex-inspect.1", "tolvex.5"}) {
         std::vector<std::string> also = SeeAlso(ReadFileBytes(source / "man" / name));
         EXPECT_FALSE(also.empty()) << name << " has no SEE ALSO";
         std::set<std::string> once(also.begin(), also.end());
@@ -391,12 +394,14 @@ TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
     }
     EXPECT_NE(ReadFileBytes(entry).find("Exec=\"" + work_.string()), std::string::npos)
         << ReadFileBytes(entry);
-    EXPECT_NE(ReadFileBytes(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host" --bar-only)"),
-              std::string::npos)
+    EXPECT_NE(
+        ReadFileBytes(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host" --bar-only)"),
+        std::string::npos)
         << ReadFileBytes(entry);
     // A session skips the entry once the program is gone, without a word on the login.
-    EXPECT_NE(ReadFileBytes(entry).find("\nTryExec=" + (prefix / "bin/tolvex-host").string() + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        ReadFileBytes(entry).find("\nTryExec=" + (prefix / "bin/tolvex-host").string() + "\n"),
+        std::string::npos)
         << ReadFileBytes(entry);
 
     EXPECT_EQ(RunShellCommand(host + " --autostart on").status, 0) << "a second on replaces it";
@@ -423,9 +428,9 @@ TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
         GTEST_SKIP() << "cpack or dpkg-dev is missing; see tools/setup-packages.sh";
     fs::path out = work_ / "package";
     ChildResult configure =
-        RunShellCommand("cmake " + ShellQuoted(kBuild) + " -DTOLVEX_PACKAGE_MAINTAINER=" +
-                        ShellQuoted(kMaintainer) + " && cmake --build " + ShellQuoted(kBuild) +
-                        " --target tolvex-compressed");
+        RunShellCommand("cmake " + ShellQuoted(kBuild) +
+                        " -DTOLVEX_PACKAGE_MAINTAINER=" + ShellQuoted(kMaintainer) +
+                        " && cmake --build " + ShellQuoted(kBuild) + " --target tolvex-compressed");
     ASSERT_EQ(configure.status, 0) << configure.output;
     ChildResult pack = RunShellCommand("cd " + ShellQuoted(kBuild) + " && cpack -G DEB -B " +
                                        ShellQuoted(out.string()));

@@ -282,8 +282,8 @@ TEST_F(ManagedDesktopTest, TheBarIsKeptInsideTheWorkAreaOfAPanel) {
     for (const Case& c : cases) {
         WriteSettings(*c.saved ? std::string(kSection) + "\n" + c.saved : "");
         std::string panelOut = TempPath(std::string("panel-") + c.edge + ".txt");
-        int panel = Spawn({bin_ + "/tolvex-x11-panel", panelOut, c.edge,
-                           std::to_string(thickness), "0", "1280"});
+        int panel = Spawn(
+            {bin_ + "/tolvex-x11-panel", panelOut, c.edge, std::to_string(thickness), "0", "1280"});
         ASSERT_TRUE(WaitUntilTrue([&] { return ReadFileBytes(panelOut).find("ready") == 0; }, 10))
             << TempPath("spawned.log") << ": " << ReadFileBytes(TempPath("spawned.log"));
         StartHost();

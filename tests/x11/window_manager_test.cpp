@@ -96,7 +96,11 @@ TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
     for (const std::string& dialog : {config, capture})
         EXPECT_NE(Property(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos)
             << Property(dialog, "_NET_WM_STATE");
-    EXPECT_TRUE(WaitUntilTrue([&] { return StackedInOrder({bar, config, capture}); }, 5))
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] {
+            return StackedInOrder({bar, config, capture});
+        },
+        5))
         << Run("xprop -root _NET_CLIENT_LIST_STACKING") << "wanted " << Hex(bar) << " < "
         << Hex(config) << " < " << Hex(capture);
     ClickControl(capture, 2);
@@ -109,7 +113,11 @@ TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
     ASSERT_FALSE(line.empty());
     ExpectDialogOf(line, bar);
     ClickControl(bar, 116);
-    EXPECT_TRUE(WaitUntilTrue([&] { return StackedInOrder({bar, line}); }, 5))
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] {
+            return StackedInOrder({bar, line});
+        },
+        5))
         << Run("xprop -root _NET_CLIENT_LIST_STACKING");
 }
 

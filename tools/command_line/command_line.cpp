@@ -202,8 +202,7 @@ std::string OptionList(const Table& table) {
 
 std::string Help(const std::string& program, const Table& table, const char* description,
                  const char* operands) {
-    return Synopsis(program, table, operands) + description + "\n\nOptions:\n" +
-           OptionList(table);
+    return Synopsis(program, table, operands) + description + "\n\nOptions:\n" + OptionList(table);
 }
 
 } // namespace command_line

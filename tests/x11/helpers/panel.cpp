@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     const int thickness = std::atoi(argv[2]), x = std::atoi(argv[3]), width = std::atoi(argv[4]);
     const int screenH = DisplayHeight(display, DefaultScreen(display));
     const int y = top ? 0 : screenH - thickness;
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width,
-                                        thickness, 0, 0, WhitePixel(display, 0));
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, thickness,
+                                        0, 0, WhitePixel(display, 0));
     XStoreName(display, window, "test panel");
     XSizeHints where{};
     where.flags = USPosition | PPosition;
