@@ -84,6 +84,15 @@ std::string Stem(const std::string& name) {
     return name.substr(0, name.find_last_not_of("0123456789") + 1);
 }
 
+// TOLVEX_PACKAGE_MAINTAINER as the build folder's cache holds it.
+std::string CachedMaintainer() {
+    const std::string key = "TOLVEX_PACKAGE_MAINTAINER:STRING=";
+    for (const std::string& line : SplitLines(ReadFileBytes(kBuild + "/CMakeCache.txt")))
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size());
+    return "";
+}
+
 // The folder of the libraries under the prefix: lib/tolvex, or lib/TRIPLET/tolvex on a
 // multiarch system.
 std::string PrivateLibraryFolder(const fs::path& prefix) {
@@ -427,6 +436,14 @@ TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
         FindOnPath("dpkg-shlibdeps").empty())
         GTEST_SKIP() << "cpack or dpkg-dev is missing; see tools/setup-packages.sh";
     fs::path out = work_ / "package";
+    // The build's own maintainer is given back when the test ends.
+    struct MaintainerRestored {
+        std::string value = CachedMaintainer();
+        ~MaintainerRestored() {
+            RunShellCommand("cmake " + ShellQuoted(kBuild) +
+                            " -DTOLVEX_PACKAGE_MAINTAINER=" + ShellQuoted(value) + " >/dev/null");
+        }
+    } restored;
     ChildResult configure =
         RunShellCommand("cmake " + ShellQuoted(kBuild) +
                         " -DTOLVEX_PACKAGE_MAINTAINER=" + ShellQuoted(kMaintainer) +

@@ -98,8 +98,9 @@ class WaylandHotkeys : public ::testing::Test {
     }
 
     // The host ends as Exit does: its window is closed through the compositor.
-    int CloseHost() {
-        sway_.Message({"[title=\"^Tolvex Host$\"]", "kill"});
+    // Ends the host as a logout does; closing its window would ask first.
+    int EndHost() {
+        kill(host_->Pid(), SIGTERM);
         return WaitForHost();
     }
 
@@ -138,7 +139,7 @@ TEST_F(WaylandHotkeys, WithFootFocusedHotkeysLaunchOnceAndTheKeysReturnWhenTheHo
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);
     EXPECT_EQ(Occurrences(HostLog(), "compositor: event"), 2) << HostLog();
 
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
     EXPECT_NE(HostLog().find("compositor: unbound 2"), std::string::npos) << HostLog();
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     EXPECT_TRUE(FootGot(kF9)) << "F9 did not reach foot after the host ended";
@@ -164,7 +165,7 @@ TEST_F(WaylandHotkeys, ACombinationTheUserBoundIsNamedOnceAndLeftToTheUser) {
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }))
         << "F9 started nothing";
     EXPECT_EQ(CountLines(Output("f10.txt")), 0);
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
 }
 
 // While the configuration dialog is open the library's hook is off, and the capture
@@ -280,7 +281,7 @@ TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }));
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);
     EXPECT_EQ(ReadFileBytes(keylog).find("press F9"), std::string::npos) << ReadFileBytes(keylog);
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
 }
 
 } // namespace
