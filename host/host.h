@@ -26,6 +26,7 @@ enum {
 struct Options {
     std::optional<std::string> script; // a file, or "-" for standard input
     bool fileList = true;
+    bool barOnly = false; // the bar stands alone: no file list, the host's window never shown
     std::optional<std::string> directory; // DOS form
     std::string display;                  // empty: the platform chooses
     std::optional<std::string> socket;    // the control socket, instead of the usual one
@@ -39,7 +40,7 @@ struct Options {
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* why);
 // Hands the options that stand for platform settings to the platform.
 void ApplyPlatformSettings(const Options& options);
-// The synopsis that --help prints.
+// What --help prints: the synopsis, what the program is, a line for each option.
 std::string Usage();
 
 // Writes (on) or removes (off) the entry that starts this program at login, in

@@ -133,13 +133,21 @@ std::unique_ptr<tolvex::InputSource> OpenInput(const Options& options) {
     return script;
 }
 
+// Closing the window ends much more than the window: it asks first. Exit does not ask.
+void AskToFinish(HWND window) {
+    if (MessageBox(window, "Closing this window ends the bar and every hotkey. End Tolvex?",
+                   "End Tolvex", MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        Finish();
+    }
+}
+
 } // namespace
 
 BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: return TRUE;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
-    case WM_CLOSE: Finish();
+    case WM_CLOSE: AskToFinish(window); return TRUE;
     case HOST_KEY_MESSAGE:
         tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
         return TRUE;
@@ -203,6 +211,9 @@ int Run(const std::vector<std::string>& arguments) {
     TellSaveFailures();
     // Before the library's notices, which would call an unreadable file missing.
     tolvex::ReportUnreadableProfile(SETTINGS_FILE);
+    if (options->barOnly) {
+        tolvex::CurrentDisplay()->KeepHidden(g_host.window);
+    }
     SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());
     FillFileList(g_host.window);
     LoadTolvex();
