@@ -153,7 +153,7 @@ TEST_F(OddFileTest, ASettingsFileThatCannotBeReadIsNamedNotCalledMissingAndKept)
     WriteFileBytes(folder + "/Tolvex.ini", settings_);
     chmod((folder + "/Tolvex.ini").c_str(), 0);
     for (const std::string& path : {folder, folder + "/Tolvex.ini"})
-        chown(path.c_str(), user.uid, user.gid);
+        EXPECT_EQ(chown(path.c_str(), user.uid, user.gid), 0);
     std::string bin = root_ + "/bin";
     CopyBuildForOtherUsers(bin);
     std::string script = root_ + "/first.tsc";

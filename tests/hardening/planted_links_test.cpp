@@ -35,7 +35,7 @@ class PlantedLinkTest : public HardeningTest {
     const OtherUser& Victim() const { return users_->first; }
     const OtherUser& Other() const { return users_->second; }
     void Own(const OtherUser& user, const std::string& path) const {
-        lchown(path.c_str(), user.uid, user.gid);
+        EXPECT_EQ(lchown(path.c_str(), user.uid, user.gid), 0);
     }
     // A folder that both users may write, as /tmp is: sticky, so that each keeps their own.
     std::string SharedFolder(mode_t mode = 01777, const OtherUser* owner = nullptr) {

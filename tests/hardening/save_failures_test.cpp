@@ -40,8 +40,8 @@ class SaveFailureTest : public HardeningTest {
         fs::create_directories(folder);
         WriteSettingsAndTableIn(folder);
         for (const auto& entry : fs::recursive_directory_iterator(folder))
-            lchown(entry.path().c_str(), user.uid, user.gid);
-        chown(folder.c_str(), user.uid, user.gid);
+            EXPECT_EQ(lchown(entry.path().c_str(), user.uid, user.gid), 0);
+        EXPECT_EQ(chown(folder.c_str(), user.uid, user.gid), 0);
         return folder;
     }
     void WriteSettingsAndTableIn(const std::string& folder) {
@@ -56,7 +56,7 @@ class SaveFailureTest : public HardeningTest {
         CopyBuildForOtherUsers(bin_);
         std::string run = root_ + "/run";
         fs::create_directories(run);
-        chown(run.c_str(), user.uid, user.gid);
+        EXPECT_EQ(chown(run.c_str(), user.uid, user.gid), 0);
         chmod(run.c_str(), 0700);
         socket_ = run + "/control";
         return std::make_unique<HostProcess>(

@@ -29,11 +29,11 @@ TEST_F(PlainFile, EachRuleFollowsTheLinksItAllows) {
         GTEST_SKIP() << "needs root, to give a file and a link to another user";
     WriteFileBytes(root / "own", "own");
     WriteFileBytes(root / "theirs", "theirs");
-    lchown((root / "theirs").c_str(), 65534, 65534);
+    EXPECT_EQ(lchown((root / "theirs").c_str(), 65534, 65534), 0);
     fs::create_symlink(root / "own", root / "own-link");
     fs::create_symlink(root / "theirs", root / "link-to-theirs");
     fs::create_symlink(root / "own", root / "their-link");
-    lchown((root / "their-link").c_str(), 65534, 65534);
+    EXPECT_EQ(lchown((root / "their-link").c_str(), 65534, 65534), 0);
     struct Row {
         const char* link;
         bool follow, ownOnly;
