@@ -20,11 +20,13 @@ enum {
     HOST_KEY_MESSAGE = 1100,        // wParam key, lParam modifiers: a combination through the hook
     HOST_PRESS_MESSAGE = 1101,      // wParam panel, lParam button: a press from outside
     HOST_PRESS_DONE_MESSAGE = 1102, // the press posted before it has run: its reply goes
+    HOST_SAVE_FAILED_MESSAGE = 1103, // a run of failed saves began: tell the desktop
 };
 
 struct Options {
     std::optional<std::string> script; // a file, or "-" for standard input
     bool fileList = true;
+    bool barOnly = false; // the bar stands alone: no file list, the host's window never shown
     std::optional<std::string> directory; // DOS form
     std::string display;                  // empty: the platform chooses
     std::optional<std::string> socket;    // the control socket, instead of the usual one
@@ -38,7 +40,7 @@ struct Options {
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* why);
 // Hands the options that stand for platform settings to the platform.
 void ApplyPlatformSettings(const Options& options);
-// The synopsis that --help prints.
+// What --help prints: the synopsis, what the program is, a line for each option.
 std::string Usage();
 
 // Writes (on) or removes (off) the entry that starts this program at login, in
@@ -89,5 +91,9 @@ void PressEnded();
 
 // SIGHUP reads the settings again; SIGTERM and SIGINT end the host as Exit does.
 void WatchSignals();
+
+// A run of failed saves is told on the desktop as well as on standard error.
+void TellSaveFailures();
+void TellSaveFailureOnTheDesktop(); // for HOST_SAVE_FAILED_MESSAGE
 
 } // namespace host

@@ -36,6 +36,7 @@ struct Client {
 struct Server {
     int listening = -1;
     int lock = -1;
+    std::string lockPath;
     std::string path;
     ino_t inode = 0;
     RequestHandler handler = nullptr;
@@ -221,22 +222,37 @@ void RemoveSocket() {
     server.path.clear();
 }
 
+bool SameFile(int descriptor, const std::string& path) {
+    struct stat open {}, named {};
+    return fstat(descriptor, &open) == 0 && lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// A host that ends removes its lock file while it holds the lock, so a lock taken on a file
+// that is no longer the one at the path is worth nothing: it is taken again on the new one.
 Instance TakeLock(const std::string& path, std::string* error) {
     std::string lockPath = path + ".lock";
-    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock < 0) {
-        *error = "cannot open " + lockPath + ": " + std::strerror(errno);
-        return Instance::Failed;
-    }
-    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    for (;;) {
+        int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lock < 0) {
+            *error = "cannot open " + lockPath + ": " + std::strerror(errno);
+            return Instance::Failed;
+        }
+        if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            int why = errno;
+            close(lock);
+            if (why == EWOULDBLOCK)
+                return Instance::Busy;
+            *error = "cannot lock " + lockPath + ": " + std::strerror(why);
+            return Instance::Failed;
+        }
+        if (SameFile(lock, lockPath)) {
+            TheServer().lock = lock;
+            TheServer().lockPath = lockPath;
+            return Instance::Taken;
+        }
         close(lock);
-        if (errno == EWOULDBLOCK)
-            return Instance::Busy;
-        *error = "cannot lock " + lockPath + ": " + std::strerror(errno);
-        return Instance::Failed;
     }
-    TheServer().lock = lock;
-    return Instance::Taken;
 }
 
 // Holding the lock, any socket found at the path is one that its host left behind.
@@ -318,8 +334,10 @@ void StopServing() {
         server.listening = -1;
     }
     RemoveSocket();
-    if (server.lock >= 0)
+    if (server.lock >= 0) {
+        unlink(server.lockPath.c_str()); // still held: no other host can have taken it
         close(server.lock);
+    }
     server.lock = -1;
 }
 

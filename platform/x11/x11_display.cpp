@@ -6,13 +6,16 @@
 #include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
+#include "platform/x11/coverage.h"
 #include "platform/x11/descriptor_watch.h"
 #include "platform/x11/drop_target.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
+#include "platform/x11/monitor_changes.h"
 #include "platform/x11/scaling.h"
 #include "platform/x11/startup_notification.h"
+#include "platform/x11/toolkit_options.h"
 #include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
@@ -89,6 +92,7 @@ class X11Display : public tolvex::Display {
             Warn("cannot open the X display %s", name ? name : "(unset)");
             return false;
         }
+        UseDefaultToolkitOptions();
         fl_open_display(display);
         XSetIOErrorHandler(OnDisplayLost);
         NameWindowClass();
@@ -96,6 +100,10 @@ class X11Display : public tolvex::Display {
         Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
         if (!keys_.Start(display))
             return false;
+        coverage_.changed = [this] { UpdateGrab(); };
+        coverage_.Start();
+        monitors_.changed = [this] { mirror_.MonitorsChanged(); };
+        monitors_.Start(display);
         drops_.Start(display);
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
@@ -107,16 +115,17 @@ class X11Display : public tolvex::Display {
 
     void WindowCreated(HWND window) override {
         mirror_.Created(window);
-        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+        UpdateGrab();
     }
     void WindowChanged(HWND window) override {
         mirror_.Changed(window);
-        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+        UpdateGrab();
     }
     void WindowDestroyed(HWND window) override {
         mirror_.Destroyed(window);
-        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+        UpdateGrab();
     }
+    void KeepHidden(HWND window) override { mirror_.KeepHidden(window); }
     void Beep(UINT) override {
         XBell(fl_display, 0);
         XFlush(fl_display);
@@ -143,11 +152,19 @@ class X11Display : public tolvex::Display {
     }
 
   private:
+    // The capture dialog takes every key of the display only while it is shown and nothing
+    // covers it: a window raised over it, or the dialog minimised, gets the keyboard back.
+    void UpdateGrab() {
+        Window capture = mirror_.ShownWindowOf("PROGHOT");
+        keys_.SetGrab(capture != None && coverage_.Uncovered(capture));
+    }
+
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
         ApplyDesktopSettings();
         mirror_.RefreshExtras();
         mirror_.ShowPending();
+        UpdateGrab();
         mirror_.PublishChanged();
         if (checkLayout_)
             ReportClippedTexts();
@@ -197,6 +214,8 @@ class X11Display : public tolvex::Display {
     bool scriptEnded_ = false;
     Mirror mirror_;
     KeySource keys_;
+    Coverage coverage_;
+    MonitorChanges monitors_;
     DropTarget drops_;
     DescriptorWatch watch_;
     StartupNotification startupNotification_;

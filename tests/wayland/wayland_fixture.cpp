@@ -7,6 +7,7 @@
 #include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
 
+#include <csignal>
 #include <algorithm>
 #include <filesystem>
 
@@ -93,8 +94,8 @@ void WaylandHotkeys::StartHost(const std::vector<std::string>& extra) {
     })) << "the host's windows did not come up";
 }
 
-int WaylandHotkeys::CloseHost() {
-    sway_.Message({"[title=\"^Tolvex Host$\"]", "kill"});
+int WaylandHotkeys::EndHost() {
+    kill(host_->Pid(), SIGTERM);
     return WaitForHost();
 }
 

@@ -35,8 +35,8 @@ class WaylandHotkeys : public ::testing::Test {
     // Control() unless extra names another, taking its hotkeys from sway; ready once it
     // has bound them.
     void StartHost(const std::vector<std::string>& extra = {});
-    // The host ends as Exit does: its window is closed through the compositor.
-    int CloseHost();
+    // The host ends as a logout does (SIGTERM): closing its window would ask first.
+    int EndHost();
     int WaitForHost() { return host_->Wait(10).value_or(-1); }
 
     // Every binding event of the session from now on, for telling whether a key was taken.

@@ -40,7 +40,7 @@ TEST_F(WaylandHotkeys, HotkeysLaunchOnReleaseWithMoreModifiersHeldAndThePressRea
         << "Ctrl+Alt+Shift+Q did not fire Ctrl+Alt+Q";
     EXPECT_EQ(CountLines(Output("f9.txt")), 3);
 
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
     EXPECT_NE(HostLog().find("compositor: unbound"), std::string::npos) << HostLog();
     const int events = BindingEventsOf(kF9Key);
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
@@ -71,7 +71,7 @@ TEST_F(WaylandHotkeys, AHeldKeyLaunchesOnceAndTheSwayLinesFireOnceToo) {
     ASSERT_EQ(lines.status, 0);
     EXPECT_NE(lines.out.find("bindsym --release F9 exec tolvex-ctl key f9"), std::string::npos)
         << lines.out;
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
 }
 
 TEST_F(WaylandHotkeys, AReloadIsNoticedAndEveryBindingIsMadeAgainWithOneLine) {
@@ -91,7 +91,7 @@ TEST_F(WaylandHotkeys, AReloadIsNoticedAndEveryBindingIsMadeAgainWithOneLine) {
     Keys("release 64 37");
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }))
         << "Ctrl+Alt+Q started nothing after the reload";
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
     EXPECT_EQ(Occurrences(HostLog(), "compositor read its configuration again"), 1);
 }
 
@@ -168,7 +168,7 @@ TEST_F(WaylandHotkeys, AfterSigkillTheNextHostRemovesTheBindingsItsTableNoLonger
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f8.txt")) == 1; }));
     EXPECT_EQ(BindingEventsOf(kF9Key), 1) << "F9 was still taken by the killed host's binding";
     EXPECT_TRUE(FootGot(kF9, 2));
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
 }
 
 // One host per compositor: a second one, on another display or a script run, binds and
@@ -207,7 +207,7 @@ TEST_F(WaylandHotkeys, ASecondHostLeavesTheFirstHostsBindingsAlone) {
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }))
         << "the first host's F9 stopped working";
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
 }
 
 // sway takes its XWayland along: the host says so and ends as with a lost X display.
@@ -261,7 +261,7 @@ TEST_F(WaylandHotkeys, ACombinationTheUserBoundIsNamedOnceAndLeftToTheUser) {
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }))
         << "F9 started nothing";
     EXPECT_EQ(CountLines(Output("f10.txt")), 0);
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
 }
 
 // While the configuration dialog is open the library's hook is off, and the capture
@@ -365,7 +365,7 @@ TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     EXPECT_TRUE(WaitUntilTrue(
         [&] { return ReadFileBytes(keylog).find("press F9") != std::string::npos; }))
         << ReadFileBytes(keylog);
-    EXPECT_EQ(CloseHost(), 0);
+    EXPECT_EQ(EndHost(), 0);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q.txt")), 1);
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);
 }

@@ -18,9 +18,7 @@ constexpr int kBadUse = 2;
 const char OPERANDS[] = "COMMAND [ARGUMENT...]";
 
 const char ABOUT[] =
-    "Drive the running Tolvex bar of this display from outside: press its buttons, switch\n"
-    "its panels, show or hide it, make it read its settings again, send it a hotkey, or\n"
-    "end it.\n"
+    "Drive the running Tolvex bar of this display: its buttons, panels and hotkeys.\n"
     "\n"
     "Commands:\n";
 

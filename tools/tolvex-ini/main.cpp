@@ -1,8 +1,10 @@
 // tolvex-ini: reads and changes a Tolvex settings file through the platform's own profile
 // code, so that a change made while the bar runs is safe and seen at its next input.
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
+#include "platform/kernel/settings_folder.h"
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
 #include "tools/command_line/command_line.h"
@@ -20,9 +22,16 @@
 namespace {
 
 constexpr int kBadUse = 2;
-constexpr const char* kCommands = "get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
-                                  " | sections | keys SECTION | app PANEL BUTTON ID|FILE.desktop"
-                                  " | bindings DESKTOP";
+constexpr const char* kOperands = "COMMAND [ARGUMENT...]";
+constexpr const char* kAbout = "Read and change a Tolvex settings file, safely while the bar runs.";
+// Each command and what it does, for the help.
+constexpr const char* kCommands =
+    "  get SECTION KEY [DEFAULT [SIZE]]  print a value, or DEFAULT where none is\n"
+    "  set SECTION KEY VALUE             write a value; a running bar takes it\n"
+    "  sections                          print the names of the sections\n"
+    "  keys SECTION                      print the keys of a section\n"
+    "  app PANEL BUTTON ID|FILE.desktop  program a button from an application\n"
+    "  bindings DESKTOP                  print the lines that bind the hotkeys there\n";
 
 [[noreturn]] void Fail(const std::string& message) {
     tolvex::Warn("%s", message.c_str());
@@ -51,10 +60,12 @@ command_line::Table OptionTable(Request& r) {
     return {
         {.name = "--file",
          .value = "PATH",
+         .help = "the settings file (default: " SETTINGS_FILE " of the Windows folder)",
          .take = [&r](const std::string& v) { r.file = ProfileName(v); }},
         {.name = "--help",
          .alias = "-h",
          .shown = command_line::Shown::Hidden,
+         .help = "print this help and exit",
          .take =
              [](const std::string&) {
                  std::fputs(Usage().c_str(), stdout);
@@ -65,14 +76,14 @@ command_line::Table OptionTable(Request& r) {
 
 std::string Usage() {
     Request unused;
-    return command_line::Synopsis("tolvex-ini", OptionTable(unused), kCommands);
+    const command_line::Table table = OptionTable(unused);
+    return command_line::Synopsis("tolvex-ini", table, kOperands) + kAbout + "\n\nCommands:\n" +
+           kCommands + "\nOptions:\n" + command_line::OptionList(table);
 }
 
-// The usage in one line, after an error.
+// After an error: where the usage is.
 std::string UsageLine() {
-    std::string usage = Usage();
-    usage.pop_back();
-    return usage;
+    return "see tolvex-ini --help";
 }
 
 Request Parse(int argc, char** argv) {
@@ -148,11 +159,19 @@ int List(const std::vector<std::string>& names) {
     return 0;
 }
 
+// A folder that others may change is refused before anything is read from it.
+void MustTrustTheFolder(const Request& r) {
+    std::string why;
+    if (!tolvex::SettingsFolderIsSafe(tolvex::FolderOf(tolvex::ProfileHostPath(r.file)), &why))
+        Fail(why);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     tolvex::SetProgramName("tolvex-ini");
     Request r = Parse(argc, argv);
+    MustTrustTheFolder(r);
     if (r.command == "get")
         return Get(r);
     if (r.command == "set")

@@ -2,7 +2,9 @@
 // hotkey table file and names the hotkeys that can never fire. It never writes.
 // Exit status: 0 the files agree, 1 they differ, 2 unreadable input or bad usage.
 #include "inspect.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/settings_folder.h"
 #include "platform/kernel/windows_directory.h"
 #include "tools/command_line/command_line.h"
 
@@ -22,11 +24,15 @@ struct Options {
     std::string ini;
     std::string table;
     bool wide = false; // program paths in full instead of cut to the column
+    bool help = false;
 };
 
-const char WITHOUT_FILES[] = "  without files: " SETTINGS_FILE " and " TABLE_FILE
-                              " of the Windows directory (TOLVEX_WINDIR, else\n"
-                              "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
+const char ABOUT[] = "Explain a Tolvex settings file: its panels, its hotkeys against the table file.";
+const char WITHOUT_FILES[] = "\nWithout files: " SETTINGS_FILE " and " TABLE_FILE
+                             " of the Windows directory\n"
+                             "(TOLVEX_WINDIR, else $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex).\n"
+                             "Exit status: 0 the files agree, 1 they differ, 2 unreadable input or "
+                             "bad usage.\n";
 
 void InWindowsDirectory(const std::string& windir, Options& options) {
     options.ini = windir + "/" SETTINGS_FILE;
@@ -36,36 +42,49 @@ void InWindowsDirectory(const std::string& windir, Options& options) {
 command_line::Table OptionTable(Options& o) {
     using command_line::Shown;
     return {
-        {.name = "--wide", .take = [&o](const std::string&) { o.wide = true; }},
+        {.name = "--wide",
+         .help = "program paths in full, not cut to their column",
+         .take = [&o](const std::string&) { o.wide = true; }},
         {.name = "--windir",
          .value = "DIR",
+         .help = "the two files of that Windows directory",
          .take = [&o](const std::string& v) { InWindowsDirectory(v, o); }},
         {.name = "--ini",
          .value = "FILE",
          .shown = Shown::Alternative,
+         .help = "the settings file (with --table)",
          .take = [&o](const std::string& v) { o.ini = v; }},
         {.name = "--table",
          .value = "FILE",
          .shown = Shown::Joined,
+         .help = "the hotkey table file (with --ini)",
          .take = [&o](const std::string& v) { o.table = v; }},
+        {.name = "--help",
+         .alias = "-h",
+         .shown = Shown::Hidden,
+         .help = "print this help and exit",
+         .take = [&o](const std::string&) { o.help = true; }},
     };
 }
 
 std::string Usage() {
     Options unused;
-    return command_line::Synopsis("tolvex-inspect", OptionTable(unused)) + WITHOUT_FILES;
+    return command_line::Help("tolvex-inspect", OptionTable(unused), ABOUT) + WITHOUT_FILES;
 }
 
-// False on bad usage, which is answered with the usage alone, as --help is.
-bool ParseOptions(int argc, char** argv, Options& options) {
-    std::string why;
+// False on bad usage, with the reason in why.
+bool ParseOptions(int argc, char** argv, Options& options, std::string* why) {
     if (!command_line::Parse(OptionTable(options), std::vector<std::string>(argv + 1, argv + argc),
-                             &why))
+                             why))
         return false;
+    if (options.help)
+        return true;
     if (options.ini.empty() && options.table.empty())
         InWindowsDirectory(tolvex::ConfiguredWindowsDirectory(), options);
-    if (options.ini.empty() || options.table.empty())
-        return false; // --ini without --table, or --table without --ini
+    if (options.ini.empty() || options.table.empty()) {
+        *why = "--ini and --table go together";
+        return false;
+    }
     // A bare name would send the profile calls to the Windows directory, not here.
     options.ini = std::filesystem::absolute(options.ini).string();
     options.table = std::filesystem::absolute(options.table).string();
@@ -196,11 +215,22 @@ void PrintDeadHotkeys(const Settings& s, const TableFile& t) {
 int main(int argc, char** argv) {
     tolvex::SetProgramName("tolvex-inspect");
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        std::fputs(Usage().c_str(), stderr);
+    std::string why;
+    if (!ParseOptions(argc, argv, options, &why)) {
+        tolvex::Warn("%s (see tolvex-inspect --help)", why.c_str());
         return UNREADABLE;
     }
+    if (options.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return AGREE;
+    }
     std::string error;
+    for (const std::string* file : {&options.ini, &options.table}) {
+        if (!tolvex::SettingsFolderIsSafe(tolvex::FolderOf(*file), &error)) {
+            tolvex::Warn("%s", error.c_str());
+            return UNREADABLE;
+        }
+    }
     auto settings = ReadSettings(options.ini, &error);
     auto table = settings ? ReadTableFile(options.table, &error) : std::nullopt;
     if (!settings || !table) {
