@@ -327,7 +327,7 @@ TEST_F(ConcurrentWritersTest, TableWritersKilledAtRandomMomentsLeaveAWholeTable)
                                                        {"TOLVEX_TABLE_WRITES", "0"}});
         ASSERT_GT(writer, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (20000 + 500 * round)));
-        kill(writer, SIGKILL);
+        ASSERT_TRUE(SignalOwnChild(writer, SIGKILL));
         waitpid(writer, nullptr, 0);
         int whole = WholeTableOf(ReadFileBytes(Win("tl.tl")));
         ASSERT_GE(whole, 0) << "round " << round << ": a table cut short or mixed";

@@ -169,12 +169,10 @@ TEST_F(X11ControlTest, AFailedSaveWithoutANotificationServerIsToldInAMessageBox)
     ClickControl(box, 1);
     EXPECT_TRUE(WaitForNoWindow("^Tolvex cannot save its settings$"));
     std::string bar = WaitForWindow("^Tolvex$");
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] {
-            return Run("xprop -id " + bar + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
-                   std::string::npos;
-        },
-        5));
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return Run("xprop -id " + bar + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+               std::string::npos;
+    }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the bar's place kept across restarts and monitors, and sizes that follow the DPI.
 #include "x_session.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
 #include <csignal>
@@ -300,7 +301,7 @@ TEST_F(ManagedDesktopTest, TheBarIsKeptInsideTheWorkAreaOfAPanel) {
         if (*c.saved) {
             EXPECT_NE(ReadSettings().find(c.saved), std::string::npos) << ReadSettings();
         }
-        kill(panel, SIGTERM);
+        StopProgram(panel);
     }
 }
 

@@ -136,7 +136,7 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
     std::string capture = WaitForWindow("Program Hot Keys");
     ASSERT_FALSE(capture.empty());
     EXPECT_TRUE(WaitForText(capture, 205, "Ctl F9"));
-    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }));
     std::string before = ReadFileBytes(keylog_);
 
     Run("xdotool keydown alt keydown shift key b keyup shift keyup alt");
@@ -413,18 +413,16 @@ TEST_F(X11Test, TheLayoutCheckReportsATextLongerThanItsControl) {
     std::string files = WaitForWindow("^Source Files$");
     ASSERT_FALSE(files.empty());
     int row = -1;
-    ASSERT_TRUE(WaitUntilTrue(
-        [&] {
-            std::optional<ShownWindow> shown = Shown(files);
-            if (!shown)
-                return false;
-            const auto& items = shown->controls[101].items;
-            for (size_t n = 0; n < items.size(); ++n)
-                if (items[n].first == "[" + name + "]")
-                    row = int(n);
-            return row >= 0;
-        },
-        5));
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        std::optional<ShownWindow> shown = Shown(files);
+        if (!shown)
+            return false;
+        const auto& items = shown->controls[101].items;
+        for (size_t n = 0; n < items.size(); ++n)
+            if (items[n].first == "[" + name + "]")
+                row = int(n);
+        return row >= 0;
+    }));
     EXPECT_EQ(HostErrors().find("clipped"), std::string::npos) << HostErrors();
     ClickListRow(files, 101, row);
     ASSERT_TRUE(WaitForText(files, 104, "c:\\" + name));
