@@ -3,9 +3,9 @@
 #include "tests/support/button_keys.h"
 #include "tests/support/child_process.h"
 #include "tests/support/control_client.h"
-#include "tests/support/copy_for_another_user.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/other_users.h"
 #include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/shell_command.h"
@@ -460,7 +460,7 @@ TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
         << host_->Errors();
 
     std::string copies = root_ + "/copies";
-    CopyForAnotherUser({"tolvex-ctl"}, copies);
+    CopyBuildForOtherUsers(copies);
     ProgramRun run =
         RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                     copies + "/tolvex-ctl", "--socket", socket_, "press", "1", "1"},

@@ -1,7 +1,7 @@
 #include "tests/hardening/hardening_support.h"
 
 #include "platform/user/reset.h"
-#include "tests/support/copy_for_another_user.h"
+#include "tests/support/other_users.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,7 +44,7 @@ std::string HardeningTest::HostFor(ChildOptions& options) {
         return BinPath("tolvex-host");
     }
     std::string bin = root_ + "/bin";
-    CopyForAnotherUser({"tolvex-host"}, bin);
+    CopyBuildForOtherUsers(bin);
     options.env["LD_LIBRARY_PATH"] = bin;
     return bin + "/tolvex-host";
 }
