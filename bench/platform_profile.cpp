@@ -1,5 +1,6 @@
 // Profile reads and writes on a 99-panel settings file, against one parse by libinih and
 // one atomic rewrite of the same file.
+#include "bench/bench_settings.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
@@ -48,28 +49,17 @@ std::string PanelValue(const SettingsKey* key, int panel, int button) {
     return std::to_string(button % 8);
 }
 
-std::string PanelSection(int panel) {
-    char section[16];
-    wsprintf(section, PANEL_SECTION_FORMAT, panel);
-    return section;
-}
-
-std::string ButtonKey(const SettingsKey& key, int button) {
-    char name[16];
-    wsprintf(name, key.name, button);
-    return name;
-}
-
 // 99 panels of 85 keys each: about 8,600 lines and 118 kB.
 std::string GeneratedSettings() {
     std::ostringstream out;
     out << "[" << SYSTEM_SECTION << "]\n" << PANEL_COUNT_KEY.name << "=" << kPanels << "\n\n";
     for (int panel = 1; panel <= kPanels; ++panel) {
-        out << "[" << PanelSection(panel) << "]\n"
+        out << "[" << bench::PanelSection(panel) << "]\n"
             << PANEL_NAME_KEY.name << "=Panel number " << panel << "\n";
         for (const SettingsKey* key : BUTTON_KEYS)
             for (int button = 1; button <= kButtons; ++button)
-                out << ButtonKey(*key, button) << "=" << PanelValue(key, panel, button) << "\n";
+                out << bench::ButtonKey(*key, button) << "=" << PanelValue(key, panel, button)
+                    << "\n";
         out << "\n";
     }
     return out.str();
@@ -81,7 +71,8 @@ struct Fixture {
     std::string bytes = GeneratedSettings();
     std::vector<std::string> sections, hotkeyKeys;
     // The key that the flush benchmarks change: panel 50's first program.
-    std::string changedSection = PanelSection(50), changedKey = ButtonKey(PROGRAM_KEY, 1);
+    std::string changedSection = bench::PanelSection(50),
+                changedKey = bench::ButtonKey(PROGRAM_KEY, 1);
     Fixture() {
         // TMPDIR=/dev/shm takes the disk out of the figures and leaves the code's own cost.
         std::string pattern = (fs::temp_directory_path() / "tolvex-bench-XXXXXX").string();
@@ -89,10 +80,10 @@ struct Fixture {
         file = dir / SETTINGS_FILE;
         setenv("TOLVEX_WINDIR", dir.c_str(), 1);
         for (int panel = 1; panel <= kPanels; ++panel)
-            sections.push_back(PanelSection(panel));
+            sections.push_back(bench::PanelSection(panel));
         for (const SettingsKey* key : HOTKEY_KEYS)
             for (int button = 1; button <= kButtons; ++button)
-                hotkeyKeys.push_back(ButtonKey(*key, button));
+                hotkeyKeys.push_back(bench::ButtonKey(*key, button));
         Restore();
     }
     ~Fixture() {
