@@ -1,0 +1,147 @@
+// A headless tolvex-host of a benchmark's own: its settings in a fresh Windows directory,
+// its script on a pipe (clicks), its control socket, and the stamps that tolvex-stamp
+// writes through a FIFO this side holds open, so that waiting for one takes no processor
+// time from the host.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+inline const std::string BIN = TOLVEX_BIN_DIR;
+
+inline double Now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// A program with its output thrown away, its input from `input` when given.
+inline pid_t Spawn(std::vector<std::string> argv, int input = -1) {
+    std::vector<char*> args;
+    for (std::string& word : argv)
+        args.push_back(word.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Button 1 of panel 1 runs tolvex-stamp; `buttons` are the keys of the buttons after it,
+// "button2=...\ncmd2=...\n" and so on.
+class HeadlessHost {
+  public:
+    explicit HeadlessHost(const std::string& buttons = "") {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tolvex-bench-host-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        root_ = pattern;
+        std::string stamps = root_ + "/stamps";
+        socket_ = root_ + "/control";
+        if (mkfifo(stamps.c_str(), 0600) != 0 || (stamps_ = open(stamps.c_str(), O_RDWR)) < 0)
+            std::abort();
+        std::ofstream(root_ + "/Tolvex.ini")
+            << "[butsys]\nusenum=2\n[user1]\npanel=Bench\nbutton1=Stamp\ncmd1=" << BIN
+            << "/tolvex-stamp\narg1=" << stamps << "\nsarg1=3\n"
+            << buttons << "[user2]\npanel=Two\n";
+        std::string table(7202, '\0');
+        table[0] = 2;
+        std::ofstream(root_ + "/tl.tl", std::ios::binary) << table;
+        setenv("TOLVEX_WINDIR", root_.c_str(), 1);
+        setenv("TOLVEX_DISPLAY", "headless", 1);
+        setenv("TOLVEX_SOCKET", socket_.c_str(), 1);
+        unsetenv("TOLVEX_EXEC_LOG");
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            std::abort();
+        pid_ = Spawn({BIN + "/tolvex-host", "--script", "-"}, ends[0]);
+        close(ends[0]);
+        script_ = ends[1];
+        for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i)
+            usleep(10 * 1000);
+    }
+    ~HeadlessHost() {
+        close(script_);
+        close(stamps_);
+        waitpid(pid_, nullptr, 0);
+        std::filesystem::remove_all(root_);
+    }
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    bool Ready() const { return pid_ > 0 && std::filesystem::exists(socket_); }
+    pid_t Pid() const { return pid_; }
+
+    // A click on button 1 to 12 of the panel shown.
+    void Click(int button = 1) const {
+        std::string line = "click PANBAR " + std::to_string(1539 + button) + "\n";
+        if (write(script_, line.data(), line.size()) < 0)
+            std::abort();
+    }
+
+    // Waits for the next stamp and hands back the time it noted.
+    double NextStamp() const {
+        std::string line;
+        char c;
+        while (read(stamps_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return std::atof(line.c_str());
+    }
+
+    // One request line and its reply line, over a connection of its own.
+    std::optional<std::string> Ask(const std::string& request) const {
+        int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socket_.copy(address.sun_path, sizeof address.sun_path - 1);
+        std::string reply;
+        std::string line = request + "\n";
+        if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            send(connection, line.data(), line.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(line.size())) {
+            char chunk[4096];
+            ssize_t count;
+            while (reply.find('\n') == std::string::npos &&
+                   (count = recv(connection, chunk, sizeof chunk, 0)) > 0)
+                reply.append(chunk, static_cast<size_t>(count));
+        }
+        close(connection);
+        if (reply.find('\n') == std::string::npos)
+            return std::nullopt;
+        return reply.substr(0, reply.find('\n'));
+    }
+
+  private:
+    std::string root_, socket_;
+    int stamps_ = -1;
+    pid_t pid_ = -1;
+    int script_ = -1;
+};
+
+} // namespace bench
