@@ -6,12 +6,10 @@
 #include "platform/win16.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,47 +138,20 @@ UINT SpawnError(int error) {
     }
 }
 
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                  POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
-
 UINT Spawn(const std::string& program, const std::vector<std::string>& words) {
     std::vector<char*> argv;
     for (const std::string& w : words)
         argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
-    SpawnSetup setup;
     pid_t child = 0;
-    int error = posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
-                            environ);
-    if (error != 0)
+    if (int error = tolvex::StartReapedChild(program.c_str(), argv.data(), environ, &child))
         return SpawnError(error);
-    tolvex::TrackChild(child);
     return UINT(32 + child % (0x10000 - 32));
 }
 
 } // namespace
 
 extern "C" UINT WinExec(LPCSTR commandLine, UINT /*show*/) {
-    tolvex::ReapChildren();
     if (!commandLine)
         return kFileNotFound;
     AppendToLog(commandLine);

@@ -2,8 +2,15 @@
 // piece of work leaves none behind.
 #pragma once
 
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
 // Processes whose parent is this one, running or not yet reaped.
 int ChildProcessCount();
+
+// The ids of those children that run the program of that name (the kernel keeps 15 bytes).
+std::vector<pid_t> ChildProcessIds(const std::string& name);
 
 // Descriptors this process has open.
 int OpenDescriptorCount();
