@@ -1,7 +1,7 @@
 // The host with many programs of its own still running: a press (the click's script line to
 // the started program running) and a `status` request with 0 and 5,000 sleepers alive, and
 // the zombies left once 5,000 launches of a sleeper have all ended.
-#include "bench/headless_host.h"
+#include "bench/bench_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using bench::HeadlessHost;
+using bench::Host;
 using bench::Now;
 
 // Button 2 sleeps for good (the bench ends it), button 3 a while.
@@ -91,7 +91,7 @@ void EndSleepers(pid_t parent) {
 
 void PressAndStatus(benchmark::State& state) {
     const int alive = static_cast<int>(state.range(0));
-    HeadlessHost host(SLEEPERS);
+    Host host("headless", {}, SLEEPERS);
     if (!host.Ready()) {
         state.SkipWithError("the host did not start");
         return;
@@ -139,7 +139,7 @@ int PeakWhileStarting(pid_t parent, int wanted, double seconds) {
 // The sleepers outlive the launches, so that all 5,000 are alive at once.
 void ZombiesAfterLaunches(benchmark::State& state) {
     const int launches = static_cast<int>(state.range(0));
-    HeadlessHost host(SLEEPERS);
+    Host host("headless", {}, SLEEPERS);
     if (!host.Ready()) {
         state.SkipWithError("the host did not start");
         return;

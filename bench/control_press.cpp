@@ -2,16 +2,16 @@
 // (or the click reaching the host) to the started program running, which notes the clock
 // first thing (tolvex-stamp). One headless host serves both; the client's own start,
 // without a host to talk to, and that of /bin/true are measured beside them.
-#include "bench/headless_host.h"
+#include "bench/bench_host.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using bench::BIN;
+using bench::Host;
 using bench::Now;
 using bench::Spawn;
-using Host = bench::HeadlessHost;
 
 // The one host of both measurements, or null (the benchmark then says why).
 Host* ReadyHost(benchmark::State& state) {
@@ -27,7 +27,7 @@ void PressFromTolvexCtl(benchmark::State& state) {
     Host* host = ReadyHost(state);
     for (auto _ : state) {
         double start = Now();
-        pid_t client = Spawn({BIN + "/tolvex-ctl", "press", "1", "1"});
+        pid_t client = Spawn({BIN + "/tolvex-ctl", "--socket", host->Socket(), "press", "1", "1"});
         double stamp = host->NextStamp();
         state.SetIterationTime(stamp - start);
         waitpid(client, nullptr, 0);

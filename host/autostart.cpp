@@ -1,6 +1,7 @@
 // The login entry of the XDG autostart folder, so that a desktop session starts the bar.
 #include "host/host.h"
 #include "platform/kernel/atomic_file.h"
+#include "platform/kernel/messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +76,7 @@ std::string Entry(const std::string& exec) {
 }
 
 int Refuse(const std::string& message) {
-    std::fprintf(stderr, "tolvex-host: %s\n", message.c_str());
+    tolvex::Warn("%s", message.c_str());
     return 2;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/apps/command_words.h"
 #include "platform/apps/desktop_entry.h"
 #include "platform/apps/hotkey_names.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/button_extras.h"
 #include "platform/user/message_loop.h"
 #include "resources/panbar.h"
@@ -40,7 +41,7 @@ std::optional<BarButton> ButtonOf(HWND dialog, WORD id) {
 }
 
 void Say(const std::string& message) {
-    std::fprintf(stderr, "tolvex-host: %s\n", message.c_str());
+    tolvex::Warn("%s", message.c_str());
 }
 
 std::string Where(const BarButton& where) {

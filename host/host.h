@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/control/control.h"
+#include "platform/kernel/platform_settings.h"
+#include "platform/kernel/program_start.h"
 #include "platform/win16.h"
 
 #include <optional>
@@ -15,7 +17,9 @@ enum {
     ID_FILES = 102,
     ID_BAR = 103,
     ID_EXIT = IDCANCEL,
-    HOST_KEY_MESSAGE = 1100, // wParam key, lParam modifiers: a combination through the hook
+    HOST_KEY_MESSAGE = 1100,        // wParam key, lParam modifiers: a combination through the hook
+    HOST_PRESS_MESSAGE = 1101,      // wParam panel, lParam button: a press from outside
+    HOST_PRESS_DONE_MESSAGE = 1102, // the press posted before it has run: its reply goes
 };
 
 struct Options {
@@ -26,14 +30,16 @@ struct Options {
     std::optional<std::string> socket;    // the control socket, instead of the usual one
     bool help = false;
     std::optional<bool> autostart; // --autostart on|off: write or remove the login entry
-    size_t count = 0;              // options given
+    // --windir, --drives and --exec-log, in the order given.
+    std::vector<std::pair<tolvex::PlatformSetting, std::string>> platformSettings;
 };
 
-// Parses the command line; on a bad option, error names it in one line.
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
-// The options that stand for platform settings become their environment variables.
-void ExportPlatformSettings(const std::vector<std::string>& arguments);
-extern const char USAGE[];
+// Parses the command line; on a bad option, why names it in one line.
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* why);
+// Hands the options that stand for platform settings to the platform.
+void ApplyPlatformSettings(const Options& options);
+// The synopsis that --help prints.
+std::string Usage();
 
 // Writes (on) or removes (off) the entry that starts this program at login, in
 // $XDG_CONFIG_HOME/autostart/, and says which file on standard output; the status to exit with.
@@ -67,6 +73,19 @@ void StopInstance();
 
 // Requests from outside: the control socket's and those of signals.
 std::string AnswerRequest(const control::Request& request);
+// A press from outside runs from the message loop once its reply is owed; the reply goes
+// once it has run, or once the dialog of a launch that asks for one is open.
+void RunPress(int panel, int button);
+void AnswerPress();
+
+// Programs that cannot start are told: a line on standard error, a desktop notification
+// naming the button and the program, and the reply to a press from outside.
+void TellFailedStarts();
+std::string FailureText(const tolvex::ProgramStart& start); // cannot start "x": why
+// While a press from outside runs, its button is the one that starts the program.
+void PressingButton(int panel, int button);
+void PressEnded();
+
 // SIGHUP reads the settings again; SIGTERM and SIGINT end the host as Exit does.
 void WatchSignals();
 

@@ -1,6 +1,7 @@
 // One host per user and display: the first takes the control socket, a second start asks
 // it to show its bar and ends.
 #include "host/host.h"
+#include "platform/kernel/messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,7 @@ constexpr useconds_t kHandOverPause = 100 * 1000;
             break;
         usleep(kHandOverPause);
     }
-    std::fprintf(stderr, "tolvex-host: another host holds %s but does not answer: %s\n",
-                 path.c_str(), error.c_str());
+    tolvex::Warn("another host holds %s but does not answer: %s", path.c_str(), error.c_str());
     std::exit(2);
 }
 
@@ -59,8 +59,7 @@ void TakeInstanceOrHandOver(const Options& options) {
     if (instance == control::Instance::Busy) {
         HandOver(path);
     }
-    std::fprintf(stderr, "tolvex-host: %s%s\n", error.c_str(),
-                 named ? "" : "; the bar runs without a control socket");
+    tolvex::Warn("%s%s", error.c_str(), named ? "" : "; the bar runs without a control socket");
     if (named) {
         std::exit(2);
     }

@@ -2,11 +2,14 @@
 // loop until Exit or the end of input.
 #include "bar/bar_messages.h"
 #include "host/host.h"
+#include "platform/bus/scopes.h"
+#include "platform/compositor/activation_tokens.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_hotkeys.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 
 #include <cctype>
@@ -98,7 +101,7 @@ std::string FromItsDrive(const std::string& dosPath) {
 }
 
 [[noreturn]] void Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "tolvex-host: %s\n", message.c_str());
+    tolvex::Warn("%s", message.c_str());
     std::exit(status);
 }
 
@@ -136,6 +139,10 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case HOST_KEY_MESSAGE:
         tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
         return TRUE;
+    case HOST_PRESS_MESSAGE:
+        RunPress(static_cast<int>(wParam), static_cast<int>(lParam));
+        return TRUE;
+    case HOST_PRESS_DONE_MESSAGE: AnswerPress(); return TRUE;
     default: return FALSE;
     }
 }
@@ -154,18 +161,18 @@ HINSTANCE LibraryInstance() {
 
 int Run(const std::vector<std::string>& arguments) {
     std::string error;
-    std::optional<Options> options = ParseOptions(arguments, error);
+    std::optional<Options> options = ParseOptions(arguments, &error);
     if (!options) {
         Fail(error + " (see tolvex-host --help)", 2);
     }
     if (options->help) {
-        std::fputs(USAGE, stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
     }
     if (options->autostart) {
         return SetAutostart(*options->autostart);
     }
-    ExportPlatformSettings(arguments);
+    ApplyPlatformSettings(*options);
     const std::string directory =
         options->directory ? FromItsDrive(*options->directory) : CurrentDosDirectory();
     if (!IsDirectory(directory)) {
@@ -176,6 +183,11 @@ int Run(const std::vector<std::string>& arguments) {
     // Status 1 belongs to a failed expect; every set-up failure is 2.
     if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
         return 2;
+    }
+    TellFailedStarts();
+    tolvex::bus::PlaceStartsInScopes();
+    if (!tolvex::LaunchFeedbackOff()) {
+        tolvex::compositor::HandActivationTokens();
     }
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);
@@ -197,5 +209,6 @@ int Run(const std::vector<std::string>& arguments) {
 } // namespace host
 
 int main(int argc, char** argv) {
+    tolvex::SetProgramName("tolvex-host");
     return host::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

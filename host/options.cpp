@@ -1,141 +1,68 @@
-// The host's command line. Options that name platform settings win over the
-// environment, so they are exported before the platform first reads a setting.
+// The host's command line, from one table. The options that name platform settings are
+// handed to the platform, which prefers them to its environment variables.
 #include "host/host.h"
-
-#include <cstdlib>
+#include "tools/command_line/command_line.h"
 
 namespace host {
 namespace {
 
-struct SettingOption {
-    const char* name;
-    const char* variable;
-};
+using command_line::Shown;
+using tolvex::PlatformSetting;
 
-const SettingOption SETTING_OPTIONS[] = {
-    {"--windir", "TOLVEX_WINDIR"},
-    {"--drives", "TOLVEX_DRIVES"},
-    {"--exec-log", "TOLVEX_EXEC_LOG"},
-    {"--display", "TOLVEX_DISPLAY"},
-};
-
-const char* const VALUE_OPTIONS[] = {"--script",   "--dir",     "--windir",    "--drives",
-                                     "--exec-log", "--display", "--autostart", "--socket"};
-
-bool TakesValue(const std::string& name) {
-    for (const char* option : VALUE_OPTIONS) {
-        if (name == option) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// "--name value" and "--name=value" both work.
-struct Argument {
-    std::string name;
-    std::optional<std::string> value;
-};
-
-std::optional<Argument> NextArgument(const std::vector<std::string>& arguments, size_t& at,
-                                     std::string& error) {
-    const std::string& word = arguments[at++];
-    Argument argument{word, std::nullopt};
-    if (size_t equals = word.find('='); word.rfind("--", 0) == 0 && equals != std::string::npos) {
-        argument = {word.substr(0, equals), word.substr(equals + 1)};
-    }
-    if (!TakesValue(argument.name)) {
-        if (argument.value) {
-            error = argument.name + " takes no value";
-            return std::nullopt;
-        }
-        return argument;
-    }
-    if (!argument.value) {
-        if (at == arguments.size()) {
-            error = argument.name + " needs a value";
-            return std::nullopt;
-        }
-        argument.value = arguments[at++];
-    }
-    if (argument.value->empty() && argument.name != "--drives") {
-        error = argument.name + " needs a value";
-        return std::nullopt;
-    }
-    return argument;
-}
-
-bool Apply(const Argument& argument, Options& options, std::string& error) {
-    if (argument.name == "--script") {
-        options.script = argument.value;
-    } else if (argument.name == "--socket") {
-        options.socket = argument.value;
-    } else if (argument.name == "--dir") {
-        options.directory = argument.value;
-    } else if (argument.name == "--display") {
-        if (*argument.value != "headless" && *argument.value != "x11") {
-            error = "--display must be headless or x11, not " + *argument.value;
-            return false;
-        }
-        options.display = *argument.value;
-    } else if (argument.name == "--autostart") {
-        if (*argument.value != "on" && *argument.value != "off") {
-            error = "--autostart must be on or off, not " + *argument.value;
-            return false;
-        }
-        options.autostart = *argument.value == "on";
-    } else if (argument.name == "--no-file-list") {
-        options.fileList = false;
-    } else if (argument.name == "--help" || argument.name == "-h") {
-        options.help = true;
-    } else if (argument.name.rfind("-", 0) != 0) {
-        error = "unexpected argument " + argument.name;
-        return false;
-    } else if (!TakesValue(argument.name)) {
-        error = "unknown option " + argument.name;
-        return false;
-    }
-    return true;
+command_line::Table OptionTable(Options& o) {
+    auto setting = [&o](PlatformSetting which) {
+        return [&o, which](const std::string& value) {
+            o.platformSettings.emplace_back(which, value);
+        };
+    };
+    return {
+        {.name = "--script",
+         .value = "FILE|-",
+         .take = [&o](const std::string& v) { o.script = v; }},
+        {.name = "--no-file-list", .take = [&o](const std::string&) { o.fileList = false; }},
+        {.name = "--dir",
+         .value = "DOSDIR",
+         .take = [&o](const std::string& v) { o.directory = v; }},
+        {.name = "--windir", .value = "DIR", .take = setting(PlatformSetting::WindowsDirectory)},
+        {.name = "--drives",
+         .value = "MAP",
+         .mayBeEmpty = true,
+         .take = setting(PlatformSetting::Drives)},
+        {.name = "--exec-log", .value = "FILE", .take = setting(PlatformSetting::ExecLog)},
+        {.name = "--display",
+         .value = "NAME",
+         .choices = {"headless", "x11"},
+         .take = [&o](const std::string& v) { o.display = v; }},
+        {.name = "--socket", .value = "PATH", .take = [&o](const std::string& v) { o.socket = v; }},
+        {.name = "--autostart",
+         .value = "on|off",
+         .choices = {"on", "off"},
+         .shown = Shown::Alone,
+         .take = [&o](const std::string& v) { o.autostart = v == "on"; }},
+        {.name = "--help",
+         .alias = "-h",
+         .shown = Shown::Hidden,
+         .take = [&o](const std::string&) { o.help = true; }},
+    };
 }
 
 } // namespace
 
-const char USAGE[] = "usage: tolvex-host [--script FILE|-] [--no-file-list] [--dir DOSDIR]\n"
-                     "                   [--windir DIR] [--drives MAP] [--exec-log FILE]\n"
-                     "                   [--display headless|x11] [--socket PATH]\n"
-                     "       tolvex-host --autostart on|off\n";
+std::string Usage() {
+    Options unused;
+    return command_line::Synopsis("tolvex-host", OptionTable(unused));
+}
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* why) {
     Options options;
-    size_t at = 0;
-    while (at < arguments.size()) {
-        std::optional<Argument> argument = NextArgument(arguments, at, error);
-        if (!argument || !Apply(*argument, options, error)) {
-            return std::nullopt;
-        }
-        ++options.count;
-    }
-    if (options.autostart && options.count > 1 && !options.help) {
-        error = "--autostart takes no other option";
+    if (!command_line::Parse(OptionTable(options), arguments, why))
         return std::nullopt;
-    }
     return options;
 }
 
-void ExportPlatformSettings(const std::vector<std::string>& arguments) {
-    std::string ignored;
-    size_t at = 0;
-    while (at < arguments.size()) {
-        std::optional<Argument> argument = NextArgument(arguments, at, ignored);
-        if (!argument) {
-            return;
-        }
-        for (const SettingOption& setting : SETTING_OPTIONS) {
-            if (argument->name == setting.name) {
-                setenv(setting.variable, argument->value->c_str(), 1);
-            }
-        }
-    }
+void ApplyPlatformSettings(const Options& options) {
+    for (const auto& [setting, value] : options.platformSettings)
+        tolvex::GivePlatformSetting(setting, value);
 }
 
 } // namespace host

@@ -7,11 +7,14 @@
 #include "platform/headless/headless.h"
 #include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/windows_directory.h"
+#include "platform/portal/portal_hotkeys.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "settings/settings_schema.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <unistd.h>
 
 namespace host {
@@ -60,8 +63,18 @@ HWND WorkingBar(std::string* refusal) {
     return bar;
 }
 
-// The launch runs from the message loop once this reply is on its way, so that a launch
-// that opens a dialog holds up neither the client nor the socket.
+// A press owed its reply, in the order the presses came.
+struct OwedPress {
+    control::ReplyPlace place = 0;
+    bool ran = false, refused = false;
+    uint64_t startsBefore = 0;
+};
+
+std::deque<OwedPress> g_owedPresses;
+
+// The launch runs from the message loop after this handler, so that a launch that opens a
+// dialog holds up neither the client nor the socket: the reply waits only until the
+// launch has started its program, or failed to, or opened its dialog.
 std::string Press(const Request& request) {
     std::string refusal;
     HWND bar = WorkingBar(&refusal);
@@ -72,7 +85,9 @@ std::string Press(const Request& request) {
     if (panel > AskPanels(bar).count) {
         return NoPanel(panel, g_panels);
     }
-    PostMessage(bar, BAR_PRESS_MESSAGE, static_cast<WPARAM>(panel), request.numbers[1]);
+    PostMessage(HostWindow(), HOST_PRESS_MESSAGE, static_cast<WPARAM>(panel), request.numbers[1]);
+    PostMessage(HostWindow(), HOST_PRESS_DONE_MESSAGE, 0, 0);
+    g_owedPresses.push_back(OwedPress{control::DeferReply()});
     return OkReply();
 }
 
@@ -150,7 +165,21 @@ std::string Key(const Request& request) {
     return OkReply();
 }
 
+// What the desktop portal bound, as the running host learnt it.
+std::string PortalBindings() {
+    std::optional<std::vector<std::string>> lines = tolvex::PortalBindingLines();
+    if (!lines) {
+        return ErrorReply("the desktop portal serves no hotkeys here (hotkeys " +
+                          tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr) +
+                          ")");
+    }
+    return OkReply(*lines);
+}
+
 std::string Bindings(const Request& request) {
+    if (request.arguments[0] == "portal") {
+        return PortalBindings();
+    }
     std::string error;
     std::optional<std::vector<tolvex::compositor::EnabledHotkey>> hotkeys =
         tolvex::compositor::ReadEnabledHotkeys(tolvex::compositor::HotkeyTableFilePath(), &error);
@@ -160,7 +189,7 @@ std::string Bindings(const Request& request) {
     std::optional<std::vector<std::string>> lines =
         tolvex::compositor::DesktopBindingLines(request.arguments[0], *hotkeys);
     if (!lines) {
-        return ErrorReply("DESKTOP must be sway, hyprland or gnome");
+        return ErrorReply("DESKTOP must be sway, hyprland, gnome or portal");
     }
     return OkReply(*lines);
 }
@@ -187,6 +216,7 @@ std::string Status(const Request&) {
         "panel " + std::to_string(panels.current) + " of " + std::to_string(panels.count),
         Shown(bar) ? "bar shown" : "bar hidden",
         "settings " + tolvex::WindowsDirectoryHostPath() + "/" SETTINGS_FILE,
+        "hotkeys " + tolvex::HotkeyRouteStatus(tolvex::CurrentHeadlessDisplay() != nullptr),
     });
 }
 
@@ -202,6 +232,38 @@ const Handler HANDLERS[] = {
 };
 
 } // namespace
+
+void RunPress(int panel, int button) {
+    auto owed = std::find_if(g_owedPresses.begin(), g_owedPresses.end(),
+                             [](const OwedPress& press) { return !press.ran; });
+    if (owed == g_owedPresses.end()) {
+        return;
+    }
+    owed->ran = true;
+    owed->startsBefore = tolvex::StartCount();
+    HWND bar = OpenBarWindow();
+    PressingButton(panel, button);
+    owed->refused =
+        !bar || !SendMessage(bar, BAR_PRESS_MESSAGE, static_cast<WPARAM>(panel), button);
+    PressEnded();
+}
+
+// A launch that waits in its dialog has not started anything yet: it answers ok.
+void AnswerPress() {
+    if (g_owedPresses.empty()) {
+        return;
+    }
+    OwedPress press = g_owedPresses.front();
+    g_owedPresses.pop_front();
+    const tolvex::ProgramStart& newest = tolvex::NewestStart();
+    std::string reply = OkReply();
+    if (press.refused) {
+        reply = ErrorReply(BUSY);
+    } else if (tolvex::StartCount() > press.startsBefore && !newest.pid) {
+        reply = ErrorReply(FailureText(newest));
+    }
+    control::AnswerDeferred(press.place, reply);
+}
 
 std::string AnswerRequest(const Request& request) {
     for (const Handler& handler : HANDLERS) {

@@ -1,11 +1,13 @@
 // SIGHUP, SIGTERM and SIGINT through a pipe that the message loop watches, so that their
 // work runs where a request's would, and nothing of ours runs inside a signal handler.
 #include "host/host.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,7 +27,7 @@ void Reload() {
     std::string reply = AnswerRequest({"reload", {}, {}});
     std::optional<control::Reply> parsed = control::ParseReply(reply);
     if (parsed && !parsed->ok && !parsed->items.empty()) {
-        std::fprintf(stderr, "tolvex-host: SIGHUP: %s\n", parsed->items[0].c_str());
+        tolvex::Warn("SIGHUP: %s", parsed->items[0].c_str());
     }
 }
 
@@ -45,7 +47,7 @@ void OnSignals(int descriptor, void*) {
 
 void WatchSignals() {
     if (pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        std::perror("tolvex-host: no pipe for signals");
+        tolvex::Warn("no pipe for signals: %s", std::strerror(errno));
         return;
     }
     struct sigaction action {};

@@ -5,9 +5,12 @@ TOLVEX_PACKAGES=(
   xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick sxhkd xbindkeys
   desktop-file-utils groff man-db dpkg-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-symbola
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
+  libsystemd-dev dbus-daemon dbus-bin dunst libstartup-notification0-dev
+  libwayland-dev libwayland-bin wayland-protocols
+  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde plasma-wayland-protocols
   libglib2.0-dev librsvg2-dev xsettingsd
 )
 

@@ -1,11 +1,13 @@
 // The keystroke source over sway's IPC: one binding for each distinct combination of the
 // enabled hotkeys, a nop command that names it, and its binding events turned into
 // keystrokes through the hook chain.
-#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/enabled_hotkeys.h"
+#include "platform/compositor/lifting_dialogs.h"
 #include "platform/compositor/sway_bindings.h"
+#include "platform/compositor/sway_hotkeys.h"
 #include "platform/compositor/sway_ipc.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/window_watchers.h"
 
@@ -31,16 +33,14 @@ class SwayHotkeys {
     bool Start() {
         std::string error;
         if (!ipc_.Connect(socketPath_, &error) || !events_.Connect(socketPath_, &error)) {
-            std::fprintf(stderr, "tolvex: cannot reach the compositor (SWAYSOCK): %s\n",
-                         error.c_str());
+            Warn("cannot reach the compositor (SWAYSOCK): %s", error.c_str());
             ipc_.Close();
             return false;
         }
         std::optional<nlohmann::json> subscribed =
             events_.Request(IpcType::Subscribe, R"(["binding","shutdown"])");
         if (!subscribed || !subscribed->is_object() || !subscribed->value("success", false)) {
-            std::fprintf(stderr, "tolvex: the compositor at %s takes no binding subscription\n",
-                         socketPath_.c_str());
+            Warn("the compositor at %s takes no binding subscription", socketPath_.c_str());
             ipc_.Close();
             events_.Close();
             return false;
@@ -51,6 +51,8 @@ class SwayHotkeys {
         Bind();
         return true;
     }
+
+    bool Connected() const { return !lost_; }
 
     void Stop() {
         UnwatchTopLevelWindows(OnWindow, this);
@@ -70,15 +72,16 @@ class SwayHotkeys {
         std::optional<std::vector<EnabledHotkey>> hotkeys =
             ReadEnabledHotkeys(HotkeyTableFilePath(), &error);
         if (!hotkeys) {
-            std::fprintf(stderr, "tolvex: no hotkeys for the compositor: %s\n", error.c_str());
+            Warn("no hotkeys for the compositor: %s", error.c_str());
             return;
         }
-        std::set<Combo> done;
-        for (const EnabledHotkey& hotkey : *hotkeys)
-            if (done.insert(hotkey.combo).second)
-                BindHotkey(hotkey);
+        for (const EnabledHotkey& hotkey : DistinctHotkeys(*hotkeys))
+            BindHotkey(hotkey);
         Trace("bound " + std::to_string(bound_.size()));
     }
+
+    // Hotkeys with at least one binding (a keypad twin makes two bindings of one).
+    int BoundHotkeys() const { return boundHotkeys_; }
 
     void Lift(bool lifted) {
         if (lifted == lifted_)
@@ -97,23 +100,28 @@ class SwayHotkeys {
             Refused(hotkey, std::to_string(hotkey.combo.key), "the key has no name there");
             return;
         }
+        bool any = false;
         for (const std::string& name : names) {
             if (!ipc_.Connected())
-                return;
+                break;
             std::string combo = SwayCombo(hotkey.combo.modifiers, name);
             if (userCombos_.count(NormalCombo(combo))) {
                 Refused(hotkey, combo, "the configuration binds it already");
                 continue;
             }
             std::string why;
-            if (Command("bindsym " + combo + " " + NopCommand(hotkey.combo), &why))
+            if (Command("bindsym " + combo + " " + NopCommand(hotkey.combo), &why)) {
                 bound_.push_back(combo);
-            else
+                any = true;
+            } else {
                 Refused(hotkey, combo, why);
+            }
         }
+        boundHotkeys_ += any;
     }
 
     void Unbind() {
+        boundHotkeys_ = 0;
         if (bound_.empty())
             return;
         std::vector<std::string> bound = std::move(bound_);
@@ -126,15 +134,13 @@ class SwayHotkeys {
 
     void Trace(const std::string& what) const {
         if (trace_)
-            std::fprintf(stderr, "tolvex: compositor: %s\n", what.c_str());
+            Warn("compositor: %s", what.c_str());
     }
 
     static void Refused(const EnabledHotkey& hotkey, const std::string& combo,
                         const std::string& why) {
-        std::fprintf(stderr,
-                     "tolvex: the compositor cannot take the hotkey %s (panel %d, button %d): "
-                     "%s\n",
-                     combo.c_str(), hotkey.panel, hotkey.button, why.c_str());
+        Warn("the compositor cannot take the hotkey %s (panel %d, button %d): %s", combo.c_str(),
+             hotkey.panel, hotkey.button, why.c_str());
     }
 
     // One command; false with the compositor's reason when it fails. A compositor that
@@ -199,8 +205,7 @@ class SwayHotkeys {
         if (lost_)
             return;
         lost_ = true;
-        std::fprintf(stderr, "tolvex: lost the compositor connection; hotkeys now come from "
-                             "X11 only\n");
+        Warn("lost the compositor connection; hotkeys now come from X11 only");
         if (events_.Connected())
             UnwatchDescriptor(events_.Descriptor());
         events_.Close();
@@ -209,14 +214,7 @@ class SwayHotkeys {
         ipc_.Close();
     }
 
-    // While the configuration dialog is open the library's hook is off, and the capture
-    // dialog must see every combination: the bindings are lifted, so that the keys reach
-    // the dialogs and other clients as under X11. Closing the configuration dialog
-    // rebuilds the table, which is bound anew.
-    static bool LiftsBindings(const std::string& templateName) {
-        return templateName == "CUSTOMDLG" || templateName == "PROGHOT";
-    }
-
+    // Closing the configuration dialog rebuilds the table, which is bound anew.
     static void OnWindow(const std::string& templateName, bool opened, void* context) {
         auto* self = static_cast<SwayHotkeys*>(context);
         if (!LiftsBindings(templateName))
@@ -229,6 +227,7 @@ class SwayHotkeys {
     SwayIpc ipc_;    // commands and their replies
     SwayIpc events_; // the binding events
     std::vector<std::string> bound_;
+    int boundHotkeys_ = 0;
     std::set<std::string> userCombos_;
     bool lifted_ = false;
     int liftingDialogs_ = 0;
@@ -241,39 +240,32 @@ std::unique_ptr<SwayHotkeys>& Source() {
     return source;
 }
 
-bool Wanted(bool scripted) {
-    const char* setting = std::getenv("TOLVEX_COMPOSITOR");
-    std::string wanted = setting ? setting : "";
-    if (!wanted.empty() && wanted != "on" && wanted != "off") {
-        std::fprintf(stderr,
-                     "tolvex: TOLVEX_COMPOSITOR must be on or off, not \"%s\"; taken as unset\n",
-                     wanted.c_str());
-        wanted.clear();
-    }
-    return wanted == "on" || (wanted != "off" && !scripted);
-}
-
 } // namespace
 
-bool StartCompositorHotkeys(bool scripted) {
-    const char* socket = std::getenv("SWAYSOCK");
-    if (!socket || !*socket || !Wanted(scripted) || Source())
+bool StartSwayHotkeys(const std::string& socketPath) {
+    if (Source())
         return false;
-    auto source = std::make_unique<SwayHotkeys>(socket);
+    auto source = std::make_unique<SwayHotkeys>(socketPath);
     if (!source->Start())
         return false;
     Source() = std::move(source);
-    std::atexit(StopCompositorHotkeys);
+    std::atexit(StopSwayHotkeys);
     return true;
 }
 
-void CompositorHotkeysChanged() {
+void SwayHotkeysChanged() {
     if (Source())
         Source()->Bind();
 }
 
-void StopCompositorHotkeys() {
+void StopSwayHotkeys() {
     Source().reset();
+}
+
+std::optional<int> SwayBoundHotkeys() {
+    if (!Source() || !Source()->Connected())
+        return std::nullopt;
+    return Source()->BoundHotkeys();
 }
 
 } // namespace tolvex

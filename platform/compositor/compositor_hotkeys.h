@@ -1,21 +1,25 @@
-// Hotkeys taken from a Wayland compositor that speaks the i3/sway IPC (found by SWAYSOCK):
-// while a Wayland client has the focus no X client sees a keystroke, so the compositor
-// is asked to bind each hotkey and to report it; the report becomes a keystroke through
-// the platform's hook chain, where the library's hook decides as it does for X11 keys.
+// Hotkeys taken from the desktop beside the X11 display, which sees no keystroke while a
+// Wayland client has the focus: sway's IPC where SWAYSOCK names it, else in a Wayland
+// session the desktop portal's global shortcuts; else the X11 route alone.
 #pragma once
+
+#include <string>
 
 namespace tolvex {
 
-// Binds the hotkeys of the table file and serves the compositor from the message loop.
-// False, saying nothing, when no compositor is named, when TOLVEX_COMPOSITOR is "off",
-// or for a scripted run unless it is "on"; false with one line on standard error when the
-// compositor named cannot be reached. The bindings are removed at exit.
+// Starts the route that this session calls for. False, saying nothing, when none does,
+// when TOLVEX_COMPOSITOR is "off", or for a scripted run unless it is "on"; false with
+// one line when the compositor named cannot be reached.
 bool StartCompositorHotkeys(bool scripted);
 
 // The table file was rewritten outside the configuration dialog (a reload): bind anew.
 void CompositorHotkeysChanged();
 
-// Removes every binding and closes the connection.
+// Removes every binding and closes the connections.
 void StopCompositorHotkeys();
+
+// The route in use and how many hotkeys it serves, for tolvex-ctl status: "sway, 3
+// bound", "portal, 2 bound", "x11, 4 watched" (headlessDisplay: "headless, 4 watched").
+std::string HotkeyRouteStatus(bool headlessDisplay);
 
 } // namespace tolvex

@@ -1,8 +1,6 @@
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/compositor/sway_bindings.h"
 
-#include <set>
-
 namespace tolvex::compositor {
 namespace {
 
@@ -71,9 +69,8 @@ DesktopBindingLines(const std::string& desktop, const std::vector<EnabledHotkey>
     if (!format)
         return std::nullopt;
     std::vector<EnabledHotkey> bindable;
-    std::set<Combo> seen;
-    for (const EnabledHotkey& hotkey : hotkeys)
-        if (!KeysymNames(hotkey.combo.key).empty() && seen.insert(hotkey.combo).second)
+    for (const EnabledHotkey& hotkey : DistinctHotkeys(hotkeys))
+        if (!KeysymNames(hotkey.combo.key).empty())
             bindable.push_back(hotkey);
     std::vector<std::string> lines;
     if (desktop == "gnome" && !bindable.empty())

@@ -5,6 +5,7 @@
 #include "settings/settings_schema.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tolvex::compositor {
 
@@ -29,6 +30,15 @@ std::optional<std::vector<EnabledHotkey>> ReadEnabledHotkeys(const std::string& 
         }
     }
     return hotkeys;
+}
+
+std::vector<EnabledHotkey> DistinctHotkeys(const std::vector<EnabledHotkey>& hotkeys) {
+    std::vector<EnabledHotkey> distinct;
+    std::set<Combo> seen;
+    for (const EnabledHotkey& hotkey : hotkeys)
+        if (seen.insert(hotkey.combo).second)
+            distinct.push_back(hotkey);
+    return distinct;
 }
 
 } // namespace tolvex::compositor

@@ -24,4 +24,8 @@ std::string HotkeyTableFilePath();
 std::optional<std::vector<EnabledHotkey>> ReadEnabledHotkeys(const std::string& path,
                                                              std::string* error);
 
+// The first entry of each distinct combination: a later entry with the same keys can
+// never fire, so each combination is bound once, for the entry that fires.
+std::vector<EnabledHotkey> DistinctHotkeys(const std::vector<EnabledHotkey>& hotkeys);
+
 } // namespace tolvex::compositor

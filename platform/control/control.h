@@ -68,6 +68,13 @@ std::optional<Reply> ParseReply(std::string_view line);
 // Answers one request with one reply line (OkReply or ErrorReply).
 using RequestHandler = std::string (*)(const Request& request);
 
+// A handler that can only answer later (once the message loop has done what was asked)
+// calls DeferReply and returns anything; AnswerDeferred sends the reply then. The client's
+// further requests wait until it has gone. 0: not inside a handler.
+using ReplyPlace = unsigned long long;
+ReplyPlace DeferReply();
+void AnswerDeferred(ReplyPlace place, const std::string& reply);
+
 enum class Instance { Taken, Busy, Failed };
 // Takes the bar of this socket for this process (a lock beside the socket, held until the
 // process ends) and listens on it, a socket left by a host that died replaced; Busy when a

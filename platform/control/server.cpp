@@ -2,6 +2,7 @@
 // the instance, connections of this user only, a request a line, a reply a line, and no
 // client that can hold the bar up.
 #include "platform/control/control.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace control {
 namespace {
@@ -28,6 +30,7 @@ struct Client {
     int timer = -1;
     std::string pending;   // bytes of a line not yet ended
     bool skipping = false; // inside an over-long line, up to its end
+    ReplyPlace deferred = 0; // a reply owed: the client is not served until it goes
 };
 
 struct Server {
@@ -38,6 +41,8 @@ struct Server {
     RequestHandler handler = nullptr;
     std::map<int, Client> clients; // by socket
     std::map<int, int> timers;     // timer -> socket
+    int answering = -1;            // the client whose request a handler runs for
+    ReplyPlace lastPlace = 0;
 };
 
 Server& TheServer() {
@@ -81,26 +86,40 @@ std::string Answer(std::string_view line) {
     return request ? TheServer().handler(*request) : ErrorReply(reason);
 }
 
-// The client is not served again while its request runs: a handler may run a nested
-// message loop, and the client must still exist when it returns.
-bool ServeLine(int socket, std::string_view line) {
-    Client& client = TheServer().clients[socket];
-    int timer = client.timer;
-    tolvex::UnwatchDescriptor(socket);
-    tolvex::UnwatchDescriptor(timer);
-    std::string reply = Answer(line);
+// Sends the reply and serves the client again; false when it is to be dropped.
+bool SendAndServe(int socket, const std::string& reply) {
     tolvex::WatchDescriptor(socket, OnClient, nullptr);
-    tolvex::WatchDescriptor(timer, OnTimer, nullptr);
+    tolvex::WatchDescriptor(TheServer().clients[socket].timer, OnTimer, nullptr);
     if (!Send(socket, reply))
         return false;
     Arm(TheServer().clients[socket]);
     return true;
 }
 
+// The client is not served again while its request runs: a handler may run a nested
+// message loop, and the client must still exist when it returns. A deferred reply keeps
+// it waiting, unserved, until the reply goes.
+bool ServeLine(int socket, std::string_view line) {
+    Server& server = TheServer();
+    tolvex::UnwatchDescriptor(socket);
+    tolvex::UnwatchDescriptor(server.clients[socket].timer);
+    int outer = std::exchange(server.answering, socket);
+    std::string reply = Answer(line);
+    server.answering = outer;
+    auto found = server.clients.find(socket);
+    if (found == server.clients.end())
+        return true;
+    if (found->second.deferred)
+        return true;
+    return SendAndServe(socket, reply);
+}
+
 // Every complete line of the client's bytes gets its reply; false when it is dropped.
 bool ServeLines(int socket) {
     for (;;) {
         Client& client = TheServer().clients[socket];
+        if (client.deferred)
+            return true;
         size_t end = client.pending.find('\n');
         if (end == std::string::npos)
             break;
@@ -159,7 +178,7 @@ bool SameUser(int socket, std::string* who) {
 void Admit(int socket) {
     std::string who;
     if (!SameUser(socket, &who)) {
-        std::fprintf(stderr, "tolvex-host: refused a control connection of %s\n", who.c_str());
+        tolvex::Warn("refused a control connection of %s", who.c_str());
         Send(socket, ErrorReply("refused: this bar serves user id " + std::to_string(getuid()) +
                                 " only, not " + who));
         close(socket);
@@ -265,6 +284,28 @@ Instance Serve(const std::string& path, RequestHandler handler, std::string* err
     if (!registered)
         registered = std::atexit(RemoveSocket) == 0;
     return Instance::Taken;
+}
+
+ReplyPlace DeferReply() {
+    Server& server = TheServer();
+    auto found = server.clients.find(server.answering);
+    if (found == server.clients.end())
+        return 0;
+    found->second.deferred = ++server.lastPlace;
+    return found->second.deferred;
+}
+
+void AnswerDeferred(ReplyPlace place, const std::string& reply) {
+    Server& server = TheServer();
+    for (auto& [socket, client] : server.clients) {
+        if (!place || client.deferred != place)
+            continue;
+        client.deferred = 0;
+        int owed = socket;
+        if (!SendAndServe(owed, reply) || !ServeLines(owed))
+            Drop(owed);
+        return;
+    }
 }
 
 void StopServing() {

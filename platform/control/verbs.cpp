@@ -15,11 +15,14 @@ const std::vector<VerbEntry>& Verbs() {
         {"reload", {}, "read the settings again and rebuild the hotkey table"},
         {"top", {{"on|off"}}, "keep the bar above other windows, or stop doing so"},
         {"quit", {}, "end the host as Exit does"},
-        {"status", {}, "print pid, display, panel, whether the bar is shown, settings file"},
+        {"status",
+         {},
+         "print pid, display, panel, whether the bar is shown, settings file, hotkey route"},
         {"key", {{"COMBO"}}, "one keystroke through the hotkey hook, as ctrl+alt+q or f9"},
         {"bindings",
          {{"DESKTOP"}},
-         "lines binding each hotkey to tolvex-ctl key: sway, hyprland or gnome"},
+         "lines binding each hotkey to tolvex-ctl key: sway, hyprland or gnome; portal: "
+         "what the desktop portal bound to each hotkey"},
     };
     return verbs;
 }

@@ -4,6 +4,7 @@
 #include "platform/headless/script.h"
 
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 
 #include <cerrno>
@@ -159,6 +160,8 @@ class Script : public InputSource {
 
     [[noreturn]] void Fail(int status, const std::string& message) {
         std::fflush(stdout);
+        // A verdict on the script, not a warning of the program: it names the line as a
+        // compiler does, so that an editor can go to it.
         std::fprintf(stderr, "%s:%d: %s\n", name_.c_str(), lineNumber_, message.c_str());
         PlatformExit(status);
     }
@@ -407,8 +410,7 @@ std::unique_ptr<InputSource> OpenScript(const std::string& path) {
                                         "(standard input)");
     int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) {
-        std::fprintf(stderr, "tolvex: cannot open the script %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        Warn("cannot open the script %s: %s", path.c_str(), std::strerror(errno));
         PlatformExit(2);
     }
     return std::make_unique<Script>(std::make_unique<DescriptorLines>(file, true), path);

@@ -1,6 +1,7 @@
 // DOS paths over the host's file system through the drive map (TOLVEX_DRIVES).
 #include "platform/kernel/dos_paths.h"
 #include "platform/ascii.h"
+#include "platform/kernel/platform_settings.h"
 #include "platform/win16.h"
 
 #include <algorithm>
@@ -130,8 +131,7 @@ char CurrentDriveLetter(const std::vector<DriveMapping>& map) {
 } // namespace
 
 std::vector<DriveMapping> DriveMap() {
-    const char* text = getenv("TOLVEX_DRIVES");
-    return ParseDriveMap(text ? text : "");
+    return ParseDriveMap(PlatformSettingValue(PlatformSetting::Drives).value_or(""));
 }
 
 std::optional<std::string> DosToHostPath(const std::string& dosPath) {

@@ -3,6 +3,7 @@
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/settings_lock.h"
 #include "platform/kernel/windows_directory.h"
@@ -326,8 +327,7 @@ bool FlushAll(bool patient) {
         all = false;
         // The bar has no place to show it; a stuck lock is said once, not at every input.
         if (failure.lockTimedOut)
-            std::fprintf(stderr, "tolvex: %s; the changes are kept until it is free\n",
-                         failure.why.c_str());
+            Warn("%s; the changes are kept until it is free", failure.why.c_str());
     }
     EndSettingsLocksOfHandles();
     return all;

@@ -1,6 +1,7 @@
 // flock on the lock file, counted per process so that nested holders share one descriptor
 // (a flock taken twice by one process through two descriptors would wait for itself).
 #include "platform/kernel/settings_lock.h"
+#include "platform/kernel/messages.h"
 #include "settings/settings_schema.h"
 
 #include <algorithm>
@@ -178,8 +179,7 @@ void HoldSettingsLockForHandle(int handle, const std::string& folder) {
     // A table file is a copy of the settings file's hotkeys: better written unlocked than
     // not at all. The next rebuild writes it again.
     if (lock->timedOut())
-        std::fprintf(stderr, "tolvex: %s; writing the table file without it\n",
-                     lock->problem().c_str());
+        Warn("%s; writing the table file without it", lock->problem().c_str());
     locks.emplace(handle, std::move(lock));
 }
 

@@ -1,6 +1,7 @@
 // GetWindowsDirectory over TOLVEX_WINDIR, XDG_CONFIG_HOME or ~/.config.
 #include "platform/kernel/windows_directory.h"
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/platform_settings.h"
 #include "platform/win16.h"
 
 #include <cstdlib>
@@ -30,8 +31,9 @@ std::string HomeDirectory() {
 }
 
 std::string ConfiguredDirectory() {
-    if (const char* windir = getenv("TOLVEX_WINDIR"); windir && *windir)
-        return windir;
+    if (std::optional<std::string> windir = PlatformSettingValue(PlatformSetting::WindowsDirectory);
+        windir && !windir->empty())
+        return *windir;
     if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         return std::string(xdg) + "/tolvex";
     return HomeDirectory() + "/.config/tolvex";

@@ -1,5 +1,6 @@
 // Choosing and installing the display.
 #include "platform/user/display.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/message_loop.h"
 #include "platform/user/window_table.h"
@@ -113,7 +114,7 @@ bool StartDisplay(const std::string& name, std::unique_ptr<InputSource> script) 
     bool explicitly = false;
     std::string chosen = ChosenName(name, &explicitly);
     if (chosen != "x11" && chosen != "headless") {
-        std::fprintf(stderr, "tolvex: unknown display \"%s\" (x11 or headless)\n", chosen.c_str());
+        Warn("unknown display \"%s\" (x11 or headless)", chosen.c_str());
         return false;
     }
     std::shared_ptr<InputSource> shared(std::move(script));
@@ -125,13 +126,13 @@ bool StartDisplay(const std::string& name, std::unique_ptr<InputSource> script) 
             SetDisplay(std::unique_ptr<Display>(x11));
             return true;
         }
-        std::fprintf(stderr, "tolvex: the x11 display cannot start: %s%s\n", reason.c_str(),
-                     explicitly ? "" : "; using the headless display");
+        Warn("the x11 display cannot start: %s%s", reason.c_str(),
+             explicitly ? "" : "; using the headless display");
         if (explicitly)
             return false;
     }
     if (!Headless()) {
-        std::fprintf(stderr, "tolvex: the headless display is not built in\n");
+        Warn("the headless display is not built in");
         return false;
     }
     SetDisplay(Headless()(shared ? std::make_unique<SharedScript>(shared) : nullptr));

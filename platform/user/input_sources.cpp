@@ -12,6 +12,7 @@ struct Watch {
     int descriptor;
     DescriptorCallback callback;
     void* context;
+    short events;
     bool ready;
 };
 
@@ -34,14 +35,16 @@ Watch* Find(int descriptor) {
 
 } // namespace
 
-void WatchDescriptor(int descriptor, DescriptorCallback callback, void* context) {
+// A watch that only changes its events keeps a readiness found meanwhile.
+void WatchDescriptor(int descriptor, DescriptorCallback callback, void* context, short events) {
     if (descriptor < 0 || !callback)
         return;
     if (Watch* watch = Find(descriptor)) {
-        *watch = Watch{descriptor, callback, context, false};
+        bool same = watch->callback == callback && watch->context == context;
+        *watch = Watch{descriptor, callback, context, events, same && watch->ready};
         return;
     }
-    TheSources().watches.push_back(Watch{descriptor, callback, context, false});
+    TheSources().watches.push_back(Watch{descriptor, callback, context, events, false});
 }
 
 void UnwatchDescriptor(int descriptor) {
@@ -60,7 +63,7 @@ bool QuitRequested() {
 bool PollDescriptors(int extra, int timeoutMs, bool* extraReady) {
     std::vector<pollfd> polled;
     for (const Watch& watch : TheSources().watches)
-        polled.push_back(pollfd{watch.descriptor, POLLIN, 0});
+        polled.push_back(pollfd{watch.descriptor, watch.events, 0});
     if (extra >= 0)
         polled.push_back(pollfd{extra, POLLIN, 0});
     if (extraReady)
@@ -90,6 +93,13 @@ std::vector<int> WatchedDescriptors() {
     for (const Watch& watch : TheSources().watches)
         descriptors.push_back(watch.descriptor);
     return descriptors;
+}
+
+std::vector<WatchedEvents> WatchedDescriptorEvents() {
+    std::vector<WatchedEvents> watched;
+    for (const Watch& watch : TheSources().watches)
+        watched.push_back(WatchedEvents{watch.descriptor, watch.events});
+    return watched;
 }
 
 void MarkDescriptorReady(int descriptor) {

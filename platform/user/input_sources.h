@@ -3,15 +3,18 @@
 // between messages, never inside a display's wait, so they may do anything a click may.
 #pragma once
 
+#include <poll.h>
 #include <vector>
 
 namespace tolvex {
 
 using DescriptorCallback = void (*)(int descriptor, void* context);
 
-// Watches the descriptor for input; watching it again replaces its callback. The caller
-// still owns the descriptor: unwatch it before closing it.
-void WatchDescriptor(int descriptor, DescriptorCallback callback, void* context);
+// Watches the descriptor for the poll events (input unless told: a bus connection asks for
+// POLLOUT too while it has bytes to write); watching it again replaces its callback and
+// events. The caller still owns the descriptor: unwatch it before closing it.
+void WatchDescriptor(int descriptor, DescriptorCallback callback, void* context,
+                     short events = POLLIN);
 void UnwatchDescriptor(int descriptor);
 
 // Ends the program as the end of its input does (the host then ends as Exit does). Open
@@ -24,6 +27,11 @@ bool QuitRequested();
 // RunReadyDescriptors and makes the result true.
 bool PollDescriptors(int extra, int timeoutMs, bool* extraReady = nullptr);
 std::vector<int> WatchedDescriptors();
+struct WatchedEvents {
+    int descriptor;
+    short events;
+};
+std::vector<WatchedEvents> WatchedDescriptorEvents();
 // A display that waits by its own means (FLTK) reports a descriptor with input here.
 void MarkDescriptorReady(int descriptor);
 bool DescriptorsReady();

@@ -21,6 +21,10 @@ bool DialogKey(WORD virtualKey, bool down);
 // cannot be made.
 int RunDialogBox(HINSTANCE instance, const DialogTemplate* dialog, HWND owner, DLGPROC proc);
 
+// The user's action whose messages are being delivered, at the outermost level: a click
+// on a button stays in progress through the dialogs it opens. Null between inputs.
+const InputEvent* InputInProgress();
+
 void ForgetPostedMessages();
 // A new display brings new input: GetMessage waits for it again.
 void InputRestarted();

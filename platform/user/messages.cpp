@@ -1,4 +1,5 @@
 // SendMessage, the posted message queue and the message loop.
+#include "platform/kernel/messages.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/input_sources.h"
@@ -16,6 +17,8 @@ struct Queue {
     bool quitPosted = false;
     int quitCode = 0;
     bool inputEnded = false;
+    int inputDepth = 0;
+    InputEvent outermost; // while inputDepth > 0
 };
 
 Queue& TheQueue() {
@@ -46,10 +49,15 @@ bool DeliverNextInput() {
         return false;
     }
     ProfileRevalidate();
-    if (input.kind == InputEvent::Kind::Ready)
+    if (input.kind == InputEvent::Kind::Ready) {
         RunReadyDescriptors();
-    else
-        DeliverInput(input);
+        return true;
+    }
+    if (queue.inputDepth++ == 0)
+        queue.outermost = input;
+    DeliverInput(input);
+    if (TheQueue().inputDepth > 0) // a reset for tests may have come meanwhile
+        --TheQueue().inputDepth;
     return true;
 }
 
@@ -80,8 +88,7 @@ void RunModalLoop(HWND dialog) {
         std::string name = window->templateName;
         if (!DeliverNextInput()) {
             std::fflush(stdout);
-            std::fprintf(stderr, "tolvex: the input ended while the modal dialog %s was open\n",
-                         name.c_str());
+            Warn("the input ended while the modal dialog %s was open", name.c_str());
             PlatformExit(2);
         }
     }
@@ -89,6 +96,11 @@ void RunModalLoop(HWND dialog) {
 
 void ForgetPostedMessages() {
     TheQueue() = Queue{};
+}
+
+const InputEvent* InputInProgress() {
+    const Queue& queue = TheQueue();
+    return queue.inputDepth > 0 ? &queue.outermost : nullptr;
 }
 
 void InputRestarted() {

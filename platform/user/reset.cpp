@@ -1,6 +1,7 @@
 // Putting the platform back as a new process has it, for tests.
 #include "platform/user/reset.h"
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/platform_settings.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/message_loop.h"
@@ -22,6 +23,7 @@ void ResetPlatformForTests() {
     ResetModulesForTests();
     ResetMemoryForTests();
     ResetProfilesForTests();
+    ResetPlatformSettingsForTests();
     ResetInputSourcesForTests();
 }
 

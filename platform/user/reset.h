@@ -3,7 +3,8 @@
 
 namespace tolvex {
 
-// No windows, modules, hooks, posted messages, memory blocks, cached profiles or display.
+// No windows, modules, hooks, posted messages, memory blocks, cached profiles, settings given
+// or display.
 void ResetPlatformForTests();
 
 // The user layer's parts of it, one per area.

@@ -6,26 +6,36 @@
 namespace tolvex::x11 {
 namespace {
 
-void Readable(int descriptor, void*) {
+void Ready(int descriptor, void*) {
     MarkDescriptorReady(descriptor);
+}
+
+int FltkEvents(short events) {
+    return (events & POLLIN ? FL_READ : 0) | (events & POLLOUT ? FL_WRITE : 0);
 }
 
 } // namespace
 
 DescriptorWatch::~DescriptorWatch() {
-    for (int descriptor : handed_)
+    for (const auto& [descriptor, events] : handed_)
         Fl::remove_fd(descriptor);
 }
 
+// A descriptor whose events changed is handed again.
 void DescriptorWatch::Sync() {
-    std::vector<int> watched = WatchedDescriptors();
-    std::set<int> now(watched.begin(), watched.end());
-    for (int descriptor : handed_)
-        if (!now.count(descriptor))
+    std::map<int, short> now;
+    for (const WatchedEvents& watched : WatchedDescriptorEvents())
+        now[watched.descriptor] = watched.events;
+    for (const auto& [descriptor, events] : handed_) {
+        auto kept = now.find(descriptor);
+        if (kept == now.end() || kept->second != events)
             Fl::remove_fd(descriptor);
-    for (int descriptor : now)
-        if (!handed_.count(descriptor))
-            Fl::add_fd(descriptor, FL_READ, Readable);
+    }
+    for (const auto& [descriptor, events] : now) {
+        auto before = handed_.find(descriptor);
+        if (before == handed_.end() || before->second != events)
+            Fl::add_fd(descriptor, FltkEvents(events), Ready);
+    }
     handed_ = std::move(now);
 }
 

@@ -2,18 +2,19 @@
 // wakes for them as for the X connection.
 #pragma once
 
-#include <set>
+#include <map>
 
 namespace tolvex::x11 {
 
 class DescriptorWatch {
   public:
     ~DescriptorWatch();
-    // Hands FLTK the descriptors watched now and takes back those no longer watched.
+    // Hands FLTK the descriptors watched now, each with its events, and takes back those
+    // no longer watched.
     void Sync();
 
   private:
-    std::set<int> handed_;
+    std::map<int, short> handed_; // descriptor, poll events
 };
 
 } // namespace tolvex::x11

@@ -1,5 +1,6 @@
 #include "platform/x11/drop_target.h"
 
+#include "platform/kernel/messages.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/widgets.h"
 
@@ -194,7 +195,7 @@ void DropTarget::OnSelection(const XSelectionEvent& selection) {
         event.paths = std::move(paths);
         TheInbox().Push(std::move(event));
     } else {
-        std::fprintf(stderr, "tolvex: %s; the drop does nothing\n", why.c_str());
+        Warn("%s; the drop does nothing", why.c_str());
     }
     Reset();
 }

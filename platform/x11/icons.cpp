@@ -1,6 +1,7 @@
 #include "platform/x11/icons.h"
 
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/messages.h"
 #include "platform/x11/icon_cache.h"
 #include "platform/x11/icon_theme.h"
 
@@ -37,7 +38,7 @@ std::string HostPath(const std::string& icon) {
 }
 
 void Complain(const std::string& message) {
-    std::fprintf(stderr, "tolvex: %s\n", message.c_str());
+    Warn("%s", message.c_str());
 }
 
 // Fits the image into the square, its proportions kept; the original is let go.

@@ -1,5 +1,6 @@
 #include "platform/x11/keys.h"
 
+#include "platform/kernel/messages.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/xkb_layout.h"
 
@@ -39,7 +40,7 @@ bool KeySource::Start(::Display* display) {
     int major = 2, minor = 2;
     if (!XQueryExtension(display, "XInputExtension", &opcode_, &event, &error) ||
         XIQueryVersion(display, &major, &minor) != Success) {
-        std::fprintf(stderr, "tolvex: the X server has no XInput 2.2; cannot watch the keyboard\n");
+        Warn("the X server has no XInput 2.2; cannot watch the keyboard");
         return false;
     }
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -62,7 +63,7 @@ bool KeySource::Start(::Display* display) {
 void KeySource::ReadLayout() {
     layout_ = ReadKeyboardLayout(display_);
     if (trace_)
-        std::fprintf(stderr, "tolvex: keyboard layout %s\n", LayoutGroupNames(display_).c_str());
+        Warn("keyboard layout %s", LayoutGroupNames(display_).c_str());
 }
 
 bool KeySource::IsLayoutChange(const XEvent& event) const {
@@ -158,8 +159,8 @@ void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     event.virtualKey = pressedAs_[keycode];
     event.down = press;
     if (trace_)
-        std::fprintf(stderr, "tolvex: key %d %s: virtual key %d%s\n", keycode,
-                     press ? "down" : "up", event.virtualKey, ours ? ", grabbed" : "");
+        Warn("key %d %s: virtual key %d%s", keycode, press ? "down" : "up", event.virtualKey,
+             ours ? ", grabbed" : "");
     if (event.virtualKey == 0)
         return;
     // X hands every keystroke to its client; the platform only acts on the dialog keys

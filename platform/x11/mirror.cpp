@@ -269,6 +269,7 @@ void Mirror::SyncTop(Top& top, const WindowView& view) {
     if (!top.placed)
         Place(top, view);
     top.visible = view.visible;
+    top.showDue = view.visible;
     if (!view.visible && window->shown())
         window->hide();
 }
@@ -395,16 +396,20 @@ void Mirror::LayOutMessageBox(Top& top) {
 void Mirror::ShowPending() {
     fresh_ = 0;
     std::vector<Top*> due;
-    for (auto& [handle, top] : tops_) {
+    for (auto& entry : tops_) {
+        Top& top = entry.second; // not a structured binding: the lambda below captures it
         if (top.held)
             top.held = std::any_of(tops_.begin(), tops_.end(), [&](const auto& other) {
                 return other.second.modal && other.second.visible && other.second.order > top.order;
             });
-        if (top.visible && !top.held && !top.window->visible())
+        if (top.window->visible())
+            top.showDue = false;
+        else if (top.visible && top.showDue && !top.held)
             due.push_back(&top);
     }
     std::sort(due.begin(), due.end(), [](Top* a, Top* b) { return a->order < b->order; });
     for (Top* top : due) {
+        top->showDue = false;
         Show(*top);
         changed_.insert(top->window->Handle());
     }

@@ -65,6 +65,10 @@ class Mirror {
         std::vector<HWND> controls;
         bool placed = false;
         bool visible = false; // as the window table has it
+        // The platform made or changed it while visible: it is shown once. A window
+        // manager that hides it later (KWin hides the utility windows of an application
+        // without the focus) is left to show it again, not fought.
+        bool showDue = false;
         bool modal = false;
         int order = 0;     // of creation
         bool held = false; // still initialising while a message box it raised is open

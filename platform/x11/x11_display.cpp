@@ -1,6 +1,7 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/descriptor_watch.h"
@@ -9,6 +10,7 @@
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
 #include "platform/x11/scaling.h"
+#include "platform/x11/startup_notification.h"
 #include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
@@ -53,7 +55,7 @@ class X11Display : public tolvex::Display {
         ::Display* display = Connect();
         if (!display) {
             const char* name = std::getenv("DISPLAY");
-            std::fprintf(stderr, "tolvex: cannot open the X display %s\n", name ? name : "(unset)");
+            Warn("cannot open the X display %s", name ? name : "(unset)");
             return false;
         }
         fl_open_display(display);
@@ -66,6 +68,8 @@ class X11Display : public tolvex::Display {
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
         stepMs_ = EnvNumber("TOLVEX_X11_STEP_MS");
+        if (!LaunchFeedbackOff())
+            startupNotification_.Start(DisplayString(display));
         return true;
     }
 
@@ -153,7 +157,7 @@ class X11Display : public tolvex::Display {
     void ReportClippedTexts() {
         for (const std::string& line : mirror_.ClippedTexts())
             if (reported_.insert(line).second)
-                std::fprintf(stderr, "tolvex: clipped text: %s\n", line.c_str());
+                Warn("clipped text: %s", line.c_str());
     }
 
     std::unique_ptr<InputSource> script_;
@@ -162,6 +166,7 @@ class X11Display : public tolvex::Display {
     KeySource keys_;
     DropTarget drops_;
     DescriptorWatch watch_;
+    StartupNotification startupNotification_;
     bool checkLayout_ = false;
     bool above_ = false;
     int stepMs_ = 0;

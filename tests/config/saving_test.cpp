@@ -130,7 +130,7 @@ TEST_F(ConfigTest, EmptyProgramIsSavedAsAnEmptyValue) {
     StartLibrary(SettingsText(2), 2);
     Script("click CUSTOMDLG 402\ntype CUSTOMDLG 435 \"\"\nclick CUSTOMDLG 437\n"
            "type CUSTOMDLG 435 \"unsaved\"\nclick CUSTOMDLG 438");
-    Check([this] {
+    Check([] {
         EXPECT_EQ(ControlText("CUSTOMDLG", 435), "");
         EXPECT_EQ(ReadSetting("user1", "cmd3"), "");
     });
@@ -199,7 +199,7 @@ TEST_F(ConfigTest, ProgramHotKeysWritesTheHotkeyEvenAfterCancel) {
     Script("click CUSTOMDLG 401\nclick CUSTOMDLG 500\nclick CUSTOMDLG 143\n"
            "expect PROGHOT 205 \"Ctl F5\"\nkey down shift\nkey press a\nkey up shift\n"
            "expect PROGHOT 205 \"Shift A\"\nclick PROGHOT 2");
-    Check([this] {
+    Check([] {
         EXPECT_EQ(ControlText("CUSTOMDLG", 142), "Ctl F5");
         EXPECT_EQ(ControlChecked("CUSTOMDLG", 500), 1u);
         EXPECT_EQ(ReadSetting("user1", "bhotkey2"), "1");

@@ -142,10 +142,10 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
     StartHost();
     ProgramRun status = Ctl({"status"});
     EXPECT_EQ(status.status, 0) << status.err;
-    EXPECT_EQ(
-        SplitLines(status.out),
-        (std::vector<std::string>{"pid " + std::to_string(host_->Pid()), "display headless",
-                                  "panel 1 of 2", "bar shown", "settings " + Win("Tolvex.ini")}));
+    EXPECT_EQ(SplitLines(status.out),
+              (std::vector<std::string>{
+                  "pid " + std::to_string(host_->Pid()), "display headless", "panel 1 of 2",
+                  "bar shown", "settings " + Win("Tolvex.ini"), "hotkeys headless, 1 watched"}));
 
     struct Refusal {
         std::vector<std::string> words;
@@ -394,9 +394,12 @@ TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
                    env_);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("is served by another user's program"), std::string::npos) << run.err;
-    EXPECT_NE(host_->Errors().find("refused a control connection of user id 65534"),
-              std::string::npos)
-        << host_->Errors();
+    // The client gives up at once, by the host's credentials; the host sees the connection
+    // on its next turn of the loop.
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return host_->Errors().find("tolvex-host: refused a control connection of user id 65534") !=
+               std::string::npos;
+    })) << host_->Errors();
     Settle();
     EXPECT_EQ(ExecLog(), "");
 }

@@ -19,8 +19,16 @@
 
 namespace {
 
+// Under AddressSanitizer quarantine and shadow memory make the resident size move. GCC and
+// clang tell of it apart.
 #if defined(__SANITIZE_ADDRESS__)
-const bool SANITIZED = true; // quarantine and shadow memory make the resident size move
+const bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool SANITIZED = true;
+#else
+const bool SANITIZED = false;
+#endif
 #else
 const bool SANITIZED = false;
 #endif

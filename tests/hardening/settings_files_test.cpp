@@ -11,8 +11,6 @@
 
 namespace {
 
-const uint16_t F5 = 116;
-
 class SettingsFileTest : public HardeningTest {
   protected:
     void ExpectCleanRun(const ChildResult& r) {

@@ -130,12 +130,16 @@ class InstallTest : public ::testing::Test {
     }
 
     // The X11 module is found beside the installed platform: without a server it is
-    // loaded and then says that no server can be reached.
+    // loaded and then says that no server can be reached. Its control socket is the test's
+    // own, so that a bar the user runs does not take the start over.
     void ExpectX11ModuleFound(const fs::path& root) {
-        ChildResult run =
-            RunWithoutBuildTree("env -u DISPLAY -u LD_LIBRARY_PATH " +
-                                ShellQuoted((root / "bin/tolvex-host").string()) +
-                                " --display x11 --windir " + ShellQuoted((work_ / "x11").string()));
+        const fs::path runtime = work_ / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        ChildResult run = RunWithoutBuildTree(
+            "env -u DISPLAY -u LD_LIBRARY_PATH XDG_RUNTIME_DIR=" + ShellQuoted(runtime.string()) +
+            " " + ShellQuoted((root / "bin/tolvex-host").string()) + " --display x11 --windir " +
+            ShellQuoted((work_ / "x11").string()));
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.output.find("cannot open the X display"), std::string::npos) << run.output;
     }

@@ -118,7 +118,7 @@ TEST_F(LibraryTest, CloseTellsTheHostOnceAndANewBarKeepsThePanel) {
     WriteFileBytes(WinPath("tl.tl"), TableFileBytes(4));
     HWND first = 0;
     Script("scroll PANBAR 176 up\nscroll PANBAR 176 up\nclose PANBAR\nexpect-closed PANBAR");
-    Check([this, &first] {
+    Check([&first] {
         EXPECT_EQ(g_state.barWindow, 0);
         EXPECT_FALSE(IsWindow(first));
         EXPECT_EQ(SendMessage(first, WM_CLOSE, 0, 0), 0); // a second close reaches nothing

@@ -23,7 +23,7 @@ TEST_F(LibraryTest, FirstRunShowsBothNoticesThenWritesTheFilesAndShowsPanelOne) 
         EXPECT_FALSE(FileExists(WinPath("tl.tl")));
     });
     Script("click MSGBOX 1\nexpect-closed MSGBOX");
-    Check([this] {
+    Check([] {
         EXPECT_EQ(ControlText("PANBAR", 116), "Unprogrammed panel");
         for (int id = 1540; id <= 1551; ++id) {
             EXPECT_EQ(ControlText("PANBAR", id), "Blank") << id;

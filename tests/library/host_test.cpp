@@ -2,9 +2,11 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/text_parts.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -154,11 +156,36 @@ TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
     }
 }
 
-// Status 1 is a failed expect; a display that cannot start is an error of the set-up.
+// The host's options are its own settings, not its environment: a program the bar starts
+// sees the user's variables as they were.
+TEST_F(HostProgramTest, AProgramTheBarStartsSeesTheUsersVariablesNotTheHostsOptions) {
+    const std::string seen = root_ + "/seen.env";
+    WriteFileBytes(root_ + "/disk/report",
+                   "#!/bin/sh\nenv > '" + seen + ".tmp' && mv '" + seen + ".tmp' '" + seen + "'\n");
+    std::filesystem::permissions(root_ + "/disk/report", std::filesystem::perms::owner_all);
+    WriteFileBytes(root_ + "/windows/Tolvex.ini",
+                   "[butsys]\r\nusenum=2\r\n[user1]\r\ncmd1=c:\\report\r\nsarg1=0\r\n");
+    std::string output;
+    ASSERT_EQ(Run("click MSGBOX 1\nclick PANBAR 1540\nclick HOST 2\n", "", output), 0) << output;
+    ASSERT_EQ(ReadFileBytes(root_ + "/exec.log"), "c:\\report \n") << "the host's own log";
+    ASSERT_TRUE(WaitUntilTrue([&] { return std::filesystem::exists(seen); }))
+        << "the program never ran";
+    const std::vector<std::string> variables = SplitLines(ReadFileBytes(seen));
+    for (const std::string& variable :
+         {"TOLVEX_WINDIR=" + root_ + "/env-windows", "TOLVEX_EXEC_LOG=" + root_ + "/env-exec.log",
+          std::string("TOLVEX_DRIVES=c=/"), std::string("TOLVEX_DISPLAY=x11")})
+        EXPECT_NE(std::find(variables.begin(), variables.end(), variable), variables.end())
+            << variable << " is not what the user set";
+}
+
+// Status 1 is a failed expect; a display that cannot start is an error of the set-up. The
+// display's module and the platform say why under the host's own name.
 TEST_F(HostProgramTest, ADisplayThatCannotStartEndsWithStatusTwo) {
     std::string output;
     EXPECT_EQ(Run("", "--display x11", output), 2) << output;
     EXPECT_NE(output.find("x11 display cannot start"), std::string::npos) << output;
+    for (const std::string& line : SplitLines(output))
+        EXPECT_EQ(line.rfind("tolvex-host: ", 0), 0u) << output;
 }
 
 // Exit while a launch waits in the command line dialog: the bar, the dialog and the

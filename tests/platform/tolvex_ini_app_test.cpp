@@ -9,8 +9,9 @@ namespace {
 
 using Keys = std::map<std::string, std::string>;
 
-const char SETTINGS[] = "[butsys]\nusenum=2\n[user1]\npanel=Apps\nbutton1=Old\ncmd1=old\narg1=none\n"
-                        "sarg1=0\nbhotkey1=1\nhotkey1=120\nmodkey1=4\n";
+const char SETTINGS[] =
+    "[butsys]\nusenum=2\n[user1]\npanel=Apps\nbutton1=Old\ncmd1=old\narg1=none\n"
+    "sarg1=0\nbhotkey1=1\nhotkey1=120\nmodkey1=4\n";
 
 class TolvexIniApp : public TempWindowsDirectory {
   protected:
@@ -36,8 +37,10 @@ class TolvexIniApp : public TempWindowsDirectory {
     }
     ProgramRun Ini(std::vector<std::string> args) {
         args.insert(args.begin(), std::string(TOLVEX_BIN_DIR) + "/tolvex-ini");
-        return RunProgram(args, {{"PATH", path_}, {"XDG_DATA_HOME", (root / "data").string()},
-                                 {"XDG_DATA_DIRS", (root / "none").string()}, {"LANG", "C.UTF-8"}});
+        return RunProgram(args, {{"PATH", path_},
+                                 {"XDG_DATA_HOME", (root / "data").string()},
+                                 {"XDG_DATA_DIRS", (root / "none").string()},
+                                 {"LANG", "C.UTF-8"}});
     }
     std::string Get(const std::string& section, const std::string& key) {
         ProgramRun run = Ini({"get", section, key, "<missing>", "1024"});
@@ -78,8 +81,8 @@ TEST_F(TolvexIniApp, FieldCodesLabelIconAndModeAreWrittenAsSetIniWould) {
     // characters of two bytes each is cut at characters, not bytes.
     Program("My Calc/run");
     const std::string run1 = (root / "bin" / "My Calc" / "run").string();
-    std::string russian = Entry("ru", "Name=Калькулятор\nExec=\"" + run1 +
-                                          "\" %F\nIcon=/usr/share/icons/calc.svg\n");
+    std::string russian =
+        Entry("ru", "Name=Калькулятор\nExec=\"" + run1 + "\" %F\nIcon=/usr/share/icons/calc.svg\n");
     run = Ini({"app", "1", "2", russian});
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectKeys(2,
@@ -120,7 +123,8 @@ TEST_F(TolvexIniApp, EntriesTheBarCannotUseAreRefusedWithTheReason) {
         std::string reason;
     } cases[] = {
         {"Name=Gone\nExec=calc\nTryExec=tolvex-no-such-program\n", "TryExec"},
-        {"Name=Missing\nExec=tolvex-no-such-program\n", "program tolvex-no-such-program is missing"},
+        {"Name=Missing\nExec=tolvex-no-such-program\n",
+         "program tolvex-no-such-program is missing"},
         {"Name=Hidden\nExec=calc\nNoDisplay=true\n", "NoDisplay"},
         {"Name=Removed\nExec=calc\nHidden=true\n", "Hidden"},
         {"Name=Quote\nExec=say \"a \\\\\"quoted\\\\\" word\"\n", "double quote"},
@@ -157,12 +161,11 @@ TEST_F(TolvexIniApp, AnIdIsFoundAmongTheInstalledApplications) {
 
 TEST_F(TolvexIniApp, BadUseAndAFileWithoutPanelCountChangeNothing) {
     std::string notes = Entry("notes", "Name=Notes\nExec=notes\n");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"app", "0", "1", notes},
-          {"app", "100", "1", notes},
-          {"app", "1", "13", notes},
-          {"app", "1", "x", notes},
-          {"app", "1", "1"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"app", "0", "1", notes},
+                                                 {"app", "100", "1", notes},
+                                                 {"app", "1", "13", notes},
+                                                 {"app", "1", "x", notes},
+                                                 {"app", "1", "1"}}) {
         ProgramRun run = Ini(args);
         EXPECT_EQ(run.status, 2) << args[1] << " " << args[2];
         EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), SETTINGS);

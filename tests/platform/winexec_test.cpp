@@ -1,7 +1,10 @@
+#include "platform/kernel/messages.h"
+#include "platform/kernel/program_start.h"
 #include "platform/win16.h"
 #include "test_support.h"
 #include "tests/support/own_process.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/without_permission_override.h"
 
 #include <chrono>
 #include <csignal>
@@ -254,6 +257,102 @@ TEST_F(WinExecTest, OtherChildrenKeepTheirStatusForTheirOwnWait) {
     ASSERT_EQ(got, own);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// Each reason a user can act on, told apart; the Windows results stay what they were.
+TEST_F(WinExecTest, AFailedStartSaysWhyInWordsTheUserCanActOn) {
+    std::string bin = (root / "bin").string();
+    Script("noexec", "true\n");
+    fs::permissions(root / "bin" / "noexec", fs::perms::owner_read | fs::perms::owner_write);
+    WriteFileBytes(root / "bin" / "plain", "echo no interpreter line\n");
+    fs::permissions(root / "bin" / "plain", fs::perms::owner_all);
+    Script("lost", "");
+    WriteFileBytes(root / "bin" / "lost", "#!/nonexistent/interpreter -x\ntrue\n");
+    WriteFileBytes(root / "bin" / "garbage", std::string("\x7f"
+                                                         "ELF broken",
+                                                         11));
+    fs::permissions(root / "bin" / "garbage", fs::perms::owner_all);
+    fs::create_directories(root / "with space");
+    fs::copy_file(root / "bin" / "show", root / "with space" / "prog");
+    fs::create_directories(root / "locked");
+    fs::copy_file(root / "bin" / "show", root / "locked" / "prog");
+    fs::permissions(root / "locked", fs::perms::none);
+    struct Case {
+        std::string line;
+        UINT result;
+        std::string failure;
+    } cases[] = {
+        {"xclokc", 2, "no such program on PATH"},
+        {"  ", 2, "the command line names no program"},
+        {bin + "/missing x", 2, "no such file"},
+        {bin, 5, "it is a directory"},
+        {bin + "/noexec", 5, "not executable"},
+        {"noexec", 2, "not executable (" + bin + "/noexec)"},
+        {bin + "/plain", 11, "no interpreter (a script needs a \"#!\" line)"},
+        {bin + "/lost", 2, "no interpreter: /nonexistent/interpreter is missing"},
+        {bin + "/garbage", 11, "not a program for this machine"},
+        {(root / "with space" / "prog").string() + " arg", 2,
+         "no such file (a path with blanks needs double quotes)"},
+        {(root / "locked" / "prog").string(), 5, "permission denied"},
+        {"q:\\unmapped\\prog.exe", 3, "its drive is not mapped (TOLVEX_DRIVES)"},
+    };
+    std::string saved = getenv("PATH");
+    setenv("PATH", bin.c_str(), 1);
+    WithoutPermissionOverride asAUser;
+    for (const Case& c : cases) {
+        uint64_t before = tolvex::StartCount();
+        EXPECT_EQ(WinExec(c.line.c_str(), SW_SHOWNORMAL), c.result) << c.line;
+        EXPECT_EQ(tolvex::StartCount(), before + 1);
+        EXPECT_EQ(tolvex::NewestStart().failure, c.failure) << c.line;
+        EXPECT_EQ(tolvex::NewestStart().pid, 0) << c.line;
+    }
+    setenv("PATH", saved.c_str(), 1);
+    fs::permissions(root / "locked", fs::perms::owner_all);
+}
+
+// What watchers add reaches the child's environment, over an entry of the same name; they
+// hear of every start, started or not.
+TEST_F(WinExecTest, WatchersAddToTheEnvironmentAndHearHowEachStartWent) {
+    struct Recorder : tolvex::StartWatcher {
+        void Preparing(tolvex::ProgramStart& start) override {
+            start.environment.push_back("TOLVEX_ADDED=yes");
+            start.environment.push_back("HOME=/replaced");
+            start.notes.push_back("noted");
+        }
+        void Finished(const tolvex::ProgramStart& start) override {
+            heard.push_back(start.program + " " + std::to_string(start.pid != 0) + " " +
+                            start.failure);
+            if (start.pid)
+                pid = start.pid;
+        }
+        std::vector<std::string> heard;
+        pid_t pid = 0;
+    } recorder;
+    Script("env", "env > " + out.string() + ".tmp; echo $$ >> " + out.string() + ".tmp; mv " +
+                      out.string() + ".tmp " + out.string() + "\n");
+    tolvex::AddStartWatcher(&recorder);
+    setenv("TOLVEX_TRACE_LAUNCH", "1", 1);
+    testing::internal::CaptureStderr();
+    std::string program = (root / "bin" / "env").string();
+    ASSERT_GT(WinExec(program.c_str(), SW_SHOWNORMAL), 31u);
+    WinExec("xclokc", SW_SHOWNORMAL);
+    std::string trace = testing::internal::GetCapturedStderr();
+    unsetenv("TOLVEX_TRACE_LAUNCH");
+    tolvex::RemoveStartWatcher(&recorder);
+    std::vector<std::string> shown = Shown();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "TOLVEX_ADDED=yes"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "HOME=/replaced"), 1);
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& line) { return line.starts_with("HOME="); }),
+              1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), std::to_string(recorder.pid));
+    EXPECT_EQ(recorder.heard,
+              (std::vector<std::string>{program + " 1 ", "xclokc 0 no such program on PATH"}));
+    const std::string name = tolvex::ProgramName();
+    EXPECT_EQ(trace, name + ": launch \"" + program + "\": started " + program + " as pid " +
+                         std::to_string(recorder.pid) + "; noted\n" + name +
+                         ": launch \"xclokc\": not started: no such program on PATH\n");
 }
 
 } // namespace

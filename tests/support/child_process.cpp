@@ -171,6 +171,19 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, const std::string& outp
     return failed ? 0 : pid;
 }
 
+std::string ReadFirstLine(int fd) {
+    std::string text;
+    pollfd wait{fd, POLLIN, 0};
+    while (text.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
+        char buffer[256];
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        text.append(buffer, size_t(got));
+    }
+    return text.substr(0, text.find('\n'));
+}
+
 void StopProgram(pid_t pid) {
     if (pid <= 0)
         return;

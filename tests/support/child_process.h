@@ -39,5 +39,8 @@ void WaitForChild(pid_t pid, ChildResult& result);
 // Returns its process id, or 0 when it cannot start.
 pid_t SpawnProgram(const std::vector<std::string>& argv, const std::string& outputFile,
                    int keepFd = -1);
+// The first line a starting program writes to fd (its display number, its address), without
+// the newline; empty when none comes within ten seconds.
+std::string ReadFirstLine(int fd);
 // Asks the child to end, and kills it when it has not within two seconds.
 void StopProgram(pid_t pid);

@@ -3,26 +3,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
-#include <poll.h>
 #include <unistd.h>
-
-namespace {
-
-// The display number the server writes to its fd 3 once it accepts connections.
-std::string ReadDisplayNumber(int fd) {
-    std::string number;
-    pollfd wait{fd, POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
-        char buffer[16];
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        number.append(buffer, size_t(got));
-    }
-    return number.substr(0, number.find('\n'));
-}
-
-} // namespace
 
 PrivateXvfb::~PrivateXvfb() {
     Stop();
@@ -46,7 +27,7 @@ bool PrivateXvfb::Start(const std::string& logFile, std::string* why, const std:
     argv.insert(argv.end(), options.begin(), options.end());
     pid_ = SpawnProgram(argv, logFile, pipeFds[1]);
     close(pipeFds[1]);
-    std::string number = pid_ ? ReadDisplayNumber(pipeFds[0]) : "";
+    std::string number = pid_ ? ReadFirstLine(pipeFds[0]) : "";
     close(pipeFds[0]);
     if (number.empty()) {
         *why = "Xvfb did not start: " + ReadFileBytes(logFile);

@@ -1,5 +1,6 @@
 #include "sway_session.h"
 #include "tests/support/child_process.h"
+#include "tests/support/compositor_user.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/wait_until.h"
@@ -14,29 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The user sway runs as when the test is root: nobody.
-constexpr uid_t kCompositorUser = 65534;
-
-std::vector<std::string> WithPath(std::vector<std::string> argv) {
-    argv[0] = FindOnPath(argv[0]);
-    return argv;
-}
-
-// As the compositor's user: the test itself when it is not root.
-std::vector<std::string> AsCompositorUser(std::vector<std::string> argv) {
-    if (geteuid() != 0)
-        return WithPath(argv);
-    std::vector<std::string> prefixed = {"setpriv", "--reuid=65534", "--regid=65534",
-                                         "--clear-groups"};
-    prefixed.insert(prefixed.end(), argv.begin(), argv.end());
-    return WithPath(prefixed);
-}
-
-void GiveToCompositorUser(const std::string& path) {
-    if (geteuid() == 0 && chown(path.c_str(), kCompositorUser, kCompositorUser) != 0)
-        std::perror(path.c_str());
-}
 
 std::string FocusedIn(const nlohmann::json& node) {
     if (!node.is_object())

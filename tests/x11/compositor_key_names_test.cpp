@@ -30,8 +30,8 @@ class CompositorKeyNames : public XSession {
             [&] {
                 for (const std::string& line : SplitLines(HostErrors().substr(offset))) {
                     int keycode = 0, found = 0;
-                    if (std::sscanf(line.c_str(), "tolvex: key %d down: virtual key %d", &keycode,
-                                    &found) == 2 &&
+                    if (std::sscanf(line.c_str(), "tolvex-host: key %d down: virtual key %d",
+                                    &keycode, &found) == 2 &&
                         (found != kNumLock || name == "Num_Lock")) {
                         code = found;
                         return true;

@@ -74,7 +74,7 @@ class KeyboardLayoutTest : public XSession {
     }
     // Changes the layout and waits until the host has read the one named.
     void SetLayout(const std::string& options, const std::string& groupNames) {
-        const std::string line = "tolvex: keyboard layout " + groupNames + "\n";
+        const std::string line = "tolvex-host: keyboard layout " + groupNames + "\n";
         const int before = Occurrences(HostErrors(), line);
         Run("setxkbmap " + options);
         ASSERT_TRUE(WaitUntilTrue([&] { return Occurrences(HostErrors(), line) > before; }, 10))

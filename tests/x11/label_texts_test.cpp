@@ -3,12 +3,10 @@
 // a label the bar's font cannot draw gets a font that can. The screenshot is kept.
 #include "x_session.h"
 
-#ifdef TOLVEX_TEST_LABEL_FONTS
 #include "platform/x11/label_fonts.h"
 
 #include <FL/Fl.H>
 #include <fontconfig/fontconfig.h>
-#endif
 
 namespace x11test {
 namespace {
@@ -56,7 +54,6 @@ TEST_F(XSession, LabelsInEveryScriptArePublishedAsUtf8AndKeptAsStored) {
         << "showing the labels changed the file";
 }
 
-#ifdef TOLVEX_TEST_LABEL_FONTS
 namespace {
 
 bool FamilyHasAll(const char* flName, const std::string& text) {
@@ -94,6 +91,5 @@ TEST(LabelFonts, ALabelTheDialogFontCannotDrawGetsAFontThatCan) {
     EXPECT_EQ(tolvex::x11::FontForText(FL_HELVETICA, "\xee\x80\x80"), FL_HELVETICA)
         << "a private-use character no font has keeps the dialog font";
 }
-#endif
 
 } // namespace x11test

@@ -170,9 +170,12 @@ std::string XSession::HostErrors() const {
     return ReadFileBytes(work_ + "/host.log");
 }
 
-void XSession::StartHost(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {bin_ + "/tolvex-host", "--windir", windir_, "--display",
-                                     "x11"};
+void XSession::StartHost(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& prefix) {
+    std::vector<std::string> argv = prefix;
+    for (const std::string& word : {bin_ + "/tolvex-host", std::string("--windir"), windir_,
+                                    std::string("--display"), std::string("x11")})
+        argv.push_back(word);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     host_ = SpawnProgram(argv, work_ + "/host.log");
     ASSERT_NE(host_, 0);

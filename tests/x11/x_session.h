@@ -51,8 +51,9 @@ class XSession : public ::testing::Test {
     std::string ReadSettings() const;
 
     // Starts tolvex-host on the private display and waits for its bar; the notice of a
-    // missing table file is answered with OK.
-    void StartHost(const std::vector<std::string>& arguments = {});
+    // missing table file is answered with OK. The host's command line follows prefix.
+    void StartHost(const std::vector<std::string>& arguments = {},
+                   const std::vector<std::string>& prefix = {});
     // Ends the host as a logout does (SIGTERM) and waits for it.
     void StopHost();
     int HostPid() const { return host_; }

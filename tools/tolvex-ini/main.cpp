@@ -1,9 +1,11 @@
 // tolvex-ini: reads and changes a Tolvex settings file through the platform's own profile
 // code, so that a change made while the bar runs is safe and seen at its next input.
+#include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
+#include "tools/command_line/command_line.h"
 #include "tools/tolvex-ini/long_values.h"
 #include "tools/tolvex-ini/program_from_app.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
@@ -17,12 +19,11 @@
 namespace {
 
 constexpr int kBadUse = 2;
-constexpr const char* kUsage =
-    "usage: tolvex-ini [--file PATH] get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
-    " | sections | keys SECTION | app PANEL BUTTON ID|FILE.desktop";
+constexpr const char* kCommands = "get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
+                                  " | sections | keys SECTION | app PANEL BUTTON ID|FILE.desktop";
 
 [[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "tolvex-ini: %s\n", message.c_str());
+    tolvex::Warn("%s", message.c_str());
     // Not exit(): its flush would try a failed write once more after we said it failed.
     std::fflush(stdout);
     std::_Exit(kBadUse);
@@ -42,37 +43,53 @@ std::string ProfileName(const std::string& path) {
     return std::filesystem::absolute(path).lexically_normal().string();
 }
 
+std::string Usage();
+
+command_line::Table OptionTable(Request& r) {
+    return {
+        {.name = "--file",
+         .value = "PATH",
+         .take = [&r](const std::string& v) { r.file = ProfileName(v); }},
+        {.name = "--help",
+         .alias = "-h",
+         .shown = command_line::Shown::Hidden,
+         .take =
+             [](const std::string&) {
+                 std::fputs(Usage().c_str(), stdout);
+                 std::exit(0);
+             }},
+    };
+}
+
+std::string Usage() {
+    Request unused;
+    return command_line::Synopsis("tolvex-ini", OptionTable(unused), kCommands);
+}
+
+// The usage in one line, after an error.
+std::string UsageLine() {
+    std::string usage = Usage();
+    usage.pop_back();
+    return usage;
+}
+
 Request Parse(int argc, char** argv) {
     Request request;
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--file" && i + 1 < argc)
-            request.file = ProfileName(argv[++i]);
-        else if (arg.rfind("--file=", 0) == 0)
-            request.file = ProfileName(arg.substr(7));
-        else if (arg == "--file")
-            Fail("--file needs a path; " + std::string(kUsage));
-        else if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n", kUsage);
-            std::exit(0);
-        } else if (arg.rfind("--", 0) == 0)
-            Fail("unknown option " + arg + "; " + kUsage);
-        else
-            break;
-    }
-    if (i == argc)
-        Fail(std::string("no command; ") + kUsage);
-    if (request.file.empty())
-        Fail("--file needs a path");
-    request.command = argv[i++];
-    request.args.assign(argv + i, argv + argc);
+    std::vector<std::string> words;
+    std::string why;
+    if (!command_line::Parse(OptionTable(request), std::vector<std::string>(argv + 1, argv + argc),
+                             &why, &words))
+        Fail(why + "; " + UsageLine());
+    if (words.empty())
+        Fail("no command; " + UsageLine());
+    request.command = words[0];
+    request.args.assign(words.begin() + 1, words.end());
     return request;
 }
 
 void NeedArgs(const Request& r, size_t least, size_t most) {
     if (r.args.size() < least || r.args.size() > most)
-        Fail("wrong number of arguments for " + r.command + "; " + kUsage);
+        Fail("wrong number of arguments for " + r.command + "; " + UsageLine());
 }
 
 void MustRead(const Request& r) {
@@ -118,7 +135,7 @@ int Set(const Request& r) {
         Fail(error);
     std::string note = LongValueNote(r.args[0], r.args[1], r.args[2]);
     if (!note.empty())
-        std::fprintf(stderr, "tolvex-ini: %s\n", note.c_str());
+        tolvex::Warn("%s", note.c_str());
     TellTheBar(r.file, r.args[0], r.args[1]);
     return 0;
 }
@@ -132,6 +149,7 @@ int List(const std::vector<std::string>& names) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tolvex::SetProgramName("tolvex-ini");
     Request r = Parse(argc, argv);
     if (r.command == "get")
         return Get(r);
@@ -153,5 +171,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::_Exit(status); // the profile is flushed, or its write failed and was said
     }
-    Fail("unknown command \"" + r.command + "\"; " + kUsage);
+    Fail("unknown command \"" + r.command + "\"; " + UsageLine());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/apps/button_settings.h"
 #include "platform/apps/desktop_entry.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
@@ -16,7 +17,7 @@ constexpr int kRefused = 1;
 constexpr int kCannot = 2;
 
 int Say(int status, const std::string& message) {
-    std::fprintf(stderr, "tolvex-ini: %s\n", message.c_str());
+    tolvex::Warn("%s", message.c_str());
     return status;
 }
 

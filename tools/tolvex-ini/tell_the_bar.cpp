@@ -2,6 +2,7 @@
 #include "tools/tolvex-ini/tell_the_bar.h"
 #include "hotkeys/hotkeys.h"
 #include "platform/control/control.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "settings/settings_schema.h"
 
@@ -69,10 +70,10 @@ void TellTheBar(const std::string& file, const std::string& section, const std::
     if (!path.empty())
         reply = control::Ask(path, {"reload", {}, {}}, &error, &noHost);
     if (reply && !reply->ok)
-        std::fprintf(stderr, "tolvex-ini: the running bar did not reload: %s\n",
+        tolvex::Warn("the running bar did not reload: %s",
                      reply->items.empty() ? "refused" : reply->items[0].c_str());
     else if (!reply && !noHost)
-        std::fprintf(stderr, "tolvex-ini: the running bar did not reload: %s\n", error.c_str());
+        tolvex::Warn("the running bar did not reload: %s", error.c_str());
     else if (!reply && kind == BarKey::Hotkey)
         SyncHotkeyTableFile();
 }

@@ -46,8 +46,8 @@ struct TableFile {
 };
 
 // Both return nullopt, with the reason in error, when the file cannot be read.
-std::optional<Settings> ReadSettings(const std::string& path, std::string& error);
-std::optional<TableFile> ReadTableFile(const std::string& path, std::string& error);
+std::optional<Settings> ReadSettings(const std::string& path, std::string* error);
+std::optional<TableFile> ReadTableFile(const std::string& path, std::string* error);
 
 // The table that a bar would build from the settings file.
 Table BuildTable(const Settings& settings);

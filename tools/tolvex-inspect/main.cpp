@@ -2,7 +2,9 @@
 // hotkey table file and names the hotkeys that can never fire. It never writes.
 // Exit status: 0 the files agree, 1 they differ, 2 unreadable input or bad usage.
 #include "inspect.h"
+#include "platform/kernel/messages.h"
 #include "platform/kernel/windows_directory.h"
+#include "tools/command_line/command_line.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,41 +24,48 @@ struct Options {
     bool wide = false; // program paths in full instead of cut to the column
 };
 
-const char USAGE[] = "usage: tolvex-inspect [--wide] [--windir DIR | --ini FILE --table FILE]\n"
-                     "  without files: " SETTINGS_FILE " and " TABLE_FILE
-                     " of the Windows directory (TOLVEX_WINDIR, else\n"
-                     "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
+const char WITHOUT_FILES[] = "  without files: " SETTINGS_FILE " and " TABLE_FILE
+                              " of the Windows directory (TOLVEX_WINDIR, else\n"
+                              "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
 
+void InWindowsDirectory(const std::string& windir, Options& options) {
+    options.ini = windir + "/" SETTINGS_FILE;
+    options.table = windir + "/" TABLE_FILE;
+}
+
+command_line::Table OptionTable(Options& o) {
+    using command_line::Shown;
+    return {
+        {.name = "--wide", .take = [&o](const std::string&) { o.wide = true; }},
+        {.name = "--windir",
+         .value = "DIR",
+         .take = [&o](const std::string& v) { InWindowsDirectory(v, o); }},
+        {.name = "--ini",
+         .value = "FILE",
+         .shown = Shown::Alternative,
+         .take = [&o](const std::string& v) { o.ini = v; }},
+        {.name = "--table",
+         .value = "FILE",
+         .shown = Shown::Joined,
+         .take = [&o](const std::string& v) { o.table = v; }},
+    };
+}
+
+std::string Usage() {
+    Options unused;
+    return command_line::Synopsis("tolvex-inspect", OptionTable(unused)) + WITHOUT_FILES;
+}
+
+// False on bad usage, which is answered with the usage alone, as --help is.
 bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--wide") {
-            options.wide = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            return false;
-        }
-        std::string value = argv[++i];
-        if (option == "--windir") {
-            options.ini = value + "/" SETTINGS_FILE;
-            options.table = value + "/" TABLE_FILE;
-        } else if (option == "--ini") {
-            options.ini = value;
-        } else if (option == "--table") {
-            options.table = value;
-        } else {
-            return false;
-        }
-    }
-    if (options.ini.empty() && options.table.empty()) {
-        std::string windir = tolvex::ConfiguredWindowsDirectory();
-        options.ini = windir + "/" SETTINGS_FILE;
-        options.table = windir + "/" TABLE_FILE;
-    }
-    if (options.ini.empty() || options.table.empty()) {
+    std::string why;
+    if (!command_line::Parse(OptionTable(options), std::vector<std::string>(argv + 1, argv + argc),
+                             &why))
         return false;
-    }
+    if (options.ini.empty() && options.table.empty())
+        InWindowsDirectory(tolvex::ConfiguredWindowsDirectory(), options);
+    if (options.ini.empty() || options.table.empty())
+        return false; // --ini without --table, or --table without --ini
     // A bare name would send the profile calls to the Windows directory, not here.
     options.ini = std::filesystem::absolute(options.ini).string();
     options.table = std::filesystem::absolute(options.table).string();
@@ -185,16 +194,17 @@ void PrintDeadHotkeys(const Settings& s, const TableFile& t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tolvex::SetProgramName("tolvex-inspect");
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fputs(USAGE, stderr);
+        std::fputs(Usage().c_str(), stderr);
         return UNREADABLE;
     }
     std::string error;
-    auto settings = ReadSettings(options.ini, error);
-    auto table = settings ? ReadTableFile(options.table, error) : std::nullopt;
+    auto settings = ReadSettings(options.ini, &error);
+    auto table = settings ? ReadTableFile(options.table, &error) : std::nullopt;
     if (!settings || !table) {
-        std::fprintf(stderr, "tolvex-inspect: %s\n", error.c_str());
+        tolvex::Warn("%s", error.c_str());
         return UNREADABLE;
     }
     LoadKeyNames();

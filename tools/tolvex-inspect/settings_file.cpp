@@ -75,10 +75,10 @@ std::set<std::string> LowerCaseSections(const std::string& path) {
 }
 
 // The profile calls treat a missing file as empty; the tool must tell the two apart.
-bool CheckReadable(const std::string& path, std::string& error) {
+bool CheckReadable(const std::string& path, std::string* error) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+        *error = path + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
@@ -87,7 +87,7 @@ bool CheckReadable(const std::string& path, std::string& error) {
     bool readable = regular && read(fd, &probe, 1) >= 0;
     close(fd);
     if (!regular || !readable) {
-        error = path + ": not a readable file";
+        *error = path + ": not a readable file";
         return false;
     }
     return true;
@@ -95,7 +95,7 @@ bool CheckReadable(const std::string& path, std::string& error) {
 
 } // namespace
 
-std::optional<Settings> ReadSettings(const std::string& path, std::string& error) {
+std::optional<Settings> ReadSettings(const std::string& path, std::string* error) {
     if (!CheckReadable(path, error)) {
         return std::nullopt;
     }

@@ -4,8 +4,8 @@
 
 namespace inspect {
 
-std::optional<TableFile> ReadTableFile(const std::string& path, std::string& error) {
-    std::optional<tolvex::HotkeyTableFile> read = tolvex::ReadHotkeyTableFile(path, &error);
+std::optional<TableFile> ReadTableFile(const std::string& path, std::string* error) {
+    std::optional<tolvex::HotkeyTableFile> read = tolvex::ReadHotkeyTableFile(path, error);
     if (!read)
         return std::nullopt;
     return TableFile{path, read->size, read->count, read->rows};

@@ -1,16 +1,16 @@
-// A headless tolvex-host of a benchmark's own: its settings in a fresh Windows directory,
-// its script on a pipe (clicks), its control socket, and the stamps that tolvex-stamp
-// writes through a FIFO this side holds open, so that waiting for one takes no processor
+// A host for measurements: its own settings folder whose button 1 of panel 1 runs
+// tolvex-stamp, its script on a pipe so that clicks enter as a display's input, and the
+// stamps on a pipe that this side holds open, so that waiting for one takes no processor
 // time from the host.
 #pragma once
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -33,12 +33,30 @@ inline double Now() {
     return now.tv_sec + now.tv_nsec * 1e-9;
 }
 
-// A program with its output thrown away, its input from `input` when given.
-inline pid_t Spawn(std::vector<std::string> argv, int input = -1) {
-    std::vector<char*> args;
+// Our environment with the changes (an empty value unsets).
+inline std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        if (!changes.count(text.substr(0, text.find('='))))
+            entries.push_back(text);
+    }
+    for (const auto& [name, value] : changes)
+        if (!value.empty())
+            entries.push_back(name + "=" + value);
+    return entries;
+}
+
+inline pid_t Spawn(std::vector<std::string> argv, int input = -1,
+                   const std::map<std::string, std::string>& changes = {}) {
+    std::vector<char*> args, envp;
     for (std::string& word : argv)
         args.push_back(word.data());
     args.push_back(nullptr);
+    std::vector<std::string> environment = EnvironmentWith(changes);
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input >= 0)
@@ -46,17 +64,19 @@ inline pid_t Spawn(std::vector<std::string> argv, int input = -1) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
-// Button 1 of panel 1 runs tolvex-stamp; `buttons` are the keys of the buttons after it,
-// "button2=...\ncmd2=...\n" and so on.
-class HeadlessHost {
+class Host {
   public:
-    explicit HeadlessHost(const std::string& buttons = "") {
+    // The host's environment gets the changes beside its own folder, display and socket;
+    // `buttons` are the keys of panel 1's buttons after the first ("button2=...\n").
+    explicit Host(const std::string& display = "headless",
+                  std::map<std::string, std::string> changes = {},
+                  const std::string& buttons = "") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tolvex-bench-host-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
@@ -73,29 +93,29 @@ class HeadlessHost {
         std::string table(7202, '\0');
         table[0] = 2;
         std::ofstream(root_ + "/tl.tl", std::ios::binary) << table;
-        setenv("TOLVEX_WINDIR", root_.c_str(), 1);
-        setenv("TOLVEX_DISPLAY", "headless", 1);
-        setenv("TOLVEX_SOCKET", socket_.c_str(), 1);
-        unsetenv("TOLVEX_EXEC_LOG");
+        changes["TOLVEX_WINDIR"] = root_;
+        changes["TOLVEX_DISPLAY"] = display;
+        changes["TOLVEX_SOCKET"] = socket_;
+        changes["TOLVEX_EXEC_LOG"] = "";
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0)
             std::abort();
-        pid_ = Spawn({BIN + "/tolvex-host", "--script", "-"}, ends[0]);
+        pid_ = Spawn({BIN + "/tolvex-host", "--script", "-"}, ends[0], changes);
         close(ends[0]);
         script_ = ends[1];
         for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i)
             usleep(10 * 1000);
     }
-    ~HeadlessHost() {
+    ~Host() {
         close(script_);
         close(stamps_);
         waitpid(pid_, nullptr, 0);
         std::filesystem::remove_all(root_);
     }
-    HeadlessHost(const HeadlessHost&) = delete;
-    HeadlessHost& operator=(const HeadlessHost&) = delete;
-
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
     bool Ready() const { return pid_ > 0 && std::filesystem::exists(socket_); }
+    const std::string& Socket() const { return socket_; }
     pid_t Pid() const { return pid_; }
 
     // A click on button 1 to 12 of the panel shown.
@@ -103,15 +123,6 @@ class HeadlessHost {
         std::string line = "click PANBAR " + std::to_string(1539 + button) + "\n";
         if (write(script_, line.data(), line.size()) < 0)
             std::abort();
-    }
-
-    // Waits for the next stamp and hands back the time it noted.
-    double NextStamp() const {
-        std::string line;
-        char c;
-        while (read(stamps_, &c, 1) == 1 && c != '\n')
-            line += c;
-        return std::atof(line.c_str());
     }
 
     // One request line and its reply line, over a connection of its own.
@@ -135,6 +146,15 @@ class HeadlessHost {
         if (reply.find('\n') == std::string::npos)
             return std::nullopt;
         return reply.substr(0, reply.find('\n'));
+    }
+
+    // Waits for the next stamp and hands back the time it noted.
+    double NextStamp() const {
+        std::string line;
+        char c;
+        while (read(stamps_, &c, 1) == 1 && c != '\n')
+            line += c;
+        return std::atof(line.c_str());
     }
 
   private:
