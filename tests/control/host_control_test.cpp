@@ -4,6 +4,7 @@
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/text_parts.h"
@@ -11,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -459,6 +464,85 @@ TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
         EXPECT_FALSE(fs::exists(socket_));
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
     }
+}
+
+// The NUL-separated entries of /proc/PID/environ: the environment the process started with.
+std::vector<std::string> StartingEnvironment(pid_t process) {
+    std::vector<std::string> entries;
+    std::string block = ReadFileBytes("/proc/" + std::to_string(process) + "/environ");
+    for (size_t at = 0, end; at < block.size(); at = end + 1) {
+        end = block.find('\0', at);
+        entries.push_back(block.substr(at, end - at));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// "Max open files" of /proc/PID/limits: the soft limit.
+std::string OpenFilesLimit(pid_t process) {
+    for (const std::string& line :
+         SplitLines(ReadFileBytes("/proc/" + std::to_string(process) + "/limits")))
+        if (line.rfind("Max open files", 0) == 0) {
+            std::istringstream words(line.substr(std::strlen("Max open files")));
+            std::string soft;
+            words >> soft;
+            return soft;
+        }
+    return "";
+}
+
+// The host's options are its own: a program it starts gets the environment and the
+// descriptor limit the host itself started with, whatever the host made of them.
+TEST_F(HostControlTest, AStartedProgramGetsTheEnvironmentAndLimitTheHostStartedWith) {
+    fs::copy_file("/bin/sleep", root_ + "/tolvex-sleeper");
+    WriteFileBytes(Win("Tolvex.ini"),
+                   "[butsys]\nusenum=2\n[user1]\npanel=One\n" +
+                       ButtonKeysText(1, {"Sleep", root_ + "/tolvex-sleeper", "3600", 3}) +
+                       "[user2]\npanel=Two\n");
+    Environment hostEnv = {
+        {"DISPLAY", ""}, {"XDG_RUNTIME_DIR", root_ + "/run"}, {"LAUNCH_MARK", "kept as it was"}};
+    const std::vector<std::pair<std::string, std::string>> options = {
+        {"--windir", Win("")},
+        {"--exec-log", root_ + "/exec.log"},
+        {"--display", "headless"},
+        {"--drives", "c=/"}};
+    std::vector<std::string> arguments = HostArguments();
+    for (const auto& [option, value] : options) {
+        arguments.push_back(option);
+        arguments.push_back(value);
+    }
+    // A soft limit at the size select() can name, which the host raises for its own use.
+    rlimit given{}, low{};
+    getrlimit(RLIMIT_NOFILE, &given);
+    low = given;
+    low.rlim_cur = std::min<rlim_t>(given.rlim_max, FD_SETSIZE);
+    setrlimit(RLIMIT_NOFILE, &low);
+    host_ = std::make_unique<HostProcess>(arguments, hostEnv, root_);
+    setrlimit(RLIMIT_NOFILE, &given);
+    host_->Send("click MSGBOX 1\n");
+    ASSERT_TRUE(WaitUntilTrue(
+        [&] { return Ctl({"status"}).out.find("bar shown") != std::string::npos; }, 20))
+        << host_->Errors();
+    // The second starts after the host has raised its limit for the first one's sake.
+    ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
+    ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
+    std::vector<pid_t> started;
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        return (started = ChildProcessIds("tolvex-sleeper", host_->Pid())).size() == 2;
+    })) << host_->Errors();
+    std::vector<std::string> seen = StartingEnvironment(started[1]);
+    std::vector<std::string> limits = {OpenFilesLimit(started[0]), OpenFilesLimit(started[1])};
+    for (pid_t child : started)
+        kill(child, SIGKILL);
+    EXPECT_EQ(seen, StartingEnvironment(host_->Pid()));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "LAUNCH_MARK=kept as it was"), seen.end());
+    for (const std::string& variable :
+         {"TOLVEX_WINDIR=" + Win(""), "TOLVEX_EXEC_LOG=" + root_ + "/exec.log",
+          std::string("TOLVEX_DISPLAY=headless"), std::string("TOLVEX_DRIVES=c=/"),
+          "TOLVEX_SOCKET=" + socket_})
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), variable), seen.end())
+            << variable << " is the host's option, not the user's variable";
+    EXPECT_EQ(limits, std::vector<std::string>(2, std::to_string(low.rlim_cur)));
 }
 
 } // namespace

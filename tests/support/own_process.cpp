@@ -45,10 +45,12 @@ int ChildProcessCount() {
     return count;
 }
 
-std::vector<pid_t> ChildProcessIds(const std::string& name) {
+std::vector<pid_t> ChildProcessIds(const std::string& name, pid_t parent) {
+    if (parent == 0)
+        parent = getpid();
     std::vector<pid_t> ids;
     EachProcess([&](pid_t id, const StatFields& fields) {
-        if (fields.parent == getpid() && fields.name == name.substr(0, 15))
+        if (fields.parent == parent && fields.name == name.substr(0, 15))
             ids.push_back(id);
     });
     return ids;
