@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -463,6 +464,42 @@ TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
         EXPECT_EQ(ExecLog(), dialog.started);
         EXPECT_FALSE(fs::exists(socket_));
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
+    }
+}
+
+// A runtime folder cleaned, or the socket or its lock removed by hand while the host runs:
+// the host makes them again, and a second start still finds its bar.
+TEST_F(HostControlTest, ARemovedFolderSocketOrLockIsMadeAgain) {
+    const std::string folder = root_ + "/run/tolvex";
+    socket_ = folder + "/headless";
+    env_["TOLVEX_SOCKET"] = socket_;
+    struct Removal {
+        const char* what;
+        std::function<void()> remove;
+    };
+    const Removal removals[] = {
+        {"the folder", [&] { fs::remove_all(folder); }},
+        {"the socket", [&] { fs::remove(socket_); }},
+        {"the lock", [&] { fs::remove(socket_ + ".lock"); }},
+    };
+    for (const Removal& removal : removals) {
+        SCOPED_TRACE(removal.what);
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        StartHost();
+        removal.remove();
+        ASSERT_TRUE(WaitUntilTrue([&] {
+            return fs::exists(socket_ + ".lock") && Ctl({"status"}).status == 0;
+        })) << host_->Errors();
+        EXPECT_NE(host_->Errors().find("was removed; it is made again"), std::string::npos)
+            << host_->Errors();
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+        ProgramRun second = RunProgram({BIN + "/tolvex-host", "--socket", socket_}, env_);
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_NE(second.out.find("already runs"), std::string::npos) << second.out;
+        ASSERT_EQ(Ctl({"quit"}).status, 0);
+        EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
+        EXPECT_FALSE(fs::exists(socket_));
     }
 }
 
