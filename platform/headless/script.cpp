@@ -15,6 +15,7 @@
 #include <optional>
 #include <poll.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvex {
@@ -409,6 +410,13 @@ std::unique_ptr<InputSource> OpenScript(const std::string& path) {
         return std::make_unique<Script>(std::make_unique<DescriptorLines>(0, false),
                                         "(standard input)");
     int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A directory opens, and its first read fails as if the script were empty.
+    struct stat info;
+    if (file >= 0 && fstat(file, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(file);
+        file = -1;
+        errno = EISDIR;
+    }
     if (file < 0) {
         Warn("cannot open the script %s: %s", path.c_str(), std::strerror(errno));
         PlatformExit(2);

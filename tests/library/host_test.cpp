@@ -146,9 +146,9 @@ click HOST 2
 }
 
 TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
-    const char* const bad[] = {"--frobnicate",        "--dir",           "--display vga", "stray",
-                               "--dir 'c:\\nowhere'", "--no-file-list=1"};
-    for (const char* options : bad) {
+    const std::string bad[] = {"--frobnicate",        "--dir",           "--display vga", "stray",
+                               "--dir 'c:\\nowhere'", "--no-file-list=1", "--script " + root_};
+    for (const std::string& options : bad) {
         std::string output;
         EXPECT_EQ(Run("", options, output), 2) << options;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << options << ": " << output;
