@@ -146,9 +146,9 @@ click HOST 2
 }
 
 TEST_F(HostProgramTest, BadOptionsSayWhatIsWrongInOneLine) {
-    const std::string bad[] = {"--frobnicate",        "--dir",           "--display vga", "stray",
-                               "--dir 'c:\\nowhere'", "--no-file-list=1", "--script " + root_};
-    for (const std::string& options : bad) {
+    const char* const bad[] = {"--frobnicate",        "--dir",           "--display vga", "stray",
+                               "--dir 'c:\\nowhere'", "--no-file-list=1"};
+    for (const char* options : bad) {
         std::string output;
         EXPECT_EQ(Run("", options, output), 2) << options;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << options << ": " << output;
@@ -287,6 +287,14 @@ TEST_F(HostProgramTest, ALongDirectoryNameIsListedWhole) {
               0)
         << output;
     EXPECT_NE(output.find(ShownDirectory(dos, "1 -\"a.txt\"")), std::string::npos) << output;
+}
+
+// A directory opens as a file does, and would read as an empty script.
+TEST_F(HostProgramTest, AScriptThatIsADirectoryEndsWithStatusTwo) {
+    std::string output;
+    ASSERT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\n", "", output), 0) << output;
+    EXPECT_EQ(Run("", "--script \"" + root_ + "\"", output), 2);
+    EXPECT_EQ(output, "tolvex-host: cannot open the script " + root_ + ": Is a directory\n");
 }
 
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {
