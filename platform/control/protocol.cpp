@@ -55,11 +55,12 @@ bool Decimal(const std::string& word, long least, long most, long* value) {
     return number >= least && number <= most;
 }
 
-std::string Escaped(const std::string& text) {
+// Bytes outside printable ASCII as \xHH; in a reply the backslash too, so that it reads back.
+std::string Escaped(const std::string& text, bool backslashToo) {
     std::string out;
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+        if (byte < 0x20 || byte >= 0x7F || (backslashToo && c == '\\')) {
             char code[5];
             std::snprintf(code, sizeof code, "\\x%02X", byte);
             out += code;
@@ -68,6 +69,12 @@ std::string Escaped(const std::string& text) {
         }
     }
     return out;
+}
+
+// A word of a request inside a reason: the reply escapes the reason once more, and a
+// backslash must travel once, as \x5C.
+std::string Quoted(const std::string& word) {
+    return "\"" + Escaped(word, false) + "\"";
 }
 
 int HexDigit(char c) {
@@ -108,7 +115,7 @@ std::optional<Request> RequestFromWords(const std::vector<std::string>& words,
     }
     const VerbEntry* verb = FindVerb(words[0]);
     if (!verb) {
-        *reason = "unknown verb \"" + Escaped(words[0]) + "\"";
+        *reason = "unknown verb " + Quoted(words[0]);
         return std::nullopt;
     }
     if (words.size() - 1 != verb->arguments.size()) {
@@ -123,8 +130,8 @@ std::optional<Request> RequestFromWords(const std::vector<std::string>& words,
         long number = 0;
         if (!Decimal(request.arguments[i], rule.least, rule.most, &number)) {
             *reason = std::string(rule.name) + " must be a number from " +
-                      std::to_string(rule.least) + " to " + std::to_string(rule.most) + ", not \"" +
-                      Escaped(request.arguments[i]) + "\"";
+                      std::to_string(rule.least) + " to " + std::to_string(rule.most) + ", not " +
+                      Quoted(request.arguments[i]);
             return std::nullopt;
         }
         request.numbers.push_back(number);
@@ -151,12 +158,12 @@ std::string RequestLine(const Request& request) {
 std::string OkReply(const std::vector<std::string>& items) {
     std::string reply = "ok";
     for (size_t i = 0; i < items.size(); ++i)
-        reply += (i == 0 ? " " : "\t") + Escaped(items[i]);
+        reply += (i == 0 ? " " : "\t") + Escaped(items[i], true);
     return reply;
 }
 
 std::string ErrorReply(const std::string& reason) {
-    return "error " + Escaped(reason);
+    return "error " + Escaped(reason, true);
 }
 
 std::optional<Reply> ParseReply(std::string_view line) {

@@ -362,6 +362,7 @@ TEST_F(HostControlTest, BadLinesGetErrorsAndTheHostKeepsServing) {
         {"\xFF\xFE status\n", "error request holds bytes that are not ASCII"},
         {"\n", "error empty request"},
         {"hide 1\n", "error usage: hide"},
+        {"qq\\zz\n", "error unknown verb \"qq\\x5Czz\""}, // the backslash escaped once
         {"status\n", "ok pid " + std::to_string(host_->Pid())},
     };
     for (const auto& [sent, wanted] : exchanges) {
