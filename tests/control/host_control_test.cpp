@@ -468,6 +468,20 @@ TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
     }
 }
 
+// The request has reached a host that does not answer in time: the client says that it
+// may still be carried out, and it is, once the host goes on.
+TEST_F(HostControlTest, ARequestTheClientGaveUpOnMayStillBeCarriedOutAndItSaysSo) {
+    StartHost();
+    ASSERT_EQ(kill(host_->Pid(), SIGSTOP), 0);
+    ProgramRun press = Ctl({"press", "2", "1"});
+    ASSERT_EQ(kill(host_->Pid(), SIGCONT), 0);
+    EXPECT_EQ(press.status, 1);
+    EXPECT_EQ(press.err, "tolvex-ctl: the host did not answer within 5 seconds; it may still "
+                         "carry out the request when it goes on\n");
+    EXPECT_TRUE(WaitUntilTrue([&] { return ExecLog() == "/bin/echo panel two\n"; }))
+        << ExecLog();
+}
+
 // A runtime folder cleaned, or the socket or its lock removed by hand while the host runs:
 // the host makes them again, and a second start still finds its bar.
 TEST_F(HostControlTest, ARemovedFolderSocketOrLockIsMadeAgain) {
