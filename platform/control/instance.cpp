@@ -240,6 +240,7 @@ void StopServing() {
     Place& place = ThePlace();
     StopWatching(place);
     DropConnections();
+    TellCountedRefusals();
     StopListening(place);
     RemoveSocket();
     if (place.lock >= 0)

@@ -2,7 +2,6 @@
 // request a line, a reply a line, and no client that can hold the bar up.
 #include "platform/control/control.h"
 #include "platform/control/server_parts.h"
-#include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 
 #include <cerrno>
@@ -167,7 +166,7 @@ bool SameUser(int socket, std::string* who) {
 void Admit(int socket) {
     std::string who;
     if (!SameUser(socket, &who)) {
-        tolvex::Warn("refused a control connection of %s", who.c_str());
+        TellRefusal(who);
         Send(socket, ErrorReply("refused: this bar serves user id " + std::to_string(getuid()) +
                                 " only, not " + who));
         close(socket);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -411,6 +413,74 @@ TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
     EXPECT_EQ(ExecLog(), "");
 }
 
+// The refusals of a flood of connections, as the host has told them: how many in all, on
+// how many lines.
+struct Told {
+    long refused = 0;
+    int lines = 0;
+};
+
+Told RefusalsTold(const std::string& errors) {
+    Told told;
+    const std::string one = "tolvex-host: refused a control connection of ";
+    const std::string more = "tolvex-host: refused ";
+    for (const std::string& line : SplitLines(errors)) {
+        if (line.rfind(one, 0) == 0) {
+            told.refused += 1;
+        } else if (line.rfind(more, 0) == 0) {
+            told.refused += std::atol(line.c_str() + more.size());
+        } else {
+            continue;
+        }
+        ++told.lines;
+    }
+    return told;
+}
+
+// Connects as nobody that many times, in a child of this process; true when it could.
+bool ConnectAsNobody(const std::string& path, int times) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            _exit(1);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        for (int i = 0; i < times; ++i) {
+            int connection = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                _exit(2);
+            close(connection);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// A thousand refused connections fill no screen: the first is told at once, the rest with
+// their count at most once a second.
+TEST_F(HostControlTest, RefusedConnectionsAreToldAtMostOnceASecondWithTheirCount) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to connect as nobody";
+    StartHost();
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(socket_.c_str(), 0666), 0);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ConnectAsNobody(socket_, 1000));
+    Told told;
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return (told = RefusalsTold(host_->Errors())).refused == 1000;
+    })) << host_->Errors();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(told.lines, 2 + static_cast<int>(seconds)) << host_->Errors();
+    EXPECT_EQ(host_->Errors().find("tolvex-host: refused a control connection of user id 65534"),
+              host_->Errors().find("tolvex-host: refused"))
+        << "the first is told at once";
+}
+
 // quit and SIGTERM end the host as Exit does: status 0, the socket gone, the settings as
 // they were, a started program still running.
 TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
@@ -478,8 +548,7 @@ TEST_F(HostControlTest, ARequestTheClientGaveUpOnMayStillBeCarriedOutAndItSaysSo
     EXPECT_EQ(press.status, 1);
     EXPECT_EQ(press.err, "tolvex-ctl: the host did not answer within 5 seconds; it may still "
                          "carry out the request when it goes on\n");
-    EXPECT_TRUE(WaitUntilTrue([&] { return ExecLog() == "/bin/echo panel two\n"; }))
-        << ExecLog();
+    EXPECT_TRUE(WaitUntilTrue([&] { return ExecLog() == "/bin/echo panel two\n"; })) << ExecLog();
 }
 
 // A runtime folder cleaned, or the socket or its lock removed by hand while the host runs:
