@@ -141,13 +141,10 @@ std::string Reload(const Request&) {
     return OkReply();
 }
 
-// Saved in our own section, so the next start keeps it too.
+// Saved in our own section, so the next start keeps it too. The protocol lets on and off
+// alone through.
 std::string Top(const Request& request) {
-    const std::string& word = request.arguments[0];
-    if (word != "on" && word != "off") {
-        return ErrorReply("top takes on or off, not \"" + word + "\"");
-    }
-    tolvex::SaveAlwaysOnTop(word == "on");
+    tolvex::SaveAlwaysOnTop(request.arguments[0] == "on");
     tolvex::ReloadDesktopSettings();
     return OkReply();
 }
@@ -157,9 +154,8 @@ std::string Top(const Request& request) {
 std::string Key(const Request& request) {
     std::optional<tolvex::compositor::Combo> combo =
         tolvex::compositor::ParseCombo(request.arguments[0]);
-    if (!combo) {
-        return ErrorReply("COMBO must be modifiers (ctrl, alt, shift) and one key joined by +, "
-                          "as ctrl+alt+q");
+    if (!combo) { // the protocol lets combinations alone through
+        return ErrorReply("not a key combination");
     }
     PostMessage(HostWindow(), HOST_KEY_MESSAGE, combo->key, combo->modifiers);
     return OkReply();
@@ -188,8 +184,8 @@ std::string Bindings(const Request& request) {
     }
     std::optional<std::vector<std::string>> lines =
         tolvex::compositor::DesktopBindingLines(request.arguments[0], *hotkeys);
-    if (!lines) {
-        return ErrorReply("DESKTOP must be sway, hyprland, gnome or portal");
+    if (!lines) { // the protocol lets the desktops it knows alone through
+        return ErrorReply("no bindings for " + request.arguments[0]);
     }
     return OkReply(*lines);
 }

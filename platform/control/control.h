@@ -29,9 +29,14 @@ std::string DisplaySocketName(const std::string& display);
 
 // --- The protocol ------------------------------------------------------------------------
 
+// An argument is a decimal number in a range, one of a few words, or a word that a check
+// takes; tolvex-ctl refuses what the host would before it asks.
 struct ArgumentRule {
     const char* name;
-    long least = 0, most = 0; // a decimal number in this range; 0 and 0: any word
+    long least = 0, most = 0;                      // a decimal number in this range
+    std::vector<std::string> choices = {};         // else one of these
+    bool (*fits)(std::string_view word) = nullptr; // else a word this takes
+    const char* what = nullptr;                    // what such a word must be
 };
 
 struct VerbEntry {

@@ -1,6 +1,7 @@
 // Request lines and reply lines of the control protocol.
 #include "platform/control/control.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace control {
@@ -77,6 +78,28 @@ std::string Quoted(const std::string& word) {
     return "\"" + Escaped(word, false) + "\"";
 }
 
+// "a, b or c".
+std::string Alternatives(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return text;
+}
+
+// Why the word cannot be this argument of the verb; empty when it can.
+std::string ArgumentProblem(const char* verb, const ArgumentRule& rule, const std::string& word) {
+    long number = 0;
+    if (rule.most > 0 && !Decimal(word, rule.least, rule.most, &number))
+        return std::string(rule.name) + " must be a number from " + std::to_string(rule.least) +
+               " to " + std::to_string(rule.most) + ", not " + Quoted(word);
+    if (!rule.choices.empty() &&
+        std::find(rule.choices.begin(), rule.choices.end(), word) == rule.choices.end())
+        return std::string(verb) + " takes " + Alternatives(rule.choices) + ", not " + Quoted(word);
+    if (rule.fits && !rule.fits(word))
+        return std::string(rule.name) + " must be " + rule.what + ", not " + Quoted(word);
+    return {};
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -124,17 +147,13 @@ std::optional<Request> RequestFromWords(const std::vector<std::string>& words,
     }
     Request request{words[0], {words.begin() + 1, words.end()}, {}};
     for (size_t i = 0; i < verb->arguments.size(); ++i) {
-        const ArgumentRule& rule = verb->arguments[i];
-        if (rule.least == 0 && rule.most == 0)
-            continue;
-        long number = 0;
-        if (!Decimal(request.arguments[i], rule.least, rule.most, &number)) {
-            *reason = std::string(rule.name) + " must be a number from " +
-                      std::to_string(rule.least) + " to " + std::to_string(rule.most) + ", not " +
-                      Quoted(request.arguments[i]);
+        *reason = ArgumentProblem(verb->name, verb->arguments[i], request.arguments[i]);
+        if (!reason->empty())
             return std::nullopt;
-        }
-        request.numbers.push_back(number);
+        const ArgumentRule& rule = verb->arguments[i];
+        long number = 0;
+        if (rule.most > 0 && Decimal(request.arguments[i], rule.least, rule.most, &number))
+            request.numbers.push_back(number);
     }
     return request;
 }

@@ -170,6 +170,13 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
         {{"panel", "7"}, 1, "no panel 7: the bar has 2"},
         {{"press", "3", "1"}, 1, "no panel 3: the bar has 2"},
         {{"--socket", root_ + "/nothing", "status"}, 1, "no tolvex-host runs for"},
+        // Its own arguments tolvex-ctl checks itself, with a host or without one.
+        {{"top", "maybe"}, 2, "top takes on or off, not \"maybe\""},
+        {{"bindings", "kde"}, 2, "bindings takes sway, hyprland, gnome or portal, not \"kde\""},
+        {{"key", "ctrl+"}, 2, "COMBO must be modifiers (ctrl, alt, shift) and one key"},
+        {{"key", ""}, 2, "COMBO must be"},
+        {{"--socket", root_ + "/nothing", "top", "maybe"}, 2, "top takes on or off"},
+        {{"--socket", root_ + "/nothing", "key", "ctrl+"}, 2, "COMBO must be"},
     };
     for (const Refusal& r : refusals) {
         ProgramRun run = Ctl(r.words);
@@ -365,6 +372,8 @@ TEST_F(HostControlTest, BadLinesGetErrorsAndTheHostKeepsServing) {
         {"\n", "error empty request"},
         {"hide 1\n", "error usage: hide"},
         {"qq\\zz\n", "error unknown verb \"qq\\x5Czz\""}, // the backslash escaped once
+        {"top maybe\n", "error top takes on or off, not \"maybe\""},
+        {"key ctrl+\n", "error COMBO must be modifiers"},
         {"status\n", "ok pid " + std::to_string(host_->Pid())},
     };
     for (const auto& [sent, wanted] : exchanges) {

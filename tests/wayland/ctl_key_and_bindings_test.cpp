@@ -107,10 +107,11 @@ TEST_F(CtlKeys, KeyGoesThroughTheHookOnceWithItsModifiersHeld) {
     EXPECT_EQ(CountLines(Output("f9-again")), 0);
 }
 
+// tolvex-ctl refuses them itself, as bad usage.
 TEST_F(CtlKeys, AComboThatNamesNoKeyIsRefusedAndTheHostServesOn) {
-    for (const char* bad : {"ctrl+", "hyper+q", "ctrl+alt", "q+ctrl", "f17", "+q", "ctrl++q"}) {
+    for (const char* bad : {"ctrl+", "hyper+q", "ctrl+alt", "q+ctrl", "f17", "+q", "ctrl++q", ""}) {
         ProgramRun result = Ctl({"key", bad});
-        EXPECT_EQ(result.status, 1) << bad;
+        EXPECT_EQ(result.status, 2) << bad;
     }
     EXPECT_EQ(Ctl({"key"}).status, 2);
     EXPECT_EQ(Ctl({"status"}).status, 0);
@@ -162,7 +163,7 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
         }
         EXPECT_EQ(found, test.expected) << test.desktop << ":\n" << result.out;
     }
-    EXPECT_EQ(Ctl({"bindings", "kde"}).status, 1);
+    EXPECT_EQ(Ctl({"bindings", "kde"}).status, 2);
 }
 
 // The lines bind keys that tolvex-ctl key takes back: each printed combination fires.
