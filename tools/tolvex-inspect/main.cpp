@@ -19,14 +19,15 @@ namespace {
 enum { AGREE = 0, DIFFER = 1, UNREADABLE = 2 };
 
 struct Options {
-    std::string ini;
+    std::string windir; // the files of this directory, or
+    std::string ini;    // these two
     std::string table;
     bool wide = false; // program paths in full instead of cut to the column
 };
 
 const char WITHOUT_FILES[] = "  without files: " SETTINGS_FILE " and " TABLE_FILE
-                              " of the Windows directory (TOLVEX_WINDIR, else\n"
-                              "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
+                             " of the Windows directory (TOLVEX_WINDIR, else\n"
+                             "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
 
 void InWindowsDirectory(const std::string& windir, Options& options) {
     options.ini = windir + "/" SETTINGS_FILE;
@@ -37,9 +38,7 @@ command_line::Table OptionTable(Options& o) {
     using command_line::Shown;
     return {
         {.name = "--wide", .take = [&o](const std::string&) { o.wide = true; }},
-        {.name = "--windir",
-         .value = "DIR",
-         .take = [&o](const std::string& v) { InWindowsDirectory(v, o); }},
+        {.name = "--windir", .value = "DIR", .take = [&o](const std::string& v) { o.windir = v; }},
         {.name = "--ini",
          .value = "FILE",
          .shown = Shown::Alternative,
@@ -62,8 +61,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (!command_line::Parse(OptionTable(options), std::vector<std::string>(argv + 1, argv + argc),
                              &why))
         return false;
-    if (options.ini.empty() && options.table.empty())
-        InWindowsDirectory(tolvex::ConfiguredWindowsDirectory(), options);
+    const bool named = !options.ini.empty() || !options.table.empty();
+    if (named && !options.windir.empty())
+        return false; // a directory and files of their own: which is meant is unclear
+    if (!named)
+        InWindowsDirectory(options.windir.empty() ? tolvex::ConfiguredWindowsDirectory()
+                                                  : options.windir,
+                           options);
     if (options.ini.empty() || options.table.empty())
         return false; // --ini without --table, or --table without --ini
     // A bare name would send the profile calls to the Windows directory, not here.
@@ -181,7 +185,7 @@ void PrintDeadHotkeys(const Settings& s, const TableFile& t) {
     Table table = fromFile ? t.table : BuildTable(s);
     std::printf("\nHotkeys that can never fire (in the table a bar loads: %s):\n",
                 fromFile ? "the table file" : "rebuilt from the settings file");
-    auto dead = FindDeadHotkeys(table, s.panelCount);
+    auto dead = FindDeadHotkeys(table, s);
     for (const DeadHotkey& d : dead) {
         std::printf("  panel %d button %d %s: %s\n", d.panel, d.button + 1,
                     HotkeyName(d.entry.key, d.entry.modifiers).c_str(), d.reason.c_str());
