@@ -1,6 +1,7 @@
 // The host with many programs of its own still running: a press (the click's script line to
-// the started program running) and a `status` request with 0 and 5,000 sleepers alive, and
-// the zombies left once 5,000 launches of a sleeper have all ended.
+// the started program running) and a `status` request with 0 and 5,000 sleepers alive, with
+// the host's own processor time for each press and status, and the zombies left once 5,000
+// launches of a sleeper have all ended.
 #include "bench/bench_host.h"
 
 #include <benchmark/benchmark.h>
@@ -73,6 +74,15 @@ bool Zombie(const Child& child) {
     return child.state == 'Z';
 }
 
+// The processor time the process's main thread has had, in seconds (where the host
+// handles a press).
+double ProcessorSeconds(pid_t process) {
+    std::ifstream schedstat("/proc/" + std::to_string(process) + "/schedstat");
+    double nanoseconds = 0;
+    schedstat >> nanoseconds;
+    return nanoseconds * 1e-9;
+}
+
 // Waits up to `seconds` for the count to reach `wanted`; the count last seen.
 int WaitForCount(pid_t parent, bool (*which)(const Child&), int wanted, double seconds) {
     double end = Now() + seconds;
@@ -104,6 +114,7 @@ void PressAndStatus(benchmark::State& state) {
         return;
     }
     double statusSeconds = 0;
+    double processor = ProcessorSeconds(host.Pid());
     for (auto _ : state) {
         double start = Now();
         host.Click(1);
@@ -113,6 +124,9 @@ void PressAndStatus(benchmark::State& state) {
             state.SkipWithError("status had no reply");
         statusSeconds += Now() - start;
     }
+    // The host's own work for a press and a status, apart from the machine's load.
+    state.counters["host_cpu_us"] = benchmark::Counter(
+        (ProcessorSeconds(host.Pid()) - processor) * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["status_ms"] =
         benchmark::Counter(statusSeconds * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["alive"] = Count(host.Pid(), RunningSleeper);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <mutex>
 #include <sched.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
@@ -170,7 +171,11 @@ __attribute__((no_sanitize("address", "undefined"))) int RunChild(void* data) {
 // The child, sharing our memory and holding this thread until its exec as vfork does, with
 // its process descriptor; 0 and the descriptor, else the errno.
 int Clone(Start& start, pid_t* child, int* descriptor) {
-    ChildStack stack;
+    // One stack for every start (a fresh mapping each time costs more than the rest of the
+    // start); the threads that start programs take turns with it.
+    static ChildStack stack;
+    static std::mutex turns;
+    std::lock_guard<std::mutex> turn(turns);
     if (!stack.Had())
         return ENOMEM;
     pid_t pid =
