@@ -62,13 +62,26 @@ std::optional<std::string> ExecWord(const std::string& path) {
     return word + "\"";
 }
 
-std::string Entry(const std::string& exec) {
+// The program as a string value, for TryExec: only the value escapes.
+std::string ValueOf(const std::string& path) {
+    std::string value;
+    for (char c : path)
+        value += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return value;
+}
+
+// The bar alone, as the menu entry starts it; TryExec keeps a session from starting a
+// program that has been removed since.
+std::string Entry(const std::string& exec, const std::string& program) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Tolvex\n"
            "Comment=Programmable button bar with system-wide hotkeys\n"
            "Exec=" +
            exec +
+           " --bar-only\n"
+           "TryExec=" +
+           ValueOf(program) +
            "\n"
            "Icon=tolvex\n"
            "Terminal=false\n"
@@ -106,7 +119,7 @@ int SetAutostart(bool on) {
     if (error) {
         return Refuse("cannot create " + entry.parent_path().string() + ": " + error.message());
     }
-    if (!tolvex::ReplaceFileAtomically(entry.string(), Entry(*exec))) {
+    if (!tolvex::ReplaceFileAtomically(entry.string(), Entry(*exec, *program))) {
         return Refuse("cannot write " + entry.string() + ": " + std::strerror(errno));
     }
     std::printf("wrote %s\n", entry.c_str());

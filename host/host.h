@@ -25,6 +25,7 @@ enum {
 struct Options {
     std::optional<std::string> script; // a file, or "-" for standard input
     bool fileList = true;
+    bool barOnly = false; // the bar stands alone: no file list, the host's window never shown
     std::optional<std::string> directory; // DOS form
     std::string display;                  // empty: the platform chooses
     std::optional<std::string> socket;    // the control socket, instead of the usual one
@@ -38,7 +39,7 @@ struct Options {
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* why);
 // Hands the options that stand for platform settings to the platform.
 void ApplyPlatformSettings(const Options& options);
-// The synopsis that --help prints.
+// What --help prints: the synopsis, what the program is, a line for each option.
 std::string Usage();
 
 // Writes (on) or removes (off) the entry that starts this program at login, in
@@ -67,8 +68,9 @@ void OfferBarExtras();
 
 // The one host of a display: takes the control socket, or hands over to the host that has
 // it (it shows its bar) and ends the process with status 0. Interactive starts and those
-// given --socket take part; other scripted runs stay independent.
-void TakeInstanceOrHandOver(const Options& options);
+// given --socket take part; other scripted runs stay independent. The socket taken, empty
+// when the host runs without one.
+std::string TakeInstanceOrHandOver(const Options& options);
 void StopInstance();
 
 // Requests from outside: the control socket's and those of signals.

@@ -40,11 +40,11 @@ constexpr useconds_t kHandOverPause = 100 * 1000;
 
 // A bar that cannot have its usual socket still runs, without one; a socket asked for by
 // name must be had.
-void TakeInstanceOrHandOver(const Options& options) {
+std::string TakeInstanceOrHandOver(const Options& options) {
     const char* socketVariable = std::getenv("TOLVEX_SOCKET");
     const bool named = options.socket || (socketVariable && *socketVariable);
     if (options.script && !named) {
-        return;
+        return "";
     }
     std::string error;
     std::string path = control::SocketPath(options.socket.value_or(""),
@@ -54,7 +54,7 @@ void TakeInstanceOrHandOver(const Options& options) {
         instance = control::Serve(path, AnswerRequest, &error);
     }
     if (instance == control::Instance::Taken) {
-        return;
+        return path;
     }
     if (instance == control::Instance::Busy) {
         HandOver(path);
@@ -63,6 +63,7 @@ void TakeInstanceOrHandOver(const Options& options) {
     if (named) {
         std::exit(2);
     }
+    return "";
 }
 
 void StopInstance() {

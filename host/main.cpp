@@ -129,13 +129,21 @@ std::unique_ptr<tolvex::InputSource> OpenInput(const Options& options) {
     return script;
 }
 
+// Closing the window ends much more than the window: it asks first. Exit does not ask.
+void AskToFinish(HWND window) {
+    if (MessageBox(window, "Closing this window ends the bar and every hotkey. End Tolvex?",
+                   "End Tolvex", MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        Finish();
+    }
+}
+
 } // namespace
 
 BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: return TRUE;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
-    case WM_CLOSE: Finish();
+    case WM_CLOSE: AskToFinish(window); return TRUE;
     case HOST_KEY_MESSAGE:
         tolvex::DeliverCombination({static_cast<uint16_t>(wParam), static_cast<uint16_t>(lParam)});
         return TRUE;
@@ -178,7 +186,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (!IsDirectory(directory)) {
         Fail("--dir " + options->directory.value_or(directory) + " names no directory", 2);
     }
-    TakeInstanceOrHandOver(*options);
+    const std::string controlSocket = TakeInstanceOrHandOver(*options);
     WatchSignals();
     // Status 1 belongs to a failed expect; every set-up failure is 2.
     if (!tolvex::StartDisplay(options->display, OpenInput(*options))) {
@@ -191,6 +199,9 @@ int Run(const std::vector<std::string>& arguments) {
     }
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);
+    if (options->barOnly) {
+        tolvex::CurrentDisplay()->KeepHidden(g_host.window);
+    }
     SetDlgItemText(g_host.window, ID_DIRECTORY, directory.c_str());
     FillFileList(g_host.window);
     LoadTolvex();
@@ -198,7 +209,8 @@ int Run(const std::vector<std::string>& arguments) {
     g_host.butin(g_host.window, 0);
     OpenBar();
     // A script run is a test or a demonstration: it takes the desktop's keys only when asked.
-    tolvex::StartCompositorHotkeys(options->script.has_value());
+    // Only the host that holds its display's instance talks to the compositor.
+    tolvex::StartCompositorHotkeys(options->script.has_value(), controlSocket);
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);

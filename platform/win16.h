@@ -248,6 +248,9 @@ int lstrcmpi(LPCSTR a, LPCSTR b);
 #define IDOK 1
 #define IDCANCEL 2
 #define MB_OK 0x0000
+#define MB_OKCANCEL 0x0001
+#define MB_TYPEMASK 0x000F
+#define MB_ICONQUESTION 0x0020
 #define MB_ICONEXCLAMATION 0x0030
 
 struct MSG {

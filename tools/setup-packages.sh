@@ -3,13 +3,13 @@ TOLVEX_PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libxrandr-dev libinih-dev
   xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick sxhkd xbindkeys
-  desktop-file-utils groff man-db dpkg-dev
+  desktop-file-utils groff man-db dpkg-dev lintian openbox wmctrl
   libfontconfig-dev fonts-ipafont-gothic fonts-symbola
   clang libclang-rt-14-dev llvm
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot
   libsystemd-dev dbus-daemon dbus-bin dunst libstartup-notification0-dev
-  libwayland-dev libwayland-bin wayland-protocols
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde plasma-wayland-protocols
   libglib2.0-dev librsvg2-dev xsettingsd
 )

@@ -6,6 +6,13 @@
 # The clock is read by tolvex-stamp just before wtype starts and again first thing in the
 # program the hotkey starts; the 60 ms that wtype waits before its first key is taken off,
 # so each figure holds wtype's own start-up, the compositor and the host.
+# With TOLVEX_BENCH_SENDER=keyboard, F9 comes from one virtual keyboard that stays, as a
+# real keyboard does (the tests' tolvex-wayland-keyboard, keycode 75 of its US keymap): the
+# clock is read once the press is in, just before the release is handed to it, so the
+# figures are the key's release to the program running, as bench/x11/ measures. wtype
+# makes a new keyboard with a keymap of its own for every run, which sway hands to every
+# client, XWayland too, when a key of it reaches a client (a release binding leaves the
+# press to the client).
 # Usage: bench/wayland/hotkey_latency.sh [BUILD_DIR] [PRESSES]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -87,13 +94,35 @@ summary() {
 
 declare -A median p90 count
 
+sender=${TOLVEX_BENCH_SENDER:-wtype}
+if [ "$sender" = keyboard ]; then
+  [ -x "$bin/tolvex-wayland-keyboard" ] || { echo "$bin/tolvex-wayland-keyboard is missing" >&2; exit 2; }
+  pause_ms=0
+  coproc KEYBOARD { "$bin/tolvex-wayland-keyboard" us "" 0; }
+  pids+=($KEYBOARD_PID)
+  read -r ready <&"${KEYBOARD[0]}"
+  [ "$ready" = ready ] || { echo "the virtual keyboard did not start" >&2; exit 1; }
+fi
+
+send_f9() {
+  if [ "$sender" = keyboard ]; then
+    echo "press 75" >&"${KEYBOARD[1]}"
+    read -r _ <&"${KEYBOARD[0]}"
+    "$bin/tolvex-stamp" "$work/sent"
+    echo "release 75" >&"${KEYBOARD[1]}"
+    read -r _ <&"${KEYBOARD[0]}"
+  else
+    "$bin/tolvex-stamp" "$work/sent"
+    wtype -s "$pause_ms" -k F9
+  fi
+}
+
 presses_to() { # name focus-criteria launches-file
   local name=$1 launches=$3
   rm -f "$launches" "$work/sent"
   swaymsg "$2 focus" >/dev/null
   for i in $(seq "$presses"); do
-    "$bin/tolvex-stamp" "$work/sent"
-    wtype -s "$pause_ms" -k F9
+    send_f9
     for _ in $(seq 200); do [ "$(lines "$launches")" -ge "$i" ] && break; sleep 0.01; done
   done
   paste "$work/sent" "$launches" |
@@ -119,11 +148,12 @@ with_host() { # name focus-criteria host-environment...
 
 with_host compositor '[app_id="foot"]' TOLVEX_COMPOSITOR=on
 with_host x11 '[title="^keylog$"]' TOLVEX_COMPOSITOR=off
-# The compositor alone: its own binding starts the program (through sh, as its user).
-swaymsg "bindsym F9 exec $bin/tolvex-stamp $runtime/launches" >/dev/null
+# The compositor alone: its own release binding, as the host makes, starts the program
+# (through sh, as its user).
+swaymsg "bindsym --release F9 exec $bin/tolvex-stamp $runtime/launches" >/dev/null
 presses_to sway '[app_id="foot"]' "$runtime/launches"
 
-echo "| route | focused client | F9 sent with wtype to program running, median | 90th percentile | presses |"
+echo "| route | focused client | F9 sent ($sender) to program running, median | 90th percentile | presses |"
 echo "|---|---|---|---|---|"
 echo "| compositor binding (sway IPC) | foot (Wayland) | ${median[compositor]} ms | ${p90[compositor]} ms | ${count[compositor]} |"
 echo "| X11 (XInput2 raw keys) | an X client on XWayland | ${median[x11]} ms | ${p90[x11]} ms | ${count[x11]} |"

@@ -1,19 +1,24 @@
-// The keystroke source over sway's IPC: one binding for each distinct combination of the
-// enabled hotkeys, a nop command that names it, and its binding events turned into
-// keystrokes through the hook chain.
-#include "platform/compositor/combination_keystrokes.h"
-#include "platform/compositor/enabled_hotkeys.h"
+// The keystroke source over sway's IPC: one binding for each combination that fires a
+// hotkey, a nop command that names it, and its binding events turned into keystrokes
+// through the hook chain. The bindings follow the table, the user's configuration and
+// the keyboard layout, and are made again when the compositor reloads its configuration.
 #include "platform/compositor/lifting_dialogs.h"
-#include "platform/compositor/sway_bindings.h"
 #include "platform/compositor/sway_hotkeys.h"
-#include "platform/compositor/sway_ipc.h"
 #include "platform/kernel/messages.h"
+#include "platform/compositor/binding_plan.h"
+#include "platform/compositor/binding_record.h"
+#include "platform/compositor/combination_keystrokes.h"
+#include "platform/compositor/compositor_peer.h"
+#include "platform/compositor/sway_ipc.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/window_watchers.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <poll.h>
 #include <set>
 #include <vector>
 
@@ -22,10 +27,28 @@ namespace {
 
 using namespace compositor;
 
+// Commands go to sway in batches: a table of 99 full panels is bound within a second.
+constexpr size_t kCommandsPerRequest = 64;
+// How long the X display's loss waits to see whether the compositor went first.
+constexpr int kCompositorGoneWaitMs = 1000;
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Set once the compositor took the X display along and the host is ending: the display's
+// own loss, seen on the way out, is that one.
+bool& DisplayWentWithTheCompositor() {
+    static bool went = false;
+    return went;
+}
+
 class SwayHotkeys {
   public:
-    explicit SwayHotkeys(std::string socketPath)
-        : socketPath_(std::move(socketPath)), trace_(std::getenv("TOLVEX_COMPOSITOR_TRACE")) {}
+    SwayHotkeys(std::string socketPath, std::string recordPath)
+        : socketPath_(std::move(socketPath)), recordPath_(std::move(recordPath)),
+          trace_(std::getenv("TOLVEX_COMPOSITOR_TRACE")) {}
     ~SwayHotkeys() { Stop(); }
 
     // Events come on a connection of their own, so that no event is read (and left
@@ -37,22 +60,34 @@ class SwayHotkeys {
             ipc_.Close();
             return false;
         }
-        std::optional<nlohmann::json> subscribed =
-            events_.Request(IpcType::Subscribe, R"(["binding","shutdown"])");
-        if (!subscribed || !subscribed->is_object() || !subscribed->value("success", false)) {
-            Warn("the compositor at %s takes no binding subscription", socketPath_.c_str());
-            ipc_.Close();
-            events_.Close();
+        switch (record_.Take(recordPath_, &error)) {
+        case BindingRecord::Taken::Held: break;
+        case BindingRecord::Taken::Busy:
+            Warn("another host (pid %s) takes the hotkeys from the compositor at %s; this one "
+                 "leaves its bindings alone",
+                 error.c_str(), socketPath_.c_str());
+            return false;
+        case BindingRecord::Taken::Failed:
+            Warn("no hotkeys from the compositor: %s", error.c_str());
             return false;
         }
-        userCombos_ = ReadUserCombos();
+        std::optional<nlohmann::json> subscribed = events_.Request(
+            IpcType::Subscribe, R"(["binding","shutdown","workspace","input"])");
+        if (!subscribed || !subscribed->is_object() || !subscribed->value("success", false)) {
+            Warn("the compositor at %s takes no binding subscription", socketPath_.c_str());
+            return false;
+        }
+        displayIsTheCompositors_ =
+            CurrentDisplay() && ServerOfCompositor(CurrentDisplay()->ServerConnection(),
+                                                   ipc_.PeerPid());
+        ReadConfiguration();
+        ReadLayout();
+        RemoveRecorded();
         WatchDescriptor(events_.Descriptor(), OnReadable, this);
         WatchTopLevelWindows(OnWindow, this);
         Bind();
         return true;
     }
-
-    bool Connected() const { return !lost_; }
 
     void Stop() {
         UnwatchTopLevelWindows(OnWindow, this);
@@ -61,27 +96,52 @@ class SwayHotkeys {
         events_.Close();
         Unbind();
         ipc_.Close();
+        // A record whose bindings are still to be removed stays for the next host.
+        if (recordCleared_)
+            record_.Remove();
+        SetSystemKeysFromCompositor(false);
     }
 
-    // Binds what the table file holds now, in place of what was bound before.
+    // Binds what the table file holds now, in place of what was bound before: bindings
+    // that stay are left in place, so that their keys never go unbound meanwhile.
     void Bind() {
-        Unbind();
-        if (lifted_ || !events_.Connected())
+        if (lifted_ || !ipc_.Connected()) {
+            Unbind();
             return;
+        }
         std::string error;
         std::optional<std::vector<EnabledHotkey>> hotkeys =
             ReadEnabledHotkeys(HotkeyTableFilePath(), &error);
         if (!hotkeys) {
-            Warn("no hotkeys for the compositor: %s", error.c_str());
+            Unbind();
+            Say("no hotkeys for the compositor: " + error);
             return;
         }
+        hotkeyCombos_.clear();
         for (const EnabledHotkey& hotkey : DistinctHotkeys(*hotkeys))
-            BindHotkey(hotkey);
+            hotkeyCombos_.push_back(hotkey.combo);
+        BindingPlan plan = PlanBindings(*hotkeys, layout_, user_);
+        for (const LeftCombination& left : plan.left)
+            Refused(left.hotkey, left.combo, left.why);
+        Apply(plan.bindings);
+        Record();
+        SetSystemKeysFromCompositor(!bound_.empty());
         Trace("bound " + std::to_string(bound_.size()));
     }
 
-    // Hotkeys with at least one binding (a keypad twin makes two bindings of one).
-    int BoundHotkeys() const { return boundHotkeys_; }
+    bool Connected() const { return !lost_; }
+
+    // Hotkeys with a binding of their own combination (its keypad twin and the
+    // combinations with more modifiers held aside).
+    int BoundHotkeys() const {
+        std::set<Combo> combos;
+        for (const SwayBinding& binding : bound_)
+            combos.insert(binding.pressed);
+        int count = 0;
+        for (const Combo& combo : hotkeyCombos_)
+            count += combos.count(combo) > 0;
+        return count;
+    }
 
     void Lift(bool lifted) {
         if (lifted == lifted_)
@@ -93,43 +153,171 @@ class SwayHotkeys {
             Bind();
     }
 
+    // The X display went away: whether the compositor did too, taking it along.
+    bool LostWithTheDisplay() {
+        if (!displayIsTheCompositors_)
+            return false;
+        if (!events_.Connected())
+            return false;
+        pollfd hangup{events_.Descriptor(), POLLIN, 0};
+        if (poll(&hangup, 1, kCompositorGoneWaitMs) <= 0 || events_.ReadAvailable())
+            return false;
+        Warn("%s", LostLine().c_str());
+        return true;
+    }
+
   private:
-    void BindHotkey(const EnabledHotkey& hotkey) {
-        const std::vector<std::string>& names = KeysymNames(hotkey.combo.key);
-        if (names.empty()) {
-            Refused(hotkey, std::to_string(hotkey.combo.key), "the key has no name there");
-            return;
-        }
-        bool any = false;
-        for (const std::string& name : names) {
-            if (!ipc_.Connected())
-                break;
-            std::string combo = SwayCombo(hotkey.combo.modifiers, name);
-            if (userCombos_.count(NormalCombo(combo))) {
-                Refused(hotkey, combo, "the configuration binds it already");
-                continue;
-            }
-            std::string why;
-            if (Command("bindsym " + combo + " " + NopCommand(hotkey.combo), &why)) {
-                bound_.push_back(combo);
-                any = true;
-            } else {
-                Refused(hotkey, combo, why);
+    // The bindings wanted in place of bound_: those that go are removed first, as a key
+    // that changes hotkey keeps its combination.
+    void Apply(const std::vector<SwayBinding>& wanted) {
+        const std::set<SwayBinding> wantedSet(wanted.begin(), wanted.end());
+        std::vector<SwayBinding> stale, kept;
+        for (const SwayBinding& binding : bound_)
+            (wantedSet.count(binding) ? kept : stale).push_back(binding);
+        Remove(stale);
+        bound_ = std::move(kept);
+        const std::set<SwayBinding> have(bound_.begin(), bound_.end());
+        std::vector<SwayBinding> added;
+        std::vector<std::string> commands;
+        for (const SwayBinding& binding : wanted) {
+            if (!have.count(binding)) {
+                added.push_back(binding);
+                commands.push_back(BindCommand(binding));
             }
         }
-        boundHotkeys_ += any;
+        std::vector<std::string> errors = Commands(commands);
+        for (size_t i = 0; i < added.size(); ++i) {
+            if (errors[i].empty())
+                bound_.push_back(added[i]);
+            else
+                Say("the compositor refused " + commands[i] + ": " + errors[i]);
+        }
     }
 
     void Unbind() {
-        boundHotkeys_ = 0;
-        if (bound_.empty())
-            return;
-        std::vector<std::string> bound = std::move(bound_);
+        SetSystemKeysFromCompositor(false);
+        std::vector<SwayBinding> bound = std::move(bound_);
         bound_.clear();
-        for (const std::string& combo : bound)
-            if (ipc_.Connected())
-                Command("unbindsym " + combo, nullptr);
-        Trace("unbound " + std::to_string(bound.size()));
+        Remove(bound);
+        if (!bound.empty())
+            Record();
+    }
+
+    void Remove(const std::vector<SwayBinding>& bindings) {
+        if (bindings.empty())
+            return;
+        std::vector<std::string> commands;
+        for (const SwayBinding& binding : bindings)
+            commands.push_back(UnbindCommand(binding));
+        Commands(commands);
+        Trace("unbound " + std::to_string(bindings.size()));
+    }
+
+    // What a host before this one left bound (killed, it could not remove it).
+    void RemoveRecorded() {
+        std::vector<std::string> commands;
+        for (const SwayBinding& binding : record_.Read())
+            if (!UserBinds(user_, binding, layout_))
+                commands.push_back(UnbindCommand(binding));
+        Commands(commands);
+        recordCleared_ = true;
+        Record(); // from now on the record names this host
+        if (!commands.empty())
+            Trace("removed " + std::to_string(commands.size()) + " left by an earlier host");
+    }
+
+    void Record() {
+        std::string why;
+        if (!record_.Write(bound_, &why))
+            Say("cannot record the compositor's bindings: " + why);
+    }
+
+    // Sway reloaded: our bindings went with its old configuration, and the user's may
+    // have changed.
+    void OnReload() {
+        bound_.clear();
+        ReadConfiguration();
+        ReadLayout();
+        if (lifted_) {
+            Warn("the compositor read its configuration again; the hotkeys are bound again "
+                 "when the configuration dialog closes");
+            return;
+        }
+        Bind();
+        Warn("the compositor read its configuration again; %zu hotkey bindings made again",
+             bound_.size());
+    }
+
+    void OnInput(const nlohmann::json& event) {
+        std::string change = event.is_object() ? event.value("change", std::string()) : "";
+        if (change != "added" && change != "removed" && change != "xkb_keymap")
+            return;
+        std::string before = layout_.names;
+        ReadLayout();
+        if (layout_.names != before && !lifted_)
+            Bind();
+    }
+
+    // A keymap is compiled only for layouts not followed yet: keyboards come and go with
+    // every run of a typing tool, and a compile takes milliseconds.
+    void ReadLayout() {
+        std::optional<nlohmann::json> inputs = ipc_.Request(IpcType::GetInputs, "");
+        const std::vector<std::string> names =
+            inputs ? KeyboardLayoutNames(*inputs) : std::vector<std::string>{};
+        if (!layout_.keys.empty() && LayoutNamesText(names) == layout_.names)
+            return;
+        std::string why;
+        std::optional<CompositorLayout> layout = CompileLayout(names, &why);
+        if (!layout) {
+            Say("the compositor's keyboard layout cannot be read (" + why +
+                "); the default layout is taken");
+            layout = CompileLayout({}, &why);
+        }
+        if (layout) {
+            if (layout->names != layout_.names)
+                Trace("keyboard layout " + layout->names);
+            layout_ = std::move(*layout);
+        }
+    }
+
+    void ReadConfiguration() {
+        std::optional<nlohmann::json> config = ipc_.Request(IpcType::GetConfig, "");
+        std::optional<nlohmann::json> version = ipc_.Request(IpcType::GetVersion, "");
+        if (!config || !config->is_object() || !(*config)["config"].is_string()) {
+            user_.clear();
+            return;
+        }
+        std::string path = version && version->is_object()
+                               ? version->value("loaded_config_file_name", std::string())
+                               : "";
+        user_ = UserBindings((*config)["config"].get<std::string>(), path,
+                             CompositorConfigReader(ipc_.PeerPid()));
+    }
+
+    // Each command's error, empty for one that succeeded. A compositor that does not
+    // answer is taken for gone.
+    std::vector<std::string> Commands(const std::vector<std::string>& commands) {
+        std::vector<std::string> errors;
+        for (size_t first = 0; first < commands.size(); first += kCommandsPerRequest) {
+            size_t end = std::min(commands.size(), first + kCommandsPerRequest);
+            std::string payload;
+            for (size_t i = first; i < end; ++i)
+                payload += (i > first ? "; " : "") + commands[i];
+            std::optional<nlohmann::json> reply =
+                ipc_.Connected() ? ipc_.Request(IpcType::RunCommand, payload) : std::nullopt;
+            for (size_t i = first; i < end; ++i)
+                errors.push_back(ErrorOf(reply, i - first));
+        }
+        return errors;
+    }
+
+    static std::string ErrorOf(const std::optional<nlohmann::json>& reply, size_t index) {
+        if (!reply)
+            return "no reply";
+        if (!reply->is_array() || index >= reply->size() || !(*reply)[index].is_object())
+            return "refused";
+        const nlohmann::json& result = (*reply)[index];
+        return result.value("success", false) ? "" : result.value("error", std::string("refused"));
     }
 
     void Trace(const std::string& what) const {
@@ -137,41 +325,16 @@ class SwayHotkeys {
             Warn("compositor: %s", what.c_str());
     }
 
-    static void Refused(const EnabledHotkey& hotkey, const std::string& combo,
-                        const std::string& why) {
-        Warn("the compositor cannot take the hotkey %s (panel %d, button %d): %s", combo.c_str(),
-             hotkey.panel, hotkey.button, why.c_str());
+    // Each thing once: a reload makes the same plan again.
+    void Say(const std::string& line) {
+        if (said_.insert(line).second)
+            Warn("%s", line.c_str());
     }
 
-    // One command; false with the compositor's reason when it fails. A compositor that
-    // does not answer is taken for gone.
-    bool Command(const std::string& command, std::string* why) {
-        std::optional<nlohmann::json> reply = ipc_.Request(IpcType::RunCommand, command);
-        if (!reply) {
-            ipc_.Close();
-            ConnectionLost();
-            if (why)
-                *why = "no reply";
-            return false;
-        }
-        if (reply->is_array() && !reply->empty() && (*reply)[0].is_object() &&
-            (*reply)[0].value("success", false))
-            return true;
-        if (why) {
-            *why = "refused";
-            if (reply->is_array() && !reply->empty() && (*reply)[0].is_object())
-                *why = (*reply)[0].value("error", std::string("refused"));
-        }
-        return false;
-    }
-
-    // Sway lets a later bindsym replace the user's own binding of the same keys without a
-    // word; such a combination is left to the user.
-    std::set<std::string> ReadUserCombos() {
-        std::optional<nlohmann::json> reply = ipc_.Request(IpcType::GetConfig, "");
-        if (!reply || !reply->is_object() || !(*reply)["config"].is_string())
-            return {};
-        return ConfiguredCombos((*reply)["config"].get<std::string>());
+    void Refused(const EnabledHotkey& hotkey, const std::string& combo, const std::string& why) {
+        Say("the compositor cannot take the hotkey " + combo + " (panel " +
+            std::to_string(hotkey.panel) + ", button " + std::to_string(hotkey.button) +
+            "): " + why);
     }
 
     static void OnReadable(int, void* context) {
@@ -182,6 +345,11 @@ class SwayHotkeys {
                 alive = false;
             else if (event->type == uint32_t(IpcType::BindingEvent))
                 self->OnBinding(event->body);
+            else if (event->type == uint32_t(IpcType::WorkspaceEvent) && event->body.is_object() &&
+                     event->body.value("change", std::string()) == "reload")
+                self->OnReload();
+            else if (event->type == uint32_t(IpcType::InputEvent))
+                self->OnInput(event->body);
         }
         if (!alive)
             self->ConnectionLost();
@@ -199,19 +367,36 @@ class SwayHotkeys {
         }
     }
 
-    // The compositor may live on (only the event connection broke): the bindings are
-    // removed, so that nobody's keys are taken for a host that no longer hears them.
+    std::string LostLine() const {
+        std::string line = "lost the compositor (" + socketPath_ + ")";
+        if (displayIsTheCompositors_)
+            return line + ", and with it the X display " + Environment("DISPLAY") +
+                   " that the bar is on; the host ends";
+        if (CurrentDisplay() && CurrentDisplay()->ServerConnection() >= 0)
+            return line + "; its hotkey bindings went with it, and hotkeys now come from the X "
+                          "display " + Environment("DISPLAY") + " only";
+        return line + "; its hotkey bindings went with it, and the host serves on with "
+                      "tolvex-ctl key for hotkeys";
+    }
+
+    // Nothing is left to unbind: the bindings went with the compositor (or with the
+    // connection, whose end sway takes for the end of a client's bindings' owner).
     void ConnectionLost() {
         if (lost_)
             return;
         lost_ = true;
-        Warn("lost the compositor connection; hotkeys now come from X11 only");
+        Warn("%s", LostLine().c_str());
         if (events_.Connected())
             UnwatchDescriptor(events_.Descriptor());
         events_.Close();
         UnwatchTopLevelWindows(OnWindow, this);
         Unbind();
         ipc_.Close();
+        record_.Remove();
+        if (displayIsTheCompositors_) {
+            DisplayWentWithTheCompositor() = true;
+            PlatformExit(2);
+        }
     }
 
     // Closing the configuration dialog rebuilds the table, which is bound anew.
@@ -224,14 +409,20 @@ class SwayHotkeys {
     }
 
     std::string socketPath_;
+    std::string recordPath_;
     SwayIpc ipc_;    // commands and their replies
     SwayIpc events_; // the binding events
-    std::vector<std::string> bound_;
-    int boundHotkeys_ = 0;
-    std::set<std::string> userCombos_;
+    BindingRecord record_;
+    CompositorLayout layout_;
+    std::vector<UserBinding> user_;
+    std::vector<SwayBinding> bound_;
+    std::vector<Combo> hotkeyCombos_; // of the table bound last
+    std::set<std::string> said_;
+    bool displayIsTheCompositors_ = false;
     bool lifted_ = false;
     int liftingDialogs_ = 0;
     bool lost_ = false;
+    bool recordCleared_ = false;
     bool trace_ = false;
 };
 
@@ -242,10 +433,16 @@ std::unique_ptr<SwayHotkeys>& Source() {
 
 } // namespace
 
-bool StartSwayHotkeys(const std::string& socketPath) {
+bool StartSwayHotkeys(const std::string& socketPath, const std::string& controlSocket) {
     if (Source())
         return false;
-    auto source = std::make_unique<SwayHotkeys>(socketPath);
+    if (controlSocket.empty()) {
+        Warn("only the host that holds its display's control socket takes hotkeys from the "
+             "compositor; this one has none");
+        return false;
+    }
+    auto source =
+        std::make_unique<SwayHotkeys>(socketPath, BindingRecordPath(controlSocket, socketPath));
     if (!source->Start())
         return false;
     Source() = std::move(source);
@@ -266,6 +463,10 @@ std::optional<int> SwayBoundHotkeys() {
     if (!Source() || !Source()->Connected())
         return std::nullopt;
     return Source()->BoundHotkeys();
+}
+
+bool ReportCompositorLostWithTheDisplay() {
+    return DisplayWentWithTheCompositor() || (Source() && Source()->LostWithTheDisplay());
 }
 
 } // namespace tolvex

@@ -7,10 +7,12 @@
 
 namespace tolvex {
 
-// Starts the route that this session calls for. False, saying nothing, when none does,
+// Starts the route that this session calls for, for the host that holds its display's
+// control socket (controlSocket; empty for none). False, saying nothing, when none does,
 // when TOLVEX_COMPOSITOR is "off", or for a scripted run unless it is "on"; false with
-// one line when the compositor named cannot be reached.
-bool StartCompositorHotkeys(bool scripted);
+// one line when the compositor named cannot be reached, when this host holds no control
+// socket, or when another host already takes the hotkeys from it.
+bool StartCompositorHotkeys(bool scripted, const std::string& controlSocket);
 
 // The table file was rewritten outside the configuration dialog (a reload): bind anew.
 void CompositorHotkeysChanged();

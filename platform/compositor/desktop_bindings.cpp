@@ -15,7 +15,7 @@ std::string KeyCommand(Combo combo) {
 std::vector<std::string> SwayLines(const EnabledHotkey& hotkey) {
     std::vector<std::string> lines;
     for (const std::string& name : KeysymNames(hotkey.combo.key))
-        lines.push_back("bindsym " + SwayCombo(hotkey.combo.modifiers, name) + " exec " +
+        lines.push_back("bindsym --release " + SwayCombo(hotkey.combo.modifiers, name) + " exec " +
                         KeyCommand(hotkey.combo));
     return lines;
 }
@@ -32,28 +32,40 @@ std::vector<std::string> HyprlandLines(const EnabledHotkey& hotkey) {
     return lines;
 }
 
-std::string GnomeFolder(const EnabledHotkey& hotkey) {
-    return kGnomeFolder + "tolvex-" + std::to_string(hotkey.panel) + "-" +
-           std::to_string(hotkey.button) + "/";
+// One custom keybinding for each key name: a GNOME accelerator takes one keysym. The
+// key's own name keeps the folder of the hotkey; each twin (KP_Home) gets one of its own.
+std::string GnomeFolder(const EnabledHotkey& hotkey, size_t nameIndex) {
+    std::string folder = kGnomeFolder + "tolvex-" + std::to_string(hotkey.panel) + "-" +
+                         std::to_string(hotkey.button);
+    if (nameIndex > 0)
+        folder += "-" + KeysymNames(hotkey.combo.key)[nameIndex];
+    return folder + "/";
 }
 
-// A GNOME accelerator takes one keysym: the key's own name.
 std::vector<std::string> GnomeLines(const EnabledHotkey& hotkey) {
-    std::string accelerator;
+    std::string modifiers;
     for (auto [bit, word] : {std::pair{kCtrl, "<Control>"}, {kAlt, "<Alt>"}, {kShift, "<Shift>"}})
         if (hotkey.combo.modifiers & bit)
-            accelerator += word;
-    accelerator += KeysymNames(hotkey.combo.key).front();
-    std::string set = "gsettings set " + kGnomeSchema + ".custom-keybinding:" + GnomeFolder(hotkey);
-    return {set + " name 'Tolvex panel " + std::to_string(hotkey.panel) + " button " +
-            std::to_string(hotkey.button) + "' && " + set + " command '" +
-            KeyCommand(hotkey.combo) + "' && " + set + " binding '" + accelerator + "'"};
+            modifiers += word;
+    const std::vector<std::string>& names = KeysymNames(hotkey.combo.key);
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string set = "gsettings set " + kGnomeSchema +
+                          ".custom-keybinding:" + GnomeFolder(hotkey, i);
+        std::string title = "Tolvex panel " + std::to_string(hotkey.panel) + " button " +
+                            std::to_string(hotkey.button) + (i > 0 ? " (" + names[i] + ")" : "");
+        lines.push_back(set + " name '" + title + "' && " + set + " command '" +
+                        KeyCommand(hotkey.combo) + "' && " + set + " binding '" + modifiers +
+                        names[i] + "'");
+    }
+    return lines;
 }
 
 std::string GnomeListLine(const std::vector<EnabledHotkey>& hotkeys) {
     std::string list;
     for (const EnabledHotkey& hotkey : hotkeys)
-        list += std::string(list.empty() ? "" : ", ") + "'" + GnomeFolder(hotkey) + "'";
+        for (size_t i = 0; i < KeysymNames(hotkey.combo.key).size(); ++i)
+            list += std::string(list.empty() ? "" : ", ") + "'" + GnomeFolder(hotkey, i) + "'";
     return "gsettings set " + kGnomeSchema + " custom-keybindings \"[" + list + "]\"";
 }
 

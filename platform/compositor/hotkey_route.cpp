@@ -48,7 +48,7 @@ RouteFacts CurrentRouteFacts(bool scripted) {
 
 } // namespace compositor
 
-bool StartCompositorHotkeys(bool scripted) {
+bool StartCompositorHotkeys(bool scripted, const std::string& controlSocket) {
     using compositor::HotkeyRoute;
     HotkeyRoute route = compositor::ChooseHotkeyRoute(compositor::CurrentRouteFacts(scripted));
     if (std::getenv("TOLVEX_COMPOSITOR_TRACE"))
@@ -57,7 +57,7 @@ bool StartCompositorHotkeys(bool scripted) {
                      : route == HotkeyRoute::Portal ? "portal"
                                                     : "x11");
     switch (route) {
-    case HotkeyRoute::Sway: return StartSwayHotkeys(std::getenv("SWAYSOCK"));
+    case HotkeyRoute::Sway: return StartSwayHotkeys(std::getenv("SWAYSOCK"), controlSocket);
     case HotkeyRoute::Portal: return StartPortalHotkeys();
     case HotkeyRoute::X11: return false;
     }

@@ -2,26 +2,26 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <sstream>
 #include <vector>
 
 namespace tolvex::compositor {
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+// sway would also take a release binding's press; --release leaves the press to the
+// focused client, as the X11 display does, and never repeats.
+constexpr char kFlags[] = "--release";
+
+std::string Combination(const SwayBinding& binding) {
+    return std::string(binding.byCode ? "bindcode " : "bindsym ") + kFlags + " " +
+           SwayCombo(binding.pressed.modifiers, binding.key);
 }
 
-std::string Trim(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return "";
-    size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+bool KeyNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
+
+} // namespace
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -31,35 +31,7 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-std::string SameModifier(const std::string& name) {
-    static const std::map<std::string, std::string> same = {
-        {"control", "ctrl"}, {"alt", "mod1"}, {"super", "mod4"}, {"logo", "mod4"}};
-    auto found = same.find(name);
-    return found == same.end() ? name : found->second;
-}
-
-// Sway replaces variables in the text, the longest name first.
-std::string Substitute(std::string text, const std::map<std::string, std::string>& variables) {
-    std::vector<std::pair<std::string, std::string>> byLength(variables.begin(), variables.end());
-    std::sort(byLength.begin(), byLength.end(),
-              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-    for (const auto& [name, value] : byLength)
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
-            text.replace(at, name.size(), value), at += value.size();
-    return text;
-}
-
-// The first word that is no --flag: the combination of a binding line.
-std::string ComboWord(const std::vector<std::string>& words, size_t from) {
-    for (size_t i = from; i < words.size(); ++i)
-        if (words[i].rfind("--", 0) != 0)
-            return words[i];
-    return "";
-}
-
-} // namespace
-
-std::string SwayCombo(uint16_t modifiers, const std::string& keysymName) {
+std::string SwayCombo(uint16_t modifiers, const std::string& keyName) {
     std::string combo;
     if (modifiers & kCtrl)
         combo += "Ctrl+";
@@ -67,7 +39,7 @@ std::string SwayCombo(uint16_t modifiers, const std::string& keysymName) {
         combo += "Mod1+";
     if (modifiers & kShift)
         combo += "Shift+";
-    return combo + keysymName;
+    return combo + keyName;
 }
 
 std::string NopCommand(Combo combo) {
@@ -91,53 +63,32 @@ std::optional<Combo> ComboOfNop(const std::string& command) {
     return Combo{*key, *modifiers};
 }
 
-std::string NormalCombo(const std::string& combo) {
-    std::vector<std::string> parts;
-    std::istringstream in(Lower(combo));
-    for (std::string part; std::getline(in, part, '+');)
-        parts.push_back(part);
-    if (parts.empty())
-        return "";
-    std::string key = parts.back();
-    parts.pop_back();
-    for (std::string& part : parts)
-        part = SameModifier(part);
-    std::sort(parts.begin(), parts.end());
-    std::string normal;
-    for (const std::string& part : parts)
-        normal += part + "+";
-    return normal + key;
+std::string BindCommand(const SwayBinding& binding) {
+    return Combination(binding) + " " + NopCommand(binding.pressed);
 }
 
-std::set<std::string> ConfiguredCombos(const std::string& config) {
-    std::map<std::string, std::string> variables;
-    std::set<std::string> combos;
-    std::vector<std::string> blocks; // "mode", "bindsym" or "other", innermost last
-    std::istringstream in(config);
-    for (std::string raw; std::getline(in, raw);) {
-        std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> words = Words(line);
-        if (words[0] == "}") {
-            if (!blocks.empty())
-                blocks.pop_back();
-            continue;
+std::string UnbindCommand(const SwayBinding& binding) {
+    return "un" + Combination(binding);
+}
+
+std::optional<SwayBinding> BindingOfUnbindCommand(const std::string& line) {
+    std::vector<std::string> words = Words(line);
+    if (words.size() != 3 || (words[0] != "unbindsym" && words[0] != "unbindcode") ||
+        words[1] != kFlags || line != words[0] + " " + words[1] + " " + words[2])
+        return std::nullopt;
+    SwayBinding binding;
+    binding.byCode = words[0] == "unbindcode";
+    std::string combo = words[2];
+    for (auto [prefix, bit] : {std::pair{"Ctrl+", kCtrl}, {"Mod1+", kAlt}, {"Shift+", kShift}}) {
+        if (combo.rfind(prefix, 0) == 0) {
+            combo.erase(0, std::string(prefix).size());
+            binding.pressed.modifiers |= bit;
         }
-        bool opens = words.back() == "{";
-        bool inMode = std::find(blocks.begin(), blocks.end(), "mode") != blocks.end();
-        if (words[0] == "set" && words.size() >= 3 && words[1][0] == '$' && blocks.empty()) {
-            variables[words[1]] = Substitute(words[2], variables);
-        } else if (!inMode && !blocks.empty() && blocks.back() == "bindsym") {
-            combos.insert(NormalCombo(Substitute(ComboWord(words, 0), variables)));
-        } else if (!inMode && words[0] == "bindsym" && !opens) {
-            if (std::string combo = ComboWord(words, 1); !combo.empty())
-                combos.insert(NormalCombo(Substitute(combo, variables)));
-        }
-        if (opens)
-            blocks.push_back(words[0] == "mode" || words[0] == "bindsym" ? words[0] : "other");
     }
-    return combos;
+    if (combo.empty() || !std::all_of(combo.begin(), combo.end(), KeyNameChar))
+        return std::nullopt;
+    binding.key = combo;
+    return binding;
 }
 
 } // namespace tolvex::compositor

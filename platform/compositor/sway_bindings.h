@@ -1,26 +1,39 @@
-// How hotkeys are spelled in sway's commands and configuration, and which combinations
-// the user's own configuration already binds.
+// How hotkeys are spelled in sway's commands: the bindings the host makes, the commands
+// that make and remove them, and the nop command whose event names the keys pressed.
 #pragma once
 
 #include "platform/compositor/key_names.h"
 
-#include <set>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tolvex::compositor {
 
-// "Ctrl+Mod1+Shift+q" for the keysym name given.
-std::string SwayCombo(uint16_t modifiers, const std::string& keysymName);
+// The words of a line, as sway splits a command or a configuration line at blanks.
+std::vector<std::string> Words(const std::string& line);
+
+// "Ctrl+Mod1+Shift+q" for the key name given (a keysym name or a keycode).
+std::string SwayCombo(uint16_t modifiers, const std::string& keyName);
 
 // "nop tolvex KEY MODIFIERS": the command of a binding, which its event reports back.
 std::string NopCommand(Combo combo);
 std::optional<Combo> ComboOfNop(const std::string& command);
 
-// A combination as sway compares it: modifier names and key in lower case, sorted.
-std::string NormalCombo(const std::string& combo);
+// One binding of the host's: a keysym by name, or a key by its keycode, with modifiers.
+// It fires on the key's release, once however long the key is held; the press still
+// reaches the focused client.
+struct SwayBinding {
+    bool byCode = false;
+    std::string key; // the keysym name, or the keycode in decimal
+    Combo pressed;   // the key and the modifiers its event delivers
+    auto operator<=>(const SwayBinding&) const = default;
+};
 
-// The combinations that the configuration text binds with bindsym in the default mode,
-// in normal form; $variables set in the text are replaced.
-std::set<std::string> ConfiguredCombos(const std::string& config);
+std::string BindCommand(const SwayBinding& binding);
+std::string UnbindCommand(const SwayBinding& binding);
+// The binding that an unbind command of ours removes (a record read back): our modifiers
+// in our order and one key name, nothing else. Its event's keys are unknown (0).
+std::optional<SwayBinding> BindingOfUnbindCommand(const std::string& line);
 
 } // namespace tolvex::compositor

@@ -41,11 +41,12 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 // A compositor of another user could press our hotkeys at will. Root chose the socket it
 // names itself (a compositor refuses to run as root, so it is always another user's).
-bool TrustedPeer(int fd) {
+bool TrustedPeer(int fd, pid_t* pid) {
     ucred peer{};
     socklen_t size = sizeof peer;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
         return false;
+    *pid = peer.pid;
     uid_t self = geteuid();
     return self == 0 || peer.uid == self || peer.uid == 0;
 }
@@ -72,7 +73,7 @@ bool SwayIpc::Connect(const std::string& path, std::string* error) {
             close(fd);
         return false;
     }
-    if (!TrustedPeer(fd)) {
+    if (!TrustedPeer(fd, &peerPid_)) {
         *error = path + ": the compositor there runs as another user";
         close(fd);
         return false;
@@ -85,6 +86,7 @@ void SwayIpc::Close() {
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
+    peerPid_ = 0;
     input_.clear();
     replies_.clear();
     events_.clear();

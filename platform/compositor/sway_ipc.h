@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace tolvex::compositor {
 
@@ -16,8 +17,11 @@ enum class IpcType : uint32_t {
     Subscribe = 2,
     GetVersion = 7,
     GetConfig = 9,
+    GetInputs = 100,
+    WorkspaceEvent = 0x80000000,
     BindingEvent = 0x80000005,
     ShutdownEvent = 0x80000006,
+    InputEvent = 0x80000015,
 };
 
 struct IpcMessage {
@@ -37,6 +41,8 @@ class SwayIpc {
     void Close();
     bool Connected() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
+    // The process at the other end (the compositor), 0 when unknown.
+    pid_t PeerPid() const { return peerPid_; }
 
     // Sends one request and waits (at most two seconds) for its reply; events that come
     // meanwhile are kept for NextEvent. nullopt when the connection fails.
@@ -55,6 +61,7 @@ class SwayIpc {
     Read ReadSome(bool wait);
 
     int fd_ = -1;
+    pid_t peerPid_ = 0;
     std::string input_;
     std::deque<IpcMessage> replies_;
     std::deque<IpcMessage> events_;

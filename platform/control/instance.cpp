@@ -31,7 +31,9 @@ struct Place {
     RequestHandler handler = nullptr;
     int lock = -1;
     int listening = -1;
-    ino_t socketInode = 0, lockInode = 0;
+    struct stat socketFile {
+    }, lockFile{}; // what this host made and holds
+
     int changes = -1; // inotify on the folder
     int settle = -1;  // timer that looks once the changes have settled
 };
@@ -41,9 +43,11 @@ Place& ThePlace() {
     return place;
 }
 
-bool StillThere(const std::string& path, ino_t inode) {
+// The file at the path is still that one.
+bool StillThere(const std::string& path, const struct stat& file) {
     struct stat info;
-    return lstat(path.c_str(), &info) == 0 && info.st_ino == inode;
+    return lstat(path.c_str(), &info) == 0 && info.st_dev == file.st_dev &&
+           info.st_ino == file.st_ino;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -57,26 +61,33 @@ bool PrivateToUs(const std::string& folder) {
            (info.st_mode & 077) == 0;
 }
 
+// A host that ends removes its lock file while it holds the lock, so a lock taken on a file
+// that is no longer the one at the path is worth nothing: it is taken again on the new one.
 Instance TakeLock(Place& place, std::string* error) {
-    int lock = open(place.lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock < 0) {
-        *error = "cannot open " + place.lockPath + ": " + std::strerror(errno);
-        return Instance::Failed;
-    }
-    struct stat info;
-    if (flock(lock, LOCK_EX | LOCK_NB) != 0 || fstat(lock, &info) != 0) {
-        int why = errno;
+    for (;;) {
+        int lock = open(place.lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lock < 0) {
+            *error = "cannot open " + place.lockPath + ": " + std::strerror(errno);
+            return Instance::Failed;
+        }
+        struct stat info;
+        if (flock(lock, LOCK_EX | LOCK_NB) != 0 || fstat(lock, &info) != 0) {
+            int why = errno;
+            close(lock);
+            if (why == EWOULDBLOCK)
+                return Instance::Busy;
+            *error = "cannot lock " + place.lockPath + ": " + std::strerror(why);
+            return Instance::Failed;
+        }
+        if (StillThere(place.lockPath, info)) {
+            if (place.lock >= 0)
+                close(place.lock);
+            place.lock = lock;
+            place.lockFile = info;
+            return Instance::Taken;
+        }
         close(lock);
-        if (why == EWOULDBLOCK)
-            return Instance::Busy;
-        *error = "cannot lock " + place.lockPath + ": " + std::strerror(why);
-        return Instance::Failed;
     }
-    if (place.lock >= 0)
-        close(place.lock);
-    place.lock = lock;
-    place.lockInode = info.st_ino;
-    return Instance::Taken;
 }
 
 void StopListening(Place& place) {
@@ -114,7 +125,7 @@ bool Listen(Place& place, std::string* error) {
     }
     StopListening(place);
     place.listening = listening;
-    place.socketInode = info.st_ino;
+    place.socketFile = info;
     AcceptConnections(listening, place.handler);
     return true;
 }
@@ -122,7 +133,7 @@ bool Listen(Place& place, std::string* error) {
 // Only the socket this host made is removed: a later host may already have replaced it.
 void RemoveSocket() {
     Place& place = ThePlace();
-    if (!place.path.empty() && StillThere(place.path, place.socketInode))
+    if (!place.path.empty() && StillThere(place.path, place.socketFile))
         unlink(place.path.c_str());
     place.path.clear();
 }
@@ -158,8 +169,8 @@ void WatchFolder(Place& place) {
 // lock, then the socket.
 void Restore(Place& place) {
     bool folderThere = PrivateToUs(place.folder) || !place.ownFolder;
-    bool lockThere = StillThere(place.lockPath, place.lockInode);
-    bool socketThere = StillThere(place.path, place.socketInode);
+    bool lockThere = StillThere(place.lockPath, place.lockFile);
+    bool socketThere = StillThere(place.path, place.socketFile);
     if (lockThere && socketThere)
         return;
     const std::string& removed = !folderThere ? place.folder
@@ -243,8 +254,12 @@ void StopServing() {
     TellCountedRefusals();
     StopListening(place);
     RemoveSocket();
-    if (place.lock >= 0)
+    if (place.lock >= 0) {
+        // Still held: no other host can have taken it.
+        if (StillThere(place.lockPath, place.lockFile))
+            unlink(place.lockPath.c_str());
         close(place.lock);
+    }
     place.lock = -1;
 }
 

@@ -82,10 +82,16 @@ class Display {
     virtual void WindowChanged(HWND window) = 0; // text, check, items, focus, visibility...
     virtual void WindowDestroyed(HWND window) = 0;
     virtual void Beep(UINT type) = 0;
+    // The window stays in the window table, where a script sees and drives it, but a
+    // person's display never shows it (the host's window when the bar stands alone).
+    virtual void KeepHidden(HWND) {}
     // The settings of our own section of the settings file may have changed.
     virtual void DesktopSettingsChanged() {}
     // Blocks until the user does something; Kind::End when no input will come.
     virtual InputEvent NextInput() = 0;
+    // The connection to the display's server (X), for telling whose server it is; -1 for
+    // a display without one.
+    virtual int ServerConnection() const { return -1; }
 };
 
 // A source of scripted input (the automation script). It runs expect and dump lines

@@ -19,6 +19,7 @@ struct Watch {
 struct Sources {
     std::vector<Watch> watches;
     bool quitRequested = false;
+    bool keysFromCompositor = false;
 };
 
 Sources& TheSources() {
@@ -123,6 +124,14 @@ void RunReadyDescriptors() {
     for (int descriptor : ready)
         if (Watch* watch = Find(descriptor))
             watch->callback(descriptor, watch->context);
+}
+
+void SetSystemKeysFromCompositor(bool fromCompositor) {
+    TheSources().keysFromCompositor = fromCompositor;
+}
+
+bool SystemKeysFromCompositor() {
+    return TheSources().keysFromCompositor;
 }
 
 void ResetInputSourcesForTests() {

@@ -22,6 +22,12 @@ void UnwatchDescriptor(int descriptor);
 void RequestQuit();
 bool QuitRequested();
 
+// While a compositor reports the hotkeys, the keystrokes a display sees of other clients
+// (XWayland's, of an X client that has the focus) would fire them a second time: the
+// display then keeps them from the hook.
+void SetSystemKeysFromCompositor(bool fromCompositor);
+bool SystemKeysFromCompositor();
+
 // For the displays. PollDescriptors waits up to timeoutMs (-1: for ever) until a watched
 // descriptor or the extra one (-1: none) has input; a ready watched descriptor is kept for
 // RunReadyDescriptors and makes the result true.

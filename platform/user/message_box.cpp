@@ -1,4 +1,5 @@
-// MessageBox: a modal dialog named MSGBOX with the text (id 65535) and an OK button (id 1).
+// MessageBox: a modal dialog named MSGBOX with the text (id 65535), an OK button (id 1) and,
+// for MB_OKCANCEL, a Cancel button (id 2).
 #include "platform/user/message_loop.h"
 #include "platform/user/window_table.h"
 
@@ -10,13 +11,15 @@ namespace {
 
 constexpr WORD kTextId = 0xFFFF;
 
+// Close is Cancel where the box has one, else OK; Escape chooses Cancel only where it is.
 BOOL MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    const bool cancels = GetDlgItem(dialog, IDCANCEL) != 0;
     switch (message) {
     case WM_INITDIALOG: return TRUE;
-    case WM_CLOSE: EndDialog(dialog, IDOK); return TRUE;
+    case WM_CLOSE: EndDialog(dialog, cancels ? IDCANCEL : IDOK); return TRUE;
     case WM_COMMAND:
-        if (wParam == IDOK)
-            EndDialog(dialog, IDOK);
+        if (wParam == IDOK || (wParam == IDCANCEL && cancels))
+            EndDialog(dialog, static_cast<int>(wParam));
         return TRUE;
     default: return FALSE;
     }
@@ -41,16 +44,20 @@ short TextLines(const std::string& text) {
 
 using namespace tolvex;
 
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT) {
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::string body = text ? text : "";
     short width = TextWidth(body);
     short textHeight = static_cast<short>(8 * TextLines(body));
+    const bool cancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
+    const short buttonsLeft = static_cast<short>(width / 2 - (cancel ? 44 : 20));
+    const short buttonsTop = static_cast<short>(textHeight + 16);
     const DialogItemTemplate items[] = {
         {kTextId, CC_STATIC, body.c_str(), 8, 8, static_cast<short>(width - 16), textHeight,
          WS_CHILD | WS_VISIBLE | SS_LEFT},
-        {IDOK, CC_BUTTON, "OK", static_cast<short>(width / 2 - 20),
-         static_cast<short>(textHeight + 16), 40, 14,
+        {IDOK, CC_BUTTON, "OK", buttonsLeft, buttonsTop, 40, 14,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {IDCANCEL, CC_BUTTON, "Cancel", static_cast<short>(buttonsLeft + 48), buttonsTop, 40, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
     };
     const DialogTemplate box = {
         "MSGBOX",
@@ -64,7 +71,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT) {
         "Helv",
         8,
         items,
-        2,
+        cancel ? 3u : 2u,
     };
     return RunDialogBox(0, &box, owner, MessageBoxProc);
 }

@@ -1,5 +1,6 @@
 #include "platform/x11/keys.h"
 
+#include "platform/user/input_sources.h"
 #include "platform/kernel/messages.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/xkb_layout.h"
@@ -60,7 +61,13 @@ bool KeySource::Start(::Display* display) {
 }
 
 // One mapping for every key event, worked out again whenever the layout changes.
+void KeySource::ReadStaleLayout() {
+    if (layoutStale_)
+        ReadLayout();
+}
+
 void KeySource::ReadLayout() {
+    layoutStale_ = false;
     layout_ = ReadKeyboardLayout(display_);
     if (trace_)
         Warn("keyboard layout %s", LayoutGroupNames(display_).c_str());
@@ -79,7 +86,13 @@ int KeySource::OnSystemEvent(void* event, void* self) {
     auto* source = static_cast<KeySource*>(self);
     auto* xevent = static_cast<XEvent*>(event);
     if (source->IsLayoutChange(*xevent)) {
-        source->ReadLayout();
+        // While a compositor reports the hotkeys, XWayland takes a new keymap whenever
+        // another keyboard types (a typing tool makes one each run): it is read when a key
+        // needs it, not on the way of the compositor's events.
+        if (SystemKeysFromCompositor())
+            source->layoutStale_ = true;
+        else
+            source->ReadLayout();
         return 0; // FLTK follows the change too
     }
     if (xevent->type == GenericEvent && xevent->xcookie.extension == source->opcode_) {
@@ -97,6 +110,7 @@ int KeySource::OnSystemEvent(void* event, void* self) {
     }
     if (xevent->type == KeyPress || xevent->type == KeyRelease) {
         int keycode = int(xevent->xkey.keycode);
+        source->ReadStaleLayout();
         if (source->grabbed_) {
             source->OnKey(keycode, xevent->type == KeyPress, true, xevent->xkey.time);
             return 1;
@@ -145,6 +159,7 @@ bool KeySource::NumLockOn() {
 void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     if (keycode < 0 || keycode > 255)
         return;
+    ReadStaleLayout();
     // Raw events can repeat a release; one for a key that is not down changes nothing.
     if (!press && !down_[keycode])
         return;
@@ -166,6 +181,8 @@ void KeySource::OnKey(int keycode, bool press, bool ours, unsigned long time) {
     // X hands every keystroke to its client; the platform only acts on the dialog keys
     // that reach our own windows.
     event.hookOnly = !IsDialogKey(keycode) || !(ours || CoreEventQueued(keycode, press, time));
+    if (event.hookOnly && !ours && SystemKeysFromCompositor())
+        return;
     TheInbox().Push(std::move(event));
 }
 

@@ -29,12 +29,14 @@ class KeySource {
     bool CoreEventQueued(int keycode, bool press, unsigned long time);
     bool NumLockOn();
     void ReadLayout();
+    void ReadStaleLayout();
     bool IsLayoutChange(const XEvent& event) const;
 
     ::Display* display_ = nullptr;
     int opcode_ = 0;
     int xkbEventBase_ = -1;
     KeyboardLayout layout_;
+    bool layoutStale_ = false;
     bool grabWanted_ = false;
     bool grabbed_ = false;
     bool trace_ = false; // each keystroke on standard error

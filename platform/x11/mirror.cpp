@@ -7,6 +7,7 @@
 #include "platform/x11/label_fonts.h"
 #include "platform/x11/scaling.h"
 #include "platform/x11/window_identity.h"
+#include "platform/x11/window_manager.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -251,7 +252,6 @@ void Mirror::SyncTop(Top& top, const WindowView& view) {
     if (Shown(window) != title)
         window->copy_label(title.c_str());
     window->blocked = !view.enabled;
-    window->closable = view.style & WS_SYSMENU;
     std::vector<HWND> gone;
     for (HWND child : top.controls)
         if (std::find(view.children.begin(), view.children.end(), child) == view.children.end())
@@ -314,8 +314,6 @@ void Mirror::Place(Top& top, const WindowView& view) {
     top.placed = true;
     if (top.templateName == "MSGBOX")
         LayOutMessageBox(top);
-    if (top.templateName == kBarTemplate && PlaceBar(top))
-        return;
     int x = top.font.X(view.x), y = top.font.Y(view.y);
     auto owner = tops_.find(view.owner);
     bool ownerShown = owner != tops_.end() && owner->second.placed;
@@ -331,39 +329,41 @@ void Mirror::Place(Top& top, const WindowView& view) {
         x += owner->second.window->x();
         y += owner->second.window->y();
     }
-    int areaX, areaY, areaW, areaH;
-    Fl::screen_work_area(areaX, areaY, areaW, areaH, x, y);
-    x = std::max(areaX, std::min(x, areaX + areaW - top.window->w()));
-    y = std::max(areaY, std::min(y, areaY + areaH - top.window->h()));
+    if (top.templateName == kBarTemplate) {
+        barPlace_.Place(top.window->w(), top.window->h(), x, y);
+    } else {
+        int areaX, areaY, areaW, areaH;
+        Fl::screen_work_area(areaX, areaY, areaW, areaH, x, y);
+        x = std::max(areaX, std::min(x, areaX + areaW - top.window->w()));
+        y = std::max(areaY, std::min(y, areaY + areaH - top.window->h()));
+    }
     top.window->position(x, y);
 }
 
-// Where the user left it; on a first start where the template puts it.
-bool Mirror::PlaceBar(Top& top) {
-    int x = 0, y = 0;
-    if (!barPlace_.Restore(top.window->w(), top.window->h(), x, y))
-        return false;
-    top.window->position(x, y);
-    return true;
+void Mirror::MonitorsChanged() {
+    for (auto& [handle, top] : tops_)
+        if (top.templateName == kBarTemplate && top.window->shown())
+            barPlace_.MonitorsChanged(*top.window);
 }
 
+// The bar's dialogs stay above it with it.
 void Mirror::SetBarAbove(bool above) {
     barAbove_ = above;
     for (auto& [handle, top] : tops_)
-        if (top.templateName == kBarTemplate && top.window->shown())
+        if (top.window->shown() && RoleOf(top) != WindowRole::Main)
             KeepAbove(fl_display, fl_xid(top.window), above, false);
 }
 
 // A message box is sized to its text, as the system lays it out.
 void Mirror::LayOutMessageBox(Top& top) {
     Fl_Widget* text = nullptr;
-    Fl_Widget* ok = nullptr;
+    std::vector<Fl_Widget*> buttons;
     for (HWND child : top.controls) {
         const Control& control = controls_[child];
         if (control.id == kMessageTextId)
             text = control.widget;
         else if (control.cls == CC_BUTTON)
-            ok = control.widget;
+            buttons.push_back(control.widget);
     }
     const DialogFont& font = top.font;
     int margin = font.X(8), gap = font.Y(8);
@@ -380,7 +380,9 @@ void Mirror::LayOutMessageBox(Top& top) {
             fl_measure(text->label(), textW, textH, 0);
         }
     }
-    int width = std::max({textW + 2 * margin, buttonW + 2 * margin, font.X(120)});
+    const int count = int(buttons.size());
+    const int rowW = count * buttonW + std::max(0, count - 1) * margin;
+    int width = std::max({textW + 2 * margin, rowW + 2 * margin, font.X(120)});
     int height = gap + textH + gap + buttonH + gap;
     top.window->size(width, height);
     if (auto* message = dynamic_cast<StaticText*>(text))
@@ -389,8 +391,9 @@ void Mirror::LayOutMessageBox(Top& top) {
         text->resize(margin, gap, width - 2 * margin, textH);
         text->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_WRAP);
     }
-    if (ok)
-        ok->resize((width - buttonW) / 2, gap + textH + gap, buttonW, buttonH);
+    for (int i = 0; i < count; ++i)
+        buttons[i]->resize((width - rowW) / 2 + i * (buttonW + margin), gap + textH + gap, buttonW,
+                           buttonH);
 }
 
 void Mirror::ShowPending() {
@@ -404,7 +407,7 @@ void Mirror::ShowPending() {
             });
         if (top.window->visible())
             top.showDue = false;
-        else if (top.visible && top.showDue && !top.held)
+        else if (top.visible && top.showDue && !top.held && !hidden_.count(entry.first))
             due.push_back(&top);
     }
     std::sort(due.begin(), due.end(), [](Top* a, Top* b) { return a->order < b->order; });
@@ -416,14 +419,9 @@ void Mirror::ShowPending() {
 }
 
 void Mirror::Show(Top& top) {
-    top.window->show();
-    if (top.templateName == kBarTemplate) {
-        MarkUtilityWindow(fl_display, fl_xid(top.window));
-        KeepAbove(fl_display, fl_xid(top.window), barAbove_, true);
-    }
-    auto owner = tops_.find(top.owner);
-    if (owner != tops_.end() && owner->second.window->shown())
-        XSetTransientForHint(fl_display, fl_xid(top.window), fl_xid(owner->second.window));
+    ShowWithHints(*top.window, HintsFor(top));
+    if (top.templateName == kBarTemplate)
+        barPlace_.Shown(*top.window);
     if (top.window->platformFocus)
         top.window->platformFocus->take_focus();
 }

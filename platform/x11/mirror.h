@@ -4,6 +4,7 @@
 #include "platform/user/display.h"
 #include "platform/x11/bar_place.h"
 #include "platform/x11/widgets.h"
+#include "platform/x11/window_manager.h"
 
 #include <FL/Enumerations.H>
 
@@ -45,8 +46,15 @@ class Mirror {
     // _TOLVEX_WINDOW, for automation tools that cannot see into FLTK widgets.
     void PublishChanged();
     bool publish = false;
-    // "always on top" for the bar, now and for bars shown later.
+    // The monitors have changed: the bar goes back to its place.
+    void MonitorsChanged();
+    // "always on top" for the bar and its dialogs, now and for those shown later.
     void SetBarAbove(bool above);
+    // The window stays in the window table but is never shown (the host's window when the
+    // bar stands alone).
+    void KeepHidden(HWND handle) { hidden_.insert(handle); }
+    // The X window of the open window of that template once shown, else None.
+    Window ShownWindowOf(const std::string& templateName) const;
 
   private:
     struct Control {
@@ -79,9 +87,14 @@ class Mirror {
     void SyncTop(Top& top, const WindowView& view);
     void SyncControl(Top& top, Control& control, const WindowView& view);
     void Place(Top& top, const WindowView& view);
-    bool PlaceBar(Top& top);
     void LayOutMessageBox(Top& top);
     void Show(Top& top);
+    WindowRole RoleOf(const Top& top) const;
+    WindowHints HintsFor(const Top& top) const;
+    Window TransientTarget(const Top& top) const;
+    bool KeptAbove(const Top& top) const;
+    const Top* OpenBar() const;
+    Window ShownXid(HWND handle) const; // None while not shown
     void ForgetTop(HWND handle);
     void ApplyExtras(Control& control);
     void MenuShown(const Identity& who, const std::vector<MenuLine>* lines);
@@ -97,6 +110,7 @@ class Mirror {
     std::vector<MenuLine> menuLines_; // and what it shows
     bool menuWatched_ = false;
     bool barAbove_ = false;
+    std::set<HWND> hidden_;
 };
 
 } // namespace tolvex::x11

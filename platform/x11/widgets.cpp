@@ -26,10 +26,11 @@ void ReportClick(Fl_Widget*, void* who) {
     Report(InputEvent::Kind::Click, *static_cast<Identity*>(who));
 }
 
+// The window manager's close (WM_DELETE_WINDOW) is Close from the system menu, for every
+// window: the platform decides what it does (nothing for a disabled window), as for the
+// script's close.
 void ReportClose(Fl_Widget* widget, void*) {
     auto* window = static_cast<TopWindow*>(widget);
-    if (window->blocked || !window->closable)
-        return;
     Report(InputEvent::Kind::Close, Identity{window->Handle(), 0});
 }
 

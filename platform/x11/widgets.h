@@ -36,8 +36,7 @@ class TopWindow : public Fl_Double_Window {
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
     HWND Handle() const { return handle_; }
-    bool blocked = false;  // disabled by a modal dialog: no input reaches it
-    bool closable = false; // has a system menu with Close
+    bool blocked = false; // disabled by a modal dialog: no input reaches it
     Fl_Widget* platformFocus = nullptr;
     std::vector<TopWindow*> owned;         // raised above this window whenever it is clicked
     std::function<void(TopWindow&)> moved; // once shown: the user or the window manager moved it

@@ -13,20 +13,6 @@ Atom Intern(::Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
 
-bool WindowManagerRuns(::Display* display) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, DefaultRootWindow(display),
-                       Intern(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                       &format, &count, &after, &data);
-    bool runs = data && count == 1;
-    if (data)
-        XFree(data);
-    return runs;
-}
-
 std::vector<Atom> StateOf(::Display* display, Window window, Atom state) {
     Atom type = None;
     int format = 0;
@@ -69,14 +55,32 @@ void AskWindowManager(::Display* display, Window window, Atom flag, bool on) {
 
 } // namespace
 
+bool WindowManagerRuns(::Display* display) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display),
+                       Intern(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                       &format, &count, &after, &data);
+    bool runs = data && count == 1;
+    if (data)
+        XFree(data);
+    return runs;
+}
+
 void NameWindowClass() {
     Fl_Window::default_xclass("tolvex");
 }
 
-void MarkUtilityWindow(::Display* display, Window window) {
-    Atom utility = Intern(display, "_NET_WM_WINDOW_TYPE_UTILITY");
+void SetWindowType(::Display* display, Window window, const char* type) {
+    Atom kind = Intern(display, type);
     XChangeProperty(display, window, Intern(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&utility), 1);
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&kind), 1);
+}
+
+void WriteStateFlag(::Display* display, Window window, const char* flag, bool on) {
+    WriteState(display, window, Intern(display, flag), on);
 }
 
 void KeepAbove(::Display* display, Window window, bool above, bool justShown) {

@@ -1,16 +1,21 @@
 // The desktop display: FLTK windows that mirror the window table, and keystrokes of
 // the whole X display for the platform's keyboard hooks.
+#include "platform/compositor/sway_hotkeys.h"
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/lifecycle.h"
 #include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
+#include "platform/x11/coverage.h"
 #include "platform/x11/descriptor_watch.h"
 #include "platform/x11/drop_target.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/keys.h"
 #include "platform/x11/mirror.h"
+#include "platform/x11/monitor_changes.h"
 #include "platform/x11/scaling.h"
 #include "platform/x11/startup_notification.h"
+#include "platform/x11/toolkit_options.h"
 #include "platform/x11/window_identity.h"
 
 #include <FL/Fl.H>
@@ -36,6 +41,21 @@ bool EnvFlag(const char* name) {
     return EnvNumber(name) != 0;
 }
 
+// The server went away: nothing can be shown any more. Settings are flushed on the way
+// out; a compositor that took its XWayland down with it is named instead.
+int OnDisplayLost(::Display*) {
+    // What runs on the way out may touch the display again: then the process just ends.
+    static bool ending = false;
+    if (ending)
+        _exit(2);
+    ending = true;
+    if (!tolvex::ReportCompositorLostWithTheDisplay()) {
+        const char* name = std::getenv("DISPLAY");
+        tolvex::Warn("lost the X display %s; the host ends", name ? name : "");
+    }
+    tolvex::PlatformExit(2);
+}
+
 class X11Display : public tolvex::Display {
   public:
     explicit X11Display(InputSource* script) : script_(script) {}
@@ -58,12 +78,18 @@ class X11Display : public tolvex::Display {
             Warn("cannot open the X display %s", name ? name : "(unset)");
             return false;
         }
+        UseDefaultToolkitOptions();
         fl_open_display(display);
+        XSetIOErrorHandler(OnDisplayLost);
         NameWindowClass();
         SetCurrentScale(ScaleOfDisplay(display));
         Fl::scrollbar_size(int(Fl::scrollbar_size() * CurrentScale()));
         if (!keys_.Start(display))
             return false;
+        coverage_.changed = [this] { UpdateGrab(); };
+        coverage_.Start();
+        monitors_.changed = [this] { mirror_.MonitorsChanged(); };
+        monitors_.Start(display);
         drops_.Start(display);
         mirror_.publish = EnvFlag("TOLVEX_X11_PUBLISH");
         checkLayout_ = EnvFlag("TOLVEX_X11_CHECK_LAYOUT");
@@ -75,20 +101,22 @@ class X11Display : public tolvex::Display {
 
     void WindowCreated(HWND window) override {
         mirror_.Created(window);
-        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+        UpdateGrab();
     }
     void WindowChanged(HWND window) override {
         mirror_.Changed(window);
-        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+        UpdateGrab();
     }
     void WindowDestroyed(HWND window) override {
         mirror_.Destroyed(window);
-        keys_.SetGrab(mirror_.IsOpen("PROGHOT"));
+        UpdateGrab();
     }
+    void KeepHidden(HWND window) override { mirror_.KeepHidden(window); }
     void Beep(UINT) override {
         XBell(fl_display, 0);
         XFlush(fl_display);
     }
+    int ServerConnection() const override { return ConnectionNumber(fl_display); }
     void DesktopSettingsChanged() override {
         ApplyDesktopSettings();
         XFlush(fl_display);
@@ -110,11 +138,19 @@ class X11Display : public tolvex::Display {
     }
 
   private:
+    // The capture dialog takes every key of the display only while it is shown and nothing
+    // covers it: a window raised over it, or the dialog minimised, gets the keyboard back.
+    void UpdateGrab() {
+        Window capture = mirror_.ShownWindowOf("PROGHOT");
+        keys_.SetGrab(capture != None && coverage_.Uncovered(capture));
+    }
+
     // Everything the platform changed is drawn and published before input is awaited.
     void Settle() {
         ApplyDesktopSettings();
         mirror_.RefreshExtras();
         mirror_.ShowPending();
+        UpdateGrab();
         mirror_.PublishChanged();
         if (checkLayout_)
             ReportClippedTexts();
@@ -164,6 +200,8 @@ class X11Display : public tolvex::Display {
     bool scriptEnded_ = false;
     Mirror mirror_;
     KeySource keys_;
+    Coverage coverage_;
+    MonitorChanges monitors_;
     DropTarget drops_;
     DescriptorWatch watch_;
     StartupNotification startupNotification_;

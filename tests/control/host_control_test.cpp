@@ -1,11 +1,13 @@
 // The host driven from outside on the headless display: its script comes from a pipe that
 // stays open while tolvex-ctl, tolvex-ini, a second start and signals act on it.
 #include "tests/support/button_keys.h"
+#include "tests/support/child_process.h"
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
@@ -490,8 +492,36 @@ TEST_F(HostControlTest, RefusedConnectionsAreToldAtMostOnceASecondWithTheirCount
         << "the first is told at once";
 }
 
-// quit and SIGTERM end the host as Exit does: status 0, the socket gone, the settings as
-// they were, a started program still running.
+// The example of tolvex-ctl(1) that talks to the socket with socat, run as a reader of the
+// page would type it, against a host at the socket the example names.
+TEST_F(HostControlTest, TheManPagesSocatExampleWorks) {
+    if (FindOnPath("socat").empty() || FindOnPath("groff").empty())
+        GTEST_SKIP() << "socat or groff is missing; see tools/setup-packages.sh";
+    std::string page =
+        RunShellCommand("groff -man -Tascii -P-cbou " +
+                        ShellQuoted(std::string(TOLVEX_SOURCE_DIR) + "/man/tolvex-ctl.1") +
+                        " 2>/dev/null")
+            .output;
+    std::string typed;
+    for (const std::string& line : SplitLines(page))
+        if (size_t at = line.find_first_not_of(' ');
+            at != std::string::npos && line.compare(at, 2, "$ ") == 0)
+            typed += line.substr(at + 2) + "\n";
+    ASSERT_NE(typed.find("socat"), std::string::npos) << page;
+    fs::create_directories(root_ + "/run/tolvex");
+    socket_ = root_ + "/run/tolvex/x11:0";
+    env_["TOLVEX_SOCKET"] = socket_;
+    StartHost();
+    ChildResult run = RunShellCommand("XDG_RUNTIME_DIR=" + ShellQuoted(root_ + "/run") +
+                                      " bash -c " + ShellQuoted(typed) + " 2>&1");
+    EXPECT_NE(run.output.find("ok pid " + std::to_string(host_->Pid())), std::string::npos)
+        << typed << run.output;
+    EXPECT_NE(run.output.find("error no panel 7: the bar has 2"), std::string::npos)
+        << typed << run.output;
+}
+
+// quit and SIGTERM end the host as Exit does: status 0, the socket and its lock file gone,
+// the settings as they were, a started program still running.
 TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
     const std::string pidFile = root_ + "/sleeper.pid";
     env_["SLEEPER_PID"] = pidFile;
@@ -508,6 +538,7 @@ TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
             ASSERT_EQ(Ctl({"quit"}).status, 0);
         EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
         EXPECT_FALSE(fs::exists(socket_));
+        EXPECT_FALSE(fs::exists(socket_ + ".lock"));
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
         EXPECT_EQ(Ctl({"status"}).status, 1);
         EXPECT_EQ(kill(sleeper, 0), 0) << "the started program did not outlive the host";

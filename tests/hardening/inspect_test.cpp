@@ -102,7 +102,7 @@ TEST_F(InspectTest, AHotkeyOfAPanelAboveTheCountInTheSettingsFileCanNeverFire) {
         << r.output;
 }
 
-// Which files are meant would be unclear: usage, as for any other bad use.
+// Which files are meant would be unclear: bad usage, in one line.
 TEST_F(InspectTest, TheWindowsDirectoryWithFilesOfTheirOwnIsBadUsage) {
     WriteSettingsAndTable(LinuxSettingsText(2), TableFileBytes(2, {}));
     ASSERT_EQ(InspectWindir().status, 0);
@@ -114,7 +114,8 @@ TEST_F(InspectTest, TheWindowsDirectoryWithFilesOfTheirOwnIsBadUsage) {
     for (const auto& args : cases) {
         ChildResult r = Inspect(args);
         EXPECT_EQ(r.status, 2) << r.output;
-        EXPECT_EQ(r.output.rfind("usage: tolvex-inspect", 0), 0u) << r.output;
+        EXPECT_EQ(r.output, "tolvex-inspect: --windir goes without --ini and --table (see "
+                            "tolvex-inspect --help)\n");
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -19,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = TOLVEX_BUILD_DIR;
+// The package test's maintainer, on a domain kept for tests.
+const std::string kMaintainer = "Tolvex package test <package-test@tolvex.test>";
 
 // The RPATH and RUNPATH entries that readelf -d lists.
 std::vector<std::string> RunPaths(const std::string& dynamic) {
@@ -81,6 +84,37 @@ std::string Stem(const std::string& name) {
     return name.substr(0, name.find_last_not_of("0123456789") + 1);
 }
 
+// TOLVEX_PACKAGE_MAINTAINER as the build folder's cache holds it.
+std::string CachedMaintainer() {
+    const std::string key = "TOLVEX_PACKAGE_MAINTAINER:STRING=";
+    for (const std::string& line : SplitLines(ReadFileBytes(kBuild + "/CMakeCache.txt")))
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size());
+    return "";
+}
+
+// The folder of the libraries under the prefix: lib/tolvex, or lib/TRIPLET/tolvex on a
+// multiarch system.
+std::string PrivateLibraryFolder(const fs::path& prefix) {
+    for (const auto& entry : fs::recursive_directory_iterator(prefix / "lib"))
+        if (entry.path().filename() == "libtolvex.so")
+            return fs::relative(entry.path().parent_path(), prefix).string();
+    return "lib/tolvex";
+}
+
+// The names a page lists under SEE ALSO.
+std::vector<std::string> SeeAlso(const std::string& page) {
+    std::vector<std::string> names;
+    bool inside = false;
+    for (const std::string& line : SplitLines(page)) {
+        if (line.rfind(".SH", 0) == 0)
+            inside = line.find("SEE ALSO") != std::string::npos;
+        else if (inside && line.rfind(".BR ", 0) == 0)
+            names.push_back(line.substr(4, line.find(' ', 4) - 4));
+    }
+    return names;
+}
+
 // The programs this build installs: tolvex-ctl where it is built.
 std::vector<std::string> Programs() {
     std::vector<std::string> programs = {"tolvex-host", "tolvex-ini", "tolvex-inspect"};
@@ -103,6 +137,32 @@ ChildResult RunWithoutBuildTree(const std::string& command) {
                            ShellQuoted("mount -t tmpfs none " + ShellQuoted(kBuild) +
                                        " && test ! -e " + ShellQuoted(kBuild + "/bin") +
                                        " && cd / && " + command));
+}
+
+// A --help says what the program is in one line under its synopsis, and gives each option
+// a line of its own that says what it does.
+void ExpectHelpDescribesEachOption(const std::string& program, const std::string& help,
+                                   const std::set<std::string>& options) {
+    std::vector<std::string> lines = SplitLines(help);
+    size_t at = 0;
+    while (at < lines.size() &&
+           (lines[at].rfind("usage: ", 0) == 0 || lines[at].rfind("       ", 0) == 0))
+        ++at;
+    ASSERT_LT(at + 1, lines.size()) << program << ": nothing under the synopsis";
+    EXPECT_GT(lines[at].size(), 20u) << program << ": no description under the synopsis";
+    EXPECT_EQ(lines[at + 1], "") << program << ": the description is longer than a line";
+    for (const std::string& option : options) {
+        auto described = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            std::stringstream words(line);
+            std::string first, second;
+            words >> first >> second;
+            bool named = first == option || (first.back() == ',' && second == option);
+            return named && line.find("  ", line.find(option) + option.size()) != std::string::npos;
+        });
+        EXPECT_NE(described, lines.end())
+            << program << " --help has no line for " << option << ":\n"
+            << help;
+    }
 }
 
 class InstallTest : public ::testing::Test {
@@ -155,6 +215,40 @@ class InstallTest : public ::testing::Test {
         ExpectX11ModuleFound(root);
     }
 
+    // Neither an error nor a warning; of the notes, none about hardening.
+    void ExpectLintianClean(const fs::path& deb) {
+        ASSERT_FALSE(FindOnPath("lintian").empty())
+            << "lintian is missing; see tools/setup-packages.sh";
+        ChildResult lint =
+            RunShellCommand("lintian --info --pedantic " + ShellQuoted(deb.string()));
+        for (const std::string& line : SplitLines(lint.output)) {
+            EXPECT_TRUE(line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) << line;
+            EXPECT_EQ(line.find("hardening-"), std::string::npos) << line;
+        }
+    }
+
+    // Installed into a database of the test's own and removed: nothing is left, not even
+    // the "config-files" state that a removal leaves for a package with maintainer scripts
+    // or conffiles.
+    void ExpectRemovedWithoutATrace(const fs::path& deb) {
+        fs::path root = work_ / "dpkg-root";
+        fs::path admin = root / "var/lib/dpkg";
+        for (const char* folder : {"info", "updates", "triggers"})
+            fs::create_directories(admin / folder);
+        WriteFileBytes(admin / "status", "");
+        const std::string dpkg = "dpkg --root=" + ShellQuoted(root.string()) +
+                                 " --force-not-root --force-depends --force-script-chrootless"
+                                 " --log=/dev/null ";
+        ChildResult install = RunShellCommand(dpkg + "--install " + ShellQuoted(deb.string()));
+        ASSERT_EQ(install.status, 0) << install.output;
+        EXPECT_TRUE(fs::exists(root / "usr/bin/tolvex-host"));
+        ChildResult remove = RunShellCommand(dpkg + "--remove tolvex");
+        ASSERT_EQ(remove.status, 0) << remove.output;
+        EXPECT_FALSE(fs::exists(root / "usr/bin/tolvex-host"));
+        EXPECT_EQ(ReadFileBytes(admin / "status").find("Package: tolvex"), std::string::npos)
+            << ReadFileBytes(admin / "status");
+    }
+
     fs::path work_;
 };
 
@@ -163,22 +257,30 @@ TEST_F(InstallTest, AnInstallHoldsEverythingAndRunsWithoutTheBuildTree) {
     ChildResult install = RunShellCommand("cmake --install " + ShellQuoted(kBuild) +
                                           " --strip --prefix " + ShellQuoted(prefix.string()));
     ASSERT_EQ(install.status, 0) << install.output;
-    std::vector<std::string> expected = {"lib/tolvex/libtolvex.so",
-                                         "lib/tolvex/libtolvex-platform.so",
-                                         "lib/tolvex/libtolvex-kernel.so",
-                                         "lib/tolvex/libtolvex-x11.so",
+    const std::string libraries = PrivateLibraryFolder(prefix);
+    std::vector<std::string> expected = {libraries + "/libtolvex.so",
+                                         libraries + "/libtolvex-platform.so",
+                                         libraries + "/libtolvex-kernel.so",
+                                         libraries + "/libtolvex-x11.so",
                                          "share/applications/tolvex.desktop",
                                          "share/icons/hicolor/scalable/apps/tolvex.svg",
-                                         "share/icons/hicolor/48x48/apps/tolvex.png"};
+                                         "share/icons/hicolor/48x48/apps/tolvex.png",
+                                         "share/doc/tolvex/copyright",
+                                         "share/doc/tolvex/changelog.gz"};
     for (const std::string& program : Programs()) {
         expected.push_back("bin/" + program);
-        expected.push_back("share/man/man1/" + program + ".1");
+        expected.push_back("share/man/man1/" + program + ".1.gz");
     }
-    expected.push_back("share/man/man5/tolvex.5");
+    expected.push_back("share/man/man5/tolvex.5.gz");
     for (const std::string& file : expected)
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file << " is not installed";
+    // The compressed pages are the pages.
+    EXPECT_EQ(
+        RunShellCommand("gzip -dc " + ShellQuoted((prefix / "share/man/man5/tolvex.5.gz").string()))
+            .output,
+        ReadFileBytes(fs::path(TOLVEX_SOURCE_DIR) / "man/tolvex.5"));
 
-        // Nothing refers to the build folder, and every run path is relative to its file.
+    // Nothing refers to the build folder, and every run path is relative to its file.
 #ifndef TOLVEX_SANITIZED
     ChildResult mentions =
         RunShellCommand("grep -rl " + ShellQuoted(kBuild) + " " + ShellQuoted(prefix.string()));
@@ -211,6 +313,15 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
         EXPECT_EQ(icon.output, "48 48");
     }
     ExpectPageRendersCleanly(source / "man/tolvex.5");
+    for (const char* name :
+         {"tolvex-host.1", "tolvex-ctl.1", "tolvex-ini.1", "tolvex-inspect.1", "tolvex.5"}) {
+        std::vector<std::string> also = SeeAlso(ReadFileBytes(source / "man" / name));
+        EXPECT_FALSE(also.empty()) << name << " has no SEE ALSO";
+        std::set<std::string> once(also.begin(), also.end());
+        EXPECT_EQ(once.size(), also.size()) << name << " names a page twice under SEE ALSO";
+        EXPECT_EQ(once.count(std::string(name).substr(0, std::string(name).rfind('.'))), 0u)
+            << name << " names itself under SEE ALSO";
+    }
     for (const std::string& program : Programs()) {
         fs::path page = source / "man" / (program + ".1");
         ExpectPageRendersCleanly(page);
@@ -223,6 +334,20 @@ TEST_F(InstallTest, TheDesktopEntryIconAndManPagesAreValidAndMatchTheHelp) {
         EXPECT_FALSE(options.empty()) << program << " --help names no option:\n" << help;
         for (const std::string& option : options)
             EXPECT_NE(text.find(option), std::string::npos) << program << ".1 lacks " << option;
+        ExpectHelpDescribesEachOption(program, help, options);
+    }
+}
+
+// Bad usage ends every program with status 2 and one line that names the program.
+TEST_F(InstallTest, BadUsageIsStatusTwoWithOneLine) {
+    for (const std::string& program : Programs()) {
+        ChildResult bad =
+            RunShellCommand(kBuild + "/bin/" + program + " --no-such-option 2>&1 >/dev/null");
+        EXPECT_EQ(bad.status, 2) << program;
+        EXPECT_EQ(SplitLines(bad.output).size(), 1u) << program << ":\n" << bad.output;
+        EXPECT_EQ(bad.output.rfind(program + ": ", 0), 0u) << bad.output;
+        EXPECT_EQ(RunShellCommand(kBuild + "/bin/" + program + " --help >/dev/null").status, 0)
+            << program;
     }
 }
 
@@ -278,8 +403,14 @@ TEST_F(InstallTest, AutostartOnWritesAValidEntryAndOffRemovesIt) {
     }
     EXPECT_NE(ReadFileBytes(entry).find("Exec=\"" + work_.string()), std::string::npos)
         << ReadFileBytes(entry);
-    EXPECT_NE(ReadFileBytes(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host")"),
-              std::string::npos)
+    EXPECT_NE(
+        ReadFileBytes(entry).find(R"(odd \\$dir \\"quoted\\" 100%%/bin/tolvex-host" --bar-only)"),
+        std::string::npos)
+        << ReadFileBytes(entry);
+    // A session skips the entry once the program is gone, without a word on the login.
+    EXPECT_NE(
+        ReadFileBytes(entry).find("\nTryExec=" + (prefix / "bin/tolvex-host").string() + "\n"),
+        std::string::npos)
         << ReadFileBytes(entry);
 
     EXPECT_EQ(RunShellCommand(host + " --autostart on").status, 0) << "a second on replaces it";
@@ -305,6 +436,19 @@ TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
         FindOnPath("dpkg-shlibdeps").empty())
         GTEST_SKIP() << "cpack or dpkg-dev is missing; see tools/setup-packages.sh";
     fs::path out = work_ / "package";
+    // The build's own maintainer is given back when the test ends.
+    struct MaintainerRestored {
+        std::string value = CachedMaintainer();
+        ~MaintainerRestored() {
+            RunShellCommand("cmake " + ShellQuoted(kBuild) +
+                            " -DTOLVEX_PACKAGE_MAINTAINER=" + ShellQuoted(value) + " >/dev/null");
+        }
+    } restored;
+    ChildResult configure =
+        RunShellCommand("cmake " + ShellQuoted(kBuild) +
+                        " -DTOLVEX_PACKAGE_MAINTAINER=" + ShellQuoted(kMaintainer) +
+                        " && cmake --build " + ShellQuoted(kBuild) + " --target tolvex-compressed");
+    ASSERT_EQ(configure.status, 0) << configure.output;
     ChildResult pack = RunShellCommand("cd " + ShellQuoted(kBuild) + " && cpack -G DEB -B " +
                                        ShellQuoted(out.string()));
     ASSERT_EQ(pack.status, 0) << pack.output;
@@ -314,10 +458,11 @@ TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
             deb = file.path();
     ASSERT_FALSE(deb.empty()) << pack.output;
 
-    std::string fields =
-        RunShellCommand("dpkg-deb -f " + ShellQuoted(deb.string()) + " Package Depends Description")
-            .output;
+    std::string fields = RunShellCommand("dpkg-deb -f " + ShellQuoted(deb.string()) +
+                                         " Package Maintainer Depends Description")
+                             .output;
     EXPECT_NE(fields.find("Package: tolvex"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("Maintainer: " + kMaintainer), std::string::npos) << fields;
     for (const char* library : {"libfltk1.3", "libx11-6", "libxi6", "libxrandr2", "libstdc++6"})
         EXPECT_NE(fields.find(library), std::string::npos) << library << " missing from " << fields;
     // A summary line and a long description under it.
@@ -329,9 +474,15 @@ TEST_F(InstallTest, ThePackageNamesItsDependenciesUnpacksAndRuns) {
                                          ShellQuoted(root.string()));
     ASSERT_EQ(unpack.status, 0) << unpack.output;
     EXPECT_TRUE(fs::exists(root / "usr/share/applications/tolvex.desktop"));
-    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/tolvex-host.1"));
-    EXPECT_TRUE(fs::exists(root / "usr/share/man/man5/tolvex.5"));
+    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/tolvex-host.1.gz"));
+    EXPECT_TRUE(fs::exists(root / "usr/share/man/man5/tolvex.5.gz"));
+    EXPECT_NE(RunShellCommand("gzip -dc " +
+                              ShellQuoted((root / "usr/share/doc/tolvex/changelog.gz").string()))
+                  .output.find("tolvex (0.1.0)"),
+              std::string::npos);
     ExpectProgramsRun(root / "usr");
+    ExpectLintianClean(deb);
+    ExpectRemovedWithoutATrace(deb);
 }
 
 } // namespace

@@ -135,6 +135,13 @@ void SwaySession::Stop() {
     runtime_.clear();
 }
 
+void SwaySession::Kill(int signal) {
+    if (sway_ && sway_->Running()) {
+        kill(sway_->Pid(), signal);
+        sway_->Wait(5);
+    }
+}
+
 std::string SwaySession::Message(const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv = {FindOnPath("swaymsg")};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -23,6 +23,8 @@ class SwaySession {
     // for its IPC socket and XWayland; false with the reason.
     bool Start(const std::string& config, std::string* why);
     void Stop();
+    // Ends sway with the signal, as a crash would, and waits for it to be gone.
+    void Kill(int signal);
 
     // SWAYSOCK, WAYLAND_DISPLAY, XDG_RUNTIME_DIR and DISPLAY (XWayland) of the session.
     const Environment& Clients() const { return environment_; }

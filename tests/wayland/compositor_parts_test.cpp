@@ -1,6 +1,7 @@
 // The parts of the compositor route that need no compositor: key names and combinations,
 // the user's bindings read from a sway configuration, the binding's own command, the
 // table file's enabled hotkeys, and the IPC framing against a peer of the test's own.
+#include "platform/compositor/binding_plan.h"
 #include "platform/compositor/enabled_hotkeys.h"
 #include "platform/compositor/key_names.h"
 #include "platform/compositor/sway_bindings.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -89,31 +92,118 @@ TEST(CompositorKeyNames, CombinationTextsAreReadOrRefused) {
         EXPECT_EQ(ParseCombo(test.text), test.combo) << test.text;
 }
 
-TEST(SwayBindings, TheUsersDefaultModeBindingsAreFoundInTheirNormalForm) {
-    const std::string config = "# my config\n"
-                               "set $mod Mod4\n"
-                               "set $term foot\n"
-                               "bindsym $mod+Return exec $term\n"
-                               "  bindsym --release --no-warn Ctrl+Q exec grim\n"
-                               "bindcode 24 exec nothing-of-ours\n"
-                               "mode \"resize\" {\n"
-                               "    bindsym Left resize shrink width 10px\n"
-                               "    bindsym { \n"
-                               "        F9 exec nothing\n"
-                               "    }\n"
-                               "}\n"
-                               "bindsym {\n"
-                               "    Alt+F1 exec a\n"
-                               "    Shift+Control+x exec b\n"
-                               "}\n"
-                               "bar {\n"
-                               "    status_command date\n"
-                               "}\n"
-                               "bindsym F10 exec c\n";
-    std::set<std::string> expected = {"mod4+return", "ctrl+q", "mod1+f1", "ctrl+shift+x", "f10"};
-    EXPECT_EQ(ConfiguredCombos(config), expected);
-    EXPECT_EQ(NormalCombo(SwayCombo(kCtrl | kAlt | kShift, "q")), "ctrl+mod1+shift+q");
-    EXPECT_EQ(NormalCombo("Shift+Mod1+Control+Q"), "ctrl+mod1+shift+q");
+UserBinding Bound(bool byCode, const std::string& key, std::vector<std::string> modifiers) {
+    return {byCode, key, std::move(modifiers)};
+}
+
+// The main file includes by glob, by ~ and an environment variable, by a $variable, and
+// relative to the including file; one file includes itself. Bindings in every mode and in
+// blocks count.
+TEST(SwayConfiguration, TheUsersBindingsAreFoundInEveryIncludedFileAndMode) {
+    const std::map<std::string, std::string> files = {
+        {"/home/ann/.config/sway/config.d/10-keys", "bindsym Ctrl+Mod1+q exec a\n"
+                                                    "include ../more/extra\n"},
+        {"/home/ann/.config/sway/config.d/20-self", "bindcode $mod+24 exec b\n"
+                                                    "include 20-self\n"},
+        {"/home/ann/.config/sway/more/extra", "mode \"resize\" {\n"
+                                              "    bindsym Left resize shrink width 10px\n"
+                                              "    bindsym --release {\n"
+                                              "        Shift+F9 exec c\n"
+                                              "    }\n"
+                                              "}\n"},
+        {"/etc/sway/from-home", "bindsym F10 exec d\n"},
+        {"/srv/by-variable", "bindsym Alt+F1 exec e\n"},
+    };
+    std::string root = MakeTemporaryDirectory("tolvex-sway-config");
+    for (const auto& [path, text] : files) {
+        std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
+        WriteFileBytes(root + path, text);
+    }
+    ConfigReader reader;
+    reader.environment = {{"HOME", root + "/home/ann"}, {"ETC", root + "/etc/sway"}};
+    reader.read = [](const std::string& path) -> std::optional<std::string> {
+        std::string text = ReadFileBytes(path);
+        return FileExists(path) ? std::optional(text) : std::nullopt;
+    };
+    const std::string main = "# my config\n"
+                             "set $mod Mod4\n"
+                             "set $srv " + root + "/srv\n"
+                             "bindsym $mod+Return exec foot\n"
+                             "include ~/.config/sway/config.d/*\n"
+                             "include $ETC/from-home\n"
+                             "include ${ETC}/missing\n"
+                             "include $srv/by-variable\n"
+                             "bar {\n"
+                             "    status_command date\n"
+                             "}\n"
+                             "bindsym {\n"
+                             "    Shift+Control+x exec f\n"
+                             "}\n";
+    std::vector<UserBinding> found =
+        UserBindings(main, root + "/home/ann/.config/sway/config", reader);
+    std::vector<UserBinding> expected = {
+        Bound(false, "Return", {"mod4"}),   Bound(false, "q", {"ctrl", "mod1"}),
+        Bound(false, "Left", {}),           Bound(false, "F9", {"shift"}),
+        Bound(true, "24", {"mod4"}),        Bound(false, "F10", {}),
+        Bound(false, "F1", {"mod1"}),       Bound(false, "x", {"ctrl", "shift"}),
+    };
+    EXPECT_EQ(found, expected);
+    RemoveDirectoryTree(root);
+}
+
+// An entry fires with more modifiers held: each superset of its modifiers is bound, by
+// keycode for the typing block and by keysym elsewhere; what the user binds, by keysym or
+// by keycode, is left to the user and named.
+TEST(SwayBindingPlan, EveryHeldSupersetIsBoundAndTheUsersCombinationsAreLeft) {
+    std::string why;
+    std::optional<CompositorLayout> us = CompileLayout({"English (US)"}, &why);
+    ASSERT_TRUE(us) << why;
+    const std::vector<EnabledHotkey> hotkeys = {
+        {1, 1, {120, 0}},          // F9
+        {1, 2, {'Q', kCtrl | kAlt}}, // Ctrl+Alt+Q
+        {1, 3, {120, kShift}},     // Shift+F9: the first entry has every F9 already
+    };
+    const std::vector<UserBinding> user = {Bound(false, "F9", {"ctrl", "mod1"}),
+                                           Bound(false, "Q", {"ctrl", "mod1", "shift"})};
+    BindingPlan plan = PlanBindings(hotkeys, *us, user);
+    std::set<std::string> commands;
+    for (const SwayBinding& binding : plan.bindings)
+        commands.insert(BindCommand(binding));
+    const std::set<std::string> expected = {
+        "bindsym --release F9 nop tolvex 120 0",
+        "bindsym --release Mod1+F9 nop tolvex 120 1",
+        "bindsym --release Shift+F9 nop tolvex 120 2",
+        "bindsym --release Mod1+Shift+F9 nop tolvex 120 3",
+        "bindsym --release Ctrl+F9 nop tolvex 120 4",
+        "bindsym --release Ctrl+Shift+F9 nop tolvex 120 6",
+        "bindsym --release Ctrl+Mod1+Shift+F9 nop tolvex 120 7",
+        "bindcode --release Ctrl+Mod1+24 nop tolvex 81 5",
+    };
+    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(plan.bindings.size(), expected.size());
+    ASSERT_EQ(plan.left.size(), 2u);
+    EXPECT_EQ(plan.left[0].combo, "Ctrl+Mod1+F9");
+    EXPECT_EQ(plan.left[1].combo, "Ctrl+Mod1+Shift+q");
+    EXPECT_EQ(plan.left[1].hotkey.button, 2);
+
+    // The same user binding by keycode is the same key.
+    BindingPlan byCode = PlanBindings({hotkeys[1]}, *us, {Bound(true, "24", {"ctrl", "mod1"})});
+    EXPECT_EQ(byCode.bindings.size(), 1u);
+    EXPECT_EQ(BindCommand(byCode.bindings[0]), "bindcode --release Ctrl+Mod1+Shift+24 nop tolvex 81 7");
+}
+
+TEST(SwayBindings, AnUnbindCommandReadBackIsOursOrNothing) {
+    SwayBinding binding{true, "24", {'Q', kCtrl | kShift}};
+    EXPECT_EQ(UnbindCommand(binding), "unbindcode --release Ctrl+Shift+24");
+    std::optional<SwayBinding> back = BindingOfUnbindCommand(UnbindCommand(binding));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->key, "24");
+    EXPECT_EQ(back->pressed.modifiers, kCtrl | kShift);
+    EXPECT_TRUE(BindingOfUnbindCommand("unbindsym --release KP_Home"));
+    for (const char* other : {"unbindsym --release Mod4+q", "unbindsym q", "exec rm -rf ~",
+                              "unbindsym --release q; exec x", "unbindsym --release Shift+Ctrl+q",
+                              "unbindsym  --release q", "unbindsym --release"})
+        EXPECT_EQ(BindingOfUnbindCommand(other), std::nullopt) << other;
 }
 
 TEST(SwayBindings, OnlyOurOwnNopCommandNamesACombination) {

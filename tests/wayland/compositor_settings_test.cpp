@@ -32,7 +32,8 @@ TEST(CompositorSettings, TheSwitchAndAnUnreachableCompositorEachSayOneLineAtMost
                        {"TOLVEX_COMPOSITOR", test.setting ? test.setting : ""}};
         options.input = "expect-open PANBAR\n";
         ChildResult run = RunChild({bin + "/tolvex-host", "--display", "headless", "--windir",
-                                    folder.Windows(), "--script", "-"},
+                                    folder.Windows(), "--socket", folder.InRoot("control"),
+                                    "--script", "-"},
                                    options);
         const char* name = test.setting ? test.setting : "unset";
         EXPECT_TRUE(run.exited && run.status == 0) << name << ":\n" << run.output;

@@ -118,8 +118,9 @@ TEST_F(CtlKeys, AComboThatNamesNoKeyIsRefusedAndTheHostServesOn) {
     EXPECT_EQ(CountLines(Output("f9")), 0);
 }
 
-// Each output is parsed back: one line (GNOME: one command line) for every hotkey that can
-// fire, naming its keys and "tolvex-ctl key" with the same combination.
+// Each output is parsed back: one line (GNOME: one command line) for every key name of
+// every hotkey that can fire (Home and KP_Home), naming its keys and "tolvex-ctl key" with
+// the same combination.
 TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
     struct Case {
         const char* desktop;
@@ -131,7 +132,7 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
         "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-{}/";
     const std::vector<Case> cases = {
         {"sway",
-         "bindsym {} exec tolvex-ctl key {}",
+         "bindsym --release {} exec tolvex-ctl key {}",
          {"F9 f9", "Ctrl+Mod1+q ctrl+alt+q", "Shift+Home shift+home", "Shift+KP_Home shift+home"}},
         {"hyprland",
          "bind = {}, {}, exec, tolvex-ctl key {}",
@@ -139,7 +140,8 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
         {"gnome",
          gnomeSet + " name 'Tolvex panel 1 button {}' && " + gnomeSet +
              " command 'tolvex-ctl key {}' && " + gnomeSet + " binding '{}'",
-         {"1 1 1 f9 1 F9", "2 2 2 ctrl+alt+q 2 <Control><Alt>q", "3 3 3 shift+home 3 <Shift>Home"}},
+         {"1 1 1 f9 1 F9", "2 2 2 ctrl+alt+q 2 <Control><Alt>q", "3 3 3 shift+home 3 <Shift>Home",
+          "3-KP_Home 3 (KP_Home) 3-KP_Home shift+home 3-KP_Home <Shift>KP_Home"}},
     };
     for (const Case& test : cases) {
         ProgramRun result = Ctl({"bindings", test.desktop});
@@ -152,7 +154,8 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
                       "custom-keybindings \"['/org/gnome/settings-daemon/plugins/media-keys/"
                       "custom-keybindings/tolvex-1-1/', '/org/gnome/settings-daemon/plugins/"
                       "media-keys/custom-keybindings/tolvex-1-2/', '/org/gnome/settings-daemon/"
-                      "plugins/media-keys/custom-keybindings/tolvex-1-3/']\"");
+                      "plugins/media-keys/custom-keybindings/tolvex-1-3/', '/org/gnome/"
+                      "settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-3-KP_Home/']\"");
             lines.erase(lines.begin());
         }
         std::vector<std::string> found;
@@ -177,6 +180,24 @@ TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("shift-home")) == 2; }));
     EXPECT_EQ(CountLines(Output("f9")), 1);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
+}
+
+// With no host, the settings file is read: a hotkey that only the settings have (the table
+// file was never made) is in the lines, and a settings file without panels is named.
+TEST(CtlBindingsWithoutHost, TheSettingsFileIsReadWhenNoHostRuns) {
+    TemporaryWindowsDirectory folder("tolvex-ctl-no-host");
+    WriteHotkeySettings(folder.Windows(), TOLVEX_BIN_DIR, {{0x24, 2, folder.InRoot("home")}});
+    const Environment env = {{"TOLVEX_WINDIR", folder.Windows()}};
+    ProgramRun run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "sway"}, env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "bindsym --release Shift+Home exec tolvex-ctl key shift+home\n"
+                       "bindsym --release Shift+KP_Home exec tolvex-ctl key shift+home\n");
+    EXPECT_EQ(RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "kde"}, env).status,
+              1);
+    WriteFileBytes(folder.Windows() + "/Tolvex.ini", "[user1]\n");
+    run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "gnome"}, env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no panel count"), std::string::npos) << run.err;
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include "tests/support/file_bytes.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
 namespace x11test {
 namespace {
 
@@ -164,6 +168,21 @@ TEST_F(DesktopTest, ABarSavedOutsideTheScreenIsPulledInside) {
     }
 }
 
+// FLTK keeps preferences of its own; the bar neither reads nor writes them.
+TEST_F(DesktopTest, NothingIsWrittenToTheToolkitsPreferenceFolder) {
+    const std::string home = TempPath("home");
+    std::filesystem::create_directories(home);
+    const char* before = std::getenv("HOME");
+    const std::string saved = before ? before : "";
+    setenv("HOME", home.c_str(), 1);
+    StartHost();
+    ClickControl(FindWindow("^Tolvex$"), 1537); // a dialog full of widgets that ask options
+    EXPECT_FALSE(WaitForWindow("^Config panel").empty());
+    StopHost();
+    setenv("HOME", saved.c_str(), 1);
+    EXPECT_FALSE(std::filesystem::exists(home + "/.fltk")) << "~/.fltk was made";
+}
+
 class TwoMonitorTest : public DesktopTest {
   protected:
     TwoMonitorTest() { screen_ = "2560x1024x24"; }
@@ -198,6 +217,91 @@ TEST_F(TwoMonitorTest, TheBarComesBackOnTheMonitorWhereItWasLeft) {
     StartHost();
     EXPECT_EQ(BarGeometry().x, 220);
     EXPECT_EQ(BarGeometry().y, 200);
+}
+
+// Under a window manager, which may place and move windows of its own accord.
+class ManagedTwoMonitorTest : public TwoMonitorTest {
+  protected:
+    void SetUp() override {
+        TwoMonitorTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            StartWindowManager();
+    }
+    static constexpr char kRightPlace[] = "barmonitor=RIGHT\nbarx=220\nbary=200\n";
+};
+
+// A start without the bar's monitor puts it on the other one and forgets nothing: the place
+// stays saved, and the bar goes back as soon as its monitor is there again.
+TEST_F(ManagedTwoMonitorTest, ThePlaceIsKeptAcrossAStartWithoutItsMonitor) {
+    SetMonitors("0", "1280");
+    StartHost();
+    MoveBar(1500, 200, "RIGHT", 220, 200);
+    StopHost();
+
+    SetMonitors("0", "");
+    StartHost();
+    EXPECT_EQ(BarGeometry().x, 220);
+    EXPECT_EQ(BarGeometry().y, 200);
+    Restart(); // a session that ends without the monitor
+    EXPECT_NE(ReadSettings().find(kRightPlace), std::string::npos) << ReadSettings();
+
+    SetMonitors("0", "1280");
+    EXPECT_TRUE(WaitUntilTrue([&] { return BarGeometry().x == 1500; }, 10))
+        << "the bar stayed at " << BarGeometry().x << " when its monitor came back";
+    EXPECT_EQ(BarGeometry().y, 200);
+    StopHost();
+    EXPECT_NE(ReadSettings().find(kRightPlace), std::string::npos) << ReadSettings();
+}
+
+class ManagedDesktopTest : public DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            StartWindowManager();
+    }
+    // What the window manager draws around the bar: left, right, top, bottom.
+    std::vector<int> FrameOfBar() const {
+        std::string text = Property(FindWindow("^Tolvex$"), "_NET_FRAME_EXTENTS");
+        std::vector<int> sides;
+        for (size_t at = text.find('='); at != std::string::npos; at = text.find(',', at + 1))
+            sides.push_back(std::atoi(text.c_str() + at + 1));
+        return sides;
+    }
+};
+
+// A panel keeps a strip of the screen; the bar, placed where it was saved or where a first
+// start puts it, stays out of it with its title bar, and the saved place is not changed.
+TEST_F(ManagedDesktopTest, TheBarIsKeptInsideTheWorkAreaOfAPanel) {
+    struct Case {
+        const char* edge;
+        const char* saved; // the desktop section's keys, or none for a first start
+    };
+    const Case cases[] = {{"top", "barmonitor=screen\nbarx=100\nbary=0\n"}, {"bottom", ""}};
+    const int thickness = 40;
+    for (const Case& c : cases) {
+        WriteSettings(*c.saved ? std::string(kSection) + "\n" + c.saved : "");
+        std::string panelOut = TempPath(std::string("panel-") + c.edge + ".txt");
+        int panel = Spawn(
+            {bin_ + "/tolvex-x11-panel", panelOut, c.edge, std::to_string(thickness), "0", "1280"});
+        ASSERT_TRUE(WaitUntilTrue([&] { return ReadFileBytes(panelOut).find("ready") == 0; }, 10))
+            << TempPath("spawned.log") << ": " << ReadFileBytes(TempPath("spawned.log"));
+        StartHost();
+        Geometry bar = BarGeometry();
+        std::vector<int> frame = FrameOfBar();
+        ASSERT_EQ(frame.size(), 4u) << Property(FindWindow("^Tolvex$"), "_NET_FRAME_EXTENTS");
+        int top = bar.y - frame[2], bottom = bar.y + bar.h + frame[3];
+        if (std::string(c.edge) == "top") {
+            EXPECT_GE(top, thickness) << "the bar's frame covers the panel";
+        } else {
+            EXPECT_LE(bottom, 1024 - thickness) << "the bar's frame covers the panel";
+        }
+        StopHost();
+        if (*c.saved) {
+            EXPECT_NE(ReadSettings().find(c.saved), std::string::npos) << ReadSettings();
+        }
+        kill(panel, SIGTERM);
+    }
 }
 
 TEST_F(DesktopTest, WithXftDpi192TheBarIsTwiceAsLargeAndNoTextIsClipped) {

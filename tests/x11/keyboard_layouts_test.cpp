@@ -4,50 +4,38 @@
 
 #include "tests/support/button_keys.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/keyboard_layout_cases.h"
 #include "tests/support/text_parts.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace x11test {
 namespace {
 
-// The keys of the typing block by their evdev keycodes, in keycode order: the top row
-// (AE01 to AE12), the three letter rows, the key left of 1 (TLDE), the backslash key and
-// the key beside the left Shift (LSGT).
-const char kTypingBlock[] = "10 11 12 13 14 15 16 17 18 19 20 21 24 25 26 27 28 29 30 31 32 "
-                            "33 34 35 38 39 40 41 42 43 44 45 46 47 48 49 51 52 53 54 55 56 "
-                            "57 58 59 60 61 94";
-const char kF12[] = "96"; // the end marker
+using namespace layout_cases;
 
-struct Hotkey {
-    const char* name;
-    int key;
-};
-
-// Each hotkey starts `true NAME` without modifiers; F12 marks the end of a run.
-const Hotkey kHotkeys[] = {
-    {"Q", 'Q'},       {"W", 'W'},      {"Y", 'Y'},      {"Z", 'Z'},    {"A", 'A'},
-    {"M", 'M'},       {"1", '1'},      {"2", '2'},      {"0", '0'},    {"comma", 0xBC},
-    {"period", 0xBE}, {"minus", 0xBD}, {"slash", 0xBF}, {"end", 0x7B},
-};
+const std::string kF12 = std::to_string(kEndKey);
 
 std::string Settings() {
-    std::string text = "[butsys]\nusenum=2\n";
-    for (int panel = 1; panel <= 2; ++panel) {
-        text += "[user" + std::to_string(panel) + "]\npanel=Keys " + std::to_string(panel) + "\n";
-        for (int n = 1; n <= 12; ++n) {
-            const size_t index = size_t((panel - 1) * 12 + n - 1);
-            const bool used = index < std::size(kHotkeys);
-            ButtonKeys button{.argumentMode = 3};
-            if (used)
-                button = {kHotkeys[index].name, "true", kHotkeys[index].name, 3, true,
-                          kHotkeys[index].key};
-            text += ButtonKeysText(n, button);
-        }
-    }
-    return text;
+    return LayoutHotkeySettings();
+}
+
+// xdotool's keystrokes for the typing block, the held modifiers around it.
+std::string TypingBlockKeys(const std::string& held) {
+    std::istringstream words(held);
+    std::vector<std::string> modifiers(std::istream_iterator<std::string>(words), {});
+    std::string keys;
+    for (const std::string& modifier : modifiers)
+        keys += "keydown " + modifier + " ";
+    keys += "key";
+    for (int keycode : kTypingBlock)
+        keys += " " + std::to_string(keycode);
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+        keys += " keyup " + *modifier;
+    return keys;
 }
 
 class KeyboardLayoutTest : public XSession {
@@ -93,53 +81,28 @@ class KeyboardLayoutTest : public XSession {
             [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }, 10))
             << "the end marker F12 never fired:\n"
             << HostErrors();
-        std::istringstream lines(ReadFileBytes(execLog_));
-        std::string fired;
-        for (std::string line; std::getline(lines, line) && line != "true end";)
-            fired += (fired.empty() ? "" : " ") + line.substr(line.find(' ') + 1);
-        return fired;
+        return FiredBeforeEnd(ReadFileBytes(execLog_));
     }
     std::string execLog_;
 };
 
-struct LayoutCase {
-    const char* options; // for setxkbmap
-    const char* groupNames;
-    int group;            // the group active while the keys are pressed
-    const char* expected; // the hotkeys fired by the typing block in keycode order
-};
-
-const char kUsOrder[] = "1 2 0 minus Q W Y A Z M comma period slash";
-
-// Letters follow the letters on the keys, digits the digits at any level, punctuation its
-// own code; keys of another script give what the key in the same place of the US layout
-// gives. No code belongs to two keys.
-const LayoutCase kLayouts[] = {
-    {"-layout us", "English (US)", 0, kUsOrder},
-    {"-layout de", "German", 0, "1 2 0 Q W Z A Y M comma period minus"},
-    {"-layout fr", "French", 0, "1 2 0 A Z Y Q M W comma"},
-    {"-layout ru", "Russian", 0, kUsOrder},
-    {"-layout ru,us", "Russian, English (US)", 0, kUsOrder},
-    {"-layout ru,us", "Russian, English (US)", 1, kUsOrder},
-    {"-layout us,ru", "English (US), Russian", 0, kUsOrder},
-    {"-layout us,ru", "English (US), Russian", 1, kUsOrder},
-    {"-layout us -variant dvorak", "English (Dvorak)", 0,
-     "1 2 0 comma period Y slash A minus Q M W Z"},
-};
-
 } // namespace
 
-TEST_F(KeyboardLayoutTest, EachLayoutFiresEachHotkeyOnItsKeyAndNoOtherWhicheverGroupIsActive) {
+TEST_F(KeyboardLayoutTest, EachLayoutFiresEachHotkeyOnItsKeyAndNoOtherWhicheverGroupAndModifiersAreActive) {
     Start(Settings());
     std::string current;
     for (const LayoutCase& layout : kLayouts) {
-        SCOPED_TRACE(std::string(layout.options) + ", group " + std::to_string(layout.group));
-        if (current != layout.options) {
-            SetLayout(layout.options, layout.groupNames);
-            current = layout.options;
+        std::string options = std::string("-layout ") + layout.layout;
+        if (*layout.variant)
+            options += std::string(" -variant ") + layout.variant;
+        SCOPED_TRACE(options + ", group " + std::to_string(layout.group) + ", held: " +
+                     layout.held);
+        if (current != options) {
+            SetLayout(options, layout.groupNames);
+            current = options;
         }
         LockGroup(layout.group);
-        EXPECT_EQ(Fired(std::string("key ") + kTypingBlock), layout.expected) << HostErrors();
+        EXPECT_EQ(Fired(TypingBlockKeys(layout.held)), layout.expected) << HostErrors();
     }
 }
 

@@ -135,6 +135,7 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
     std::string capture = WaitForWindow("Program Hot Keys");
     ASSERT_FALSE(capture.empty());
     EXPECT_TRUE(WaitForText(capture, 205, "Ctl F9"));
+    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5));
     std::string before = ReadFileBytes(keylog_);
 
     Run("xdotool keydown alt keydown shift key b keyup shift keyup alt");
@@ -222,11 +223,12 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     ClickControl(bar, 1537);
     std::string config = WaitForWindow("^Config panel: Test panel$");
     ASSERT_FALSE(config.empty());
-    // The modal dialog stays above its owner, the host window, which takes no input now.
+    // The modal dialog stays above the bar it was opened from; its owner, the host window,
+    // takes no input now.
+    char hexBar[32];
+    std::snprintf(hexBar, sizeof hexBar, "0x%lx", std::stoul(bar));
+    EXPECT_NE(Run("xprop -id " + config + " WM_TRANSIENT_FOR").find(hexBar), std::string::npos);
     std::string host = FindWindow("^Tolvex Host$");
-    char hexHost[32];
-    std::snprintf(hexHost, sizeof hexHost, "0x%lx", std::stoul(host));
-    EXPECT_NE(Run("xprop -id " + config + " WM_TRANSIENT_FOR").find(hexHost), std::string::npos);
     ClickControl(host, 2); // Exit
     // The click on button 2 comes after the one on Exit: once it shows, both were handled.
     ClickControl(config, 401);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -198,6 +199,22 @@ void XSession::StopHost() {
     host_ = 0;
 }
 
+void XSession::StartWindowManager() {
+    for (const char* tool : {"openbox", "wmctrl"})
+        ASSERT_FALSE(FindOnPath(tool).empty())
+            << tool << " is missing; see tools/setup-packages.sh";
+    // Its settings are the system's defaults, not those of whoever runs the tests.
+    fs::create_directories(work_ + "/openbox-config");
+    Spawn({FindOnPath("env"), "XDG_CONFIG_HOME=" + work_ + "/openbox-config", "openbox"});
+    ASSERT_TRUE(
+        WaitUntilTrue([&] { return RunShellCommand("wmctrl -m >/dev/null 2>&1").status == 0; }, 10))
+        << "openbox did not start";
+}
+
+bool XSession::KeyboardGrabbed() const {
+    return Run(bin_ + "/tolvex-x11-grabbed").find("grabbed") != std::string::npos;
+}
+
 std::string XSession::Run(const std::string& command) const {
     return RunShellCommand(command + " 2>/dev/null").output;
 }
@@ -244,14 +261,21 @@ bool XSession::WaitForText(const std::string& window, int id, const std::string&
     return WaitUntilTrue([&] { return ControlText(window, id) == text; }, seconds);
 }
 
+// xwininfo's absolute corner is the window's own, also inside a window manager's frame
+// (xdotool adds the window's offset within the frame once more).
 std::optional<XSession::Geometry> XSession::WindowGeometry(const std::string& window) const {
-    std::string text = Run("xdotool getwindowgeometry " + window);
+    std::string text = Run("xwininfo -id " + window);
     Geometry geometry;
-    size_t position = text.find("Position: "), size = text.find("Geometry: ");
-    if (position == std::string::npos || size == std::string::npos ||
-        std::sscanf(text.c_str() + position, "Position: %d,%d", &geometry.x, &geometry.y) != 2 ||
-        std::sscanf(text.c_str() + size, "Geometry: %dx%d", &geometry.w, &geometry.h) != 2)
-        return std::nullopt;
+    const std::pair<const char*, int*> fields[] = {{"Absolute upper-left X:", &geometry.x},
+                                                   {"Absolute upper-left Y:", &geometry.y},
+                                                   {"Width:", &geometry.w},
+                                                   {"Height:", &geometry.h}};
+    for (const auto& [name, value] : fields) {
+        size_t at = text.find(name);
+        if (at == std::string::npos)
+            return std::nullopt;
+        *value = std::atoi(text.c_str() + at + std::strlen(name));
+    }
     return geometry;
 }
 

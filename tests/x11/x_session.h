@@ -59,6 +59,11 @@ class XSession : public ::testing::Test {
     int HostPid() const { return host_; }
     std::string HostErrors() const;
 
+    // Starts openbox on the private display and waits until it manages windows.
+    void StartWindowManager();
+    // Whether a client holds the keyboard grabbed (the capture dialog).
+    bool KeyboardGrabbed() const;
+
     // Runs a command with the private display; returns its standard output.
     std::string Run(const std::string& command) const;
     // Starts a program in the background; it is ended when the test ends.
@@ -74,7 +79,7 @@ class XSession : public ::testing::Test {
     bool WaitForText(const std::string& window, int id, const std::string& text,
                      double seconds = 10) const;
 
-    // Where a window is on the screen and how large, as xdotool reports it.
+    // Where a window is on the screen and how large.
     struct Geometry {
         int x = 0, y = 0, w = 0, h = 0;
     };

@@ -180,7 +180,8 @@ std::string Synopsis(const std::string& program, const Table& table, const char*
 }
 
 std::string OptionList(const Table& table) {
-    std::string text;
+    std::vector<std::pair<std::string, const char*>> lines;
+    size_t column = kListColumn;
     for (const Option& option : table) {
         if (!option.help)
             continue;
@@ -188,10 +189,20 @@ std::string OptionList(const Table& table) {
         names += option.name;
         if (option.value)
             names += std::string(" ") + option.value;
-        names.resize(std::max(names.size(), kListColumn), ' ');
-        text += "  " + names + " " + option.help + "\n";
+        column = std::max(column, names.size() + 1); // two blanks at least before the help
+        lines.emplace_back(names, option.help);
+    }
+    std::string text;
+    for (auto& [names, help] : lines) {
+        names.resize(column, ' ');
+        text += "  " + names + " " + help + "\n";
     }
     return text;
+}
+
+std::string Help(const std::string& program, const Table& table, const char* description,
+                 const char* operands) {
+    return Synopsis(program, table, operands) + description + "\n\nOptions:\n" + OptionList(table);
 }
 
 } // namespace command_line

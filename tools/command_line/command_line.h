@@ -40,7 +40,13 @@ bool Parse(const Table& table, const std::vector<std::string>& arguments, std::s
 // line for each option shown alone; every line ends in a line break.
 std::string Synopsis(const std::string& program, const Table& table, const char* operands = "");
 
-// "  --socket PATH    what it does", a line for each option that has help.
+// "  --socket PATH    what it does", a line for each option that has help, the texts in
+// one column.
 std::string OptionList(const Table& table);
+
+// What --help prints: the synopsis, the program's description in one line, and the option
+// list.
+std::string Help(const std::string& program, const Table& table, const char* description,
+                 const char* operands = "");
 
 } // namespace command_line

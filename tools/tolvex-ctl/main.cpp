@@ -3,8 +3,11 @@
 #include "platform/kernel/messages.h"
 #include "tools/command_line/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -15,9 +18,7 @@ constexpr int kBadUse = 2;
 const char OPERANDS[] = "COMMAND [ARGUMENT...]";
 
 const char ABOUT[] =
-    "Drive the running Tolvex bar of this display from outside: press its buttons, switch\n"
-    "its panels, show or hide it, make it read its settings again, send it a hotkey, or\n"
-    "end it.\n"
+    "Drive the running Tolvex bar of this display: its buttons, panels and hotkeys.\n"
     "\n"
     "Commands:\n";
 
@@ -40,8 +41,24 @@ const char HELP_TAIL[] =
     "  tolvex-ctl status        print pid, display, panel, bar shown or hidden, settings,\n"
     "                           where the hotkeys come from\n"
     "  tolvex-ctl key ctrl+alt+q   the hotkey Ctrl+Alt+Q, as from a desktop's own binding\n"
-    "  tolvex-ctl bindings sway    lines for the sway config that bind every hotkey so\n"
+    "  tolvex-ctl bindings sway    lines for the sway config that bind every hotkey (with\n"
+    "                              no host running, from the settings file)\n"
     "  tolvex-ctl bindings portal  the keys the desktop portal gave each hotkey\n";
+
+// With no host, the settings file itself is read, by tolvex-ini beside this program: it
+// carries the library, which this program does without to start fast.
+void BindingsFromTheSettings(const std::string& desktop) {
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    std::string program(self, size_t(length));
+    program = program.substr(0, program.rfind('/') + 1) + "tolvex-ini";
+    execl(program.c_str(), "tolvex-ini", "bindings", desktop.c_str(), static_cast<char*>(nullptr));
+    tolvex::Warn("no host runs, and %s, which reads the settings without one, cannot start: %s",
+                 program.c_str(), std::strerror(errno));
+    std::exit(kNoHost);
+}
 
 struct Command {
     std::string socket;
@@ -107,11 +124,12 @@ int Run(const std::vector<std::string>& arguments) {
         BadUse(reason);
     std::string path =
         control::SocketPath(command.socket, control::DisplaySocketName(command.display), &reason);
-    if (path.empty()) {
-        tolvex::Warn("%s", reason.c_str());
-        return kNoHost;
-    }
-    std::optional<control::Reply> reply = control::Ask(path, *request, &reason);
+    bool noHost = path.empty();
+    std::optional<control::Reply> reply =
+        noHost ? std::nullopt : control::Ask(path, *request, &reason, &noHost);
+    // What the portal bound only a running host knows.
+    if (!reply && noHost && request->verb == "bindings" && request->arguments[0] != "portal")
+        BindingsFromTheSettings(request->arguments[0]);
     if (!reply) {
         tolvex::Warn("%s", reason.c_str());
         return kNoHost;

@@ -6,6 +6,7 @@
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
 #include "tools/command_line/command_line.h"
+#include "tools/tolvex-ini/desktop_lines.h"
 #include "tools/tolvex-ini/long_values.h"
 #include "tools/tolvex-ini/program_from_app.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
@@ -19,8 +20,16 @@
 namespace {
 
 constexpr int kBadUse = 2;
-constexpr const char* kCommands = "get SECTION KEY [DEFAULT [SIZE]] | set SECTION KEY VALUE"
-                                  " | sections | keys SECTION | app PANEL BUTTON ID|FILE.desktop";
+constexpr const char* kOperands = "COMMAND [ARGUMENT...]";
+constexpr const char* kAbout = "Read and change a Tolvex settings file, safely while the bar runs.";
+// Each command and what it does, for the help.
+constexpr const char* kCommands =
+    "  get SECTION KEY [DEFAULT [SIZE]]  print a value, or DEFAULT where none is\n"
+    "  set SECTION KEY VALUE             write a value; a running bar takes it\n"
+    "  sections                          print the names of the sections\n"
+    "  keys SECTION                      print the keys of a section\n"
+    "  app PANEL BUTTON ID|FILE.desktop  program a button from an application\n"
+    "  bindings DESKTOP                  print the lines that bind the hotkeys there\n";
 
 [[noreturn]] void Fail(const std::string& message) {
     tolvex::Warn("%s", message.c_str());
@@ -49,10 +58,12 @@ command_line::Table OptionTable(Request& r) {
     return {
         {.name = "--file",
          .value = "PATH",
+         .help = "the settings file (default: " SETTINGS_FILE " of the Windows folder)",
          .take = [&r](const std::string& v) { r.file = ProfileName(v); }},
         {.name = "--help",
          .alias = "-h",
          .shown = command_line::Shown::Hidden,
+         .help = "print this help and exit",
          .take =
              [](const std::string&) {
                  std::fputs(Usage().c_str(), stdout);
@@ -63,14 +74,14 @@ command_line::Table OptionTable(Request& r) {
 
 std::string Usage() {
     Request unused;
-    return command_line::Synopsis("tolvex-ini", OptionTable(unused), kCommands);
+    const command_line::Table table = OptionTable(unused);
+    return command_line::Synopsis("tolvex-ini", table, kOperands) + kAbout + "\n\nCommands:\n" +
+           kCommands + "\nOptions:\n" + command_line::OptionList(table);
 }
 
-// The usage in one line, after an error.
+// After an error: where the usage is.
 std::string UsageLine() {
-    std::string usage = Usage();
-    usage.pop_back();
-    return usage;
+    return "see tolvex-ini --help";
 }
 
 Request Parse(int argc, char** argv) {
@@ -159,6 +170,13 @@ int main(int argc, char** argv) {
         NeedArgs(r, 0, 0);
         MustRead(r);
         return List(tolvex::ProfileSections(r.file));
+    }
+    // The hotkeys of the bar's own settings file, as tolvex-ctl bindings gives them.
+    if (r.command == "bindings") {
+        NeedArgs(r, 1, 1);
+        if (r.file != "Tolvex.ini")
+            Fail("bindings reads the bar's own settings file; --file does not go with it");
+        return PrintDesktopBindingLines(r.args[0]);
     }
     if (r.command == "keys") {
         NeedArgs(r, 1, 1);

@@ -23,11 +23,16 @@ struct Options {
     std::string ini;    // these two
     std::string table;
     bool wide = false; // program paths in full instead of cut to the column
+    bool help = false;
 };
 
-const char WITHOUT_FILES[] = "  without files: " SETTINGS_FILE " and " TABLE_FILE
-                             " of the Windows directory (TOLVEX_WINDIR, else\n"
-                             "  $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex)\n";
+const char ABOUT[] =
+    "Explain a Tolvex settings file: its panels, its hotkeys against the table file.";
+const char WITHOUT_FILES[] =
+    "\nWithout files: " SETTINGS_FILE " and " TABLE_FILE " of the Windows directory\n"
+    "(TOLVEX_WINDIR, else $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex).\n"
+    "Exit status: 0 the files agree, 1 they differ, 2 unreadable input or "
+    "bad usage.\n";
 
 void InWindowsDirectory(const std::string& windir, Options& options) {
     options.ini = windir + "/" SETTINGS_FILE;
@@ -37,39 +42,56 @@ void InWindowsDirectory(const std::string& windir, Options& options) {
 command_line::Table OptionTable(Options& o) {
     using command_line::Shown;
     return {
-        {.name = "--wide", .take = [&o](const std::string&) { o.wide = true; }},
-        {.name = "--windir", .value = "DIR", .take = [&o](const std::string& v) { o.windir = v; }},
+        {.name = "--wide",
+         .help = "program paths in full, not cut to their column",
+         .take = [&o](const std::string&) { o.wide = true; }},
+        {.name = "--windir",
+         .value = "DIR",
+         .help = "the two files of that Windows directory",
+         .take = [&o](const std::string& v) { o.windir = v; }},
         {.name = "--ini",
          .value = "FILE",
          .shown = Shown::Alternative,
+         .help = "the settings file (with --table)",
          .take = [&o](const std::string& v) { o.ini = v; }},
         {.name = "--table",
          .value = "FILE",
          .shown = Shown::Joined,
+         .help = "the hotkey table file (with --ini)",
          .take = [&o](const std::string& v) { o.table = v; }},
+        {.name = "--help",
+         .alias = "-h",
+         .shown = Shown::Hidden,
+         .help = "print this help and exit",
+         .take = [&o](const std::string&) { o.help = true; }},
     };
 }
 
 std::string Usage() {
     Options unused;
-    return command_line::Synopsis("tolvex-inspect", OptionTable(unused)) + WITHOUT_FILES;
+    return command_line::Help("tolvex-inspect", OptionTable(unused), ABOUT) + WITHOUT_FILES;
 }
 
-// False on bad usage, which is answered with the usage alone, as --help is.
-bool ParseOptions(int argc, char** argv, Options& options) {
-    std::string why;
+// False on bad usage, with the reason in why.
+bool ParseOptions(int argc, char** argv, Options& options, std::string* why) {
     if (!command_line::Parse(OptionTable(options), std::vector<std::string>(argv + 1, argv + argc),
-                             &why))
+                             why))
         return false;
+    if (options.help)
+        return true;
     const bool named = !options.ini.empty() || !options.table.empty();
-    if (named && !options.windir.empty())
-        return false; // a directory and files of their own: which is meant is unclear
+    if (named && !options.windir.empty()) {
+        *why = "--windir goes without --ini and --table";
+        return false;
+    }
     if (!named)
         InWindowsDirectory(options.windir.empty() ? tolvex::ConfiguredWindowsDirectory()
                                                   : options.windir,
                            options);
-    if (options.ini.empty() || options.table.empty())
-        return false; // --ini without --table, or --table without --ini
+    if (options.ini.empty() || options.table.empty()) {
+        *why = "--ini and --table go together";
+        return false;
+    }
     // A bare name would send the profile calls to the Windows directory, not here.
     options.ini = std::filesystem::absolute(options.ini).string();
     options.table = std::filesystem::absolute(options.table).string();
@@ -200,9 +222,14 @@ void PrintDeadHotkeys(const Settings& s, const TableFile& t) {
 int main(int argc, char** argv) {
     tolvex::SetProgramName("tolvex-inspect");
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        std::fputs(Usage().c_str(), stderr);
+    std::string why;
+    if (!ParseOptions(argc, argv, options, &why)) {
+        tolvex::Warn("%s (see tolvex-inspect --help)", why.c_str());
         return UNREADABLE;
+    }
+    if (options.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return AGREE;
     }
     std::string error;
     auto settings = ReadSettings(options.ini, &error);

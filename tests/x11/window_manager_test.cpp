@@ -1,0 +1,277 @@
+// Our windows under a real window manager (openbox, started by each test): the dialogs
+// above the bar that opened them, the window manager's close in every dialog, the bar
+// standing alone, and the capture dialog's grab only while nothing covers it.
+#include "tests/support/button_keys.h"
+#include "tests/support/file_bytes.h"
+#include "x_session.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace x11test {
+namespace {
+
+std::string Hex(const std::string& window) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(window));
+    return hex;
+}
+
+class WindowManagerTest : public XSession {
+  protected:
+    void SetUp() override {
+        XSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StartWindowManager();
+    }
+
+    // Panel 1: button 1 asks for its arguments, button 2 takes source files, button 3
+    // carries Ctrl+F9; all start the stamp program. Two panels.
+    void WriteTestPanel(const std::string& extra = "") {
+        output_ = TempPath("started.txt");
+        const std::string stamp = bin_ + "/tolvex-stamp";
+        const ButtonKeys buttons[] = {{"Ask", stamp, "none", 2},
+                                      {"Files", stamp, "none", 1},
+                                      {"Keyed", stamp, output_, 3, true, 120, 4}};
+        std::string text = "[butsys]\nusenum=2\n[user1]\npanel=Test panel\n";
+        for (int n = 1; n <= 12; ++n)
+            text += ButtonKeysText(n, n <= 3 ? buttons[n - 1] : ButtonKeys{});
+        WriteSettings(text + "[user2]\npanel=Second panel\n" + extra);
+    }
+    std::string Property(const std::string& window, const std::string& name) const {
+        return Run("xprop -id " + window + " " + name);
+    }
+    // The managed windows, bottom first, in decimal as xdotool names them.
+    std::vector<std::string> Stacking() const {
+        std::string text = Run("xprop -root _NET_CLIENT_LIST_STACKING");
+        std::vector<std::string> windows;
+        for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+            windows.push_back(std::to_string(std::stoul(text.substr(at), nullptr, 16)));
+        return windows;
+    }
+    // Whether every window stands above the one before it.
+    bool StackedInOrder(const std::vector<std::string>& bottomFirst) const {
+        std::vector<std::string> stack = Stacking();
+        size_t last = 0;
+        for (size_t i = 0; i < bottomFirst.size(); ++i) {
+            auto at = std::find(stack.begin(), stack.end(), bottomFirst[i]);
+            if (at == stack.end() || (i > 0 && size_t(at - stack.begin()) <= last))
+                return false;
+            last = size_t(at - stack.begin());
+        }
+        return true;
+    }
+    void ExpectDialogOf(const std::string& dialog, const std::string& owner) const {
+        EXPECT_NE(Property(dialog, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"),
+                  std::string::npos)
+            << Property(dialog, "_NET_WM_WINDOW_TYPE");
+        EXPECT_NE(Property(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos)
+            << Property(dialog, "_NET_WM_STATE");
+        EXPECT_NE(Property(dialog, "WM_TRANSIENT_FOR").find(Hex(owner)), std::string::npos)
+            << Property(dialog, "WM_TRANSIENT_FOR") << " wanted " << Hex(owner);
+    }
+    // The close of the window manager, as the title bar's X sends it.
+    void CloseFromTheWindowManager(const std::string& window) const {
+        Run("wmctrl -i -c " + window);
+    }
+    std::string ExecLog() const { return TempPath("exec.log"); }
+    std::string output_;
+};
+
+TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
+    WriteTestPanel("[Tolvex Desktop]\nalwaysontop=1\n");
+    StartHost();
+    std::string bar = FindWindow("^Tolvex$");
+    ClickControl(bar, 1537);
+    std::string config = WaitForWindow("^Config panel");
+    ASSERT_FALSE(config.empty());
+    ExpectDialogOf(config, bar);
+    // A click on the bar raises it; its dialog stays above it all the same.
+    ClickControl(bar, 116);
+    ClickControl(config, 143);
+    std::string capture = WaitForWindow("Program Hot Keys");
+    ASSERT_FALSE(capture.empty());
+    ExpectDialogOf(capture, config);
+    for (const std::string& dialog : {config, capture})
+        EXPECT_NE(Property(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos)
+            << Property(dialog, "_NET_WM_STATE");
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] {
+            return StackedInOrder({bar, config, capture});
+        },
+        5))
+        << Run("xprop -root _NET_CLIENT_LIST_STACKING") << "wanted " << Hex(bar) << " < "
+        << Hex(config) << " < " << Hex(capture);
+    ClickControl(capture, 2);
+    ClickControl(config, 2);
+    ASSERT_TRUE(WaitForNoWindow("^Config panel"));
+
+    // The dialog of a button that asks for its line.
+    ClickControl(bar, 1540);
+    std::string line = WaitForWindow("^Command Line$");
+    ASSERT_FALSE(line.empty());
+    ExpectDialogOf(line, bar);
+    ClickControl(bar, 116);
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] {
+            return StackedInOrder({bar, line});
+        },
+        5))
+        << Run("xprop -root _NET_CLIENT_LIST_STACKING");
+}
+
+// The notices of a first start belong to the application as a whole, and the window
+// manager's close on them is their Close, which is OK.
+TEST_F(WindowManagerTest, FirstRunNoticesAreDialogsOfTheApplicationClosedAsOk) {
+    Spawn({bin_ + "/tolvex-host", "--windir", WindowsDirectory(), "--display", "x11"});
+    for (const char* notice : {"Tolvex.ini Doesn't Exist", "TL.TL File Doesn't Exist"}) {
+        std::string alert;
+        ASSERT_TRUE(WaitUntilTrue(
+            [&] {
+                alert = FindWindow("^Alert$");
+                return !alert.empty() && ControlText(alert, 65535).find(notice) == 0;
+            },
+            10))
+            << notice;
+        EXPECT_NE(Property(alert, "_NET_WM_WINDOW_TYPE").find("DIALOG"), std::string::npos);
+        EXPECT_NE(Property(alert, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
+            << "a notice without an owner gets a task bar entry of its own";
+        EXPECT_NE(Property(alert, "WM_HINTS").find("group leader"), std::string::npos);
+        CloseFromTheWindowManager(alert);
+    }
+    std::string bar = WaitForWindow("^Tolvex$");
+    ASSERT_FALSE(bar.empty());
+    EXPECT_TRUE(WaitForText(bar, 116, "Unprogrammed panel"));
+    EXPECT_NE(ReadSettings().find("usenum=2"), std::string::npos) << ReadSettings();
+}
+
+// Each dialog ends as its Cancel: the configuration keeps no new panel count, the capture
+// no new hotkey, the command line starts the program without the typed line.
+TEST_F(WindowManagerTest, TheWindowManagersCloseEndsEachDialogAsCancel) {
+    WriteTestPanel();
+    StartHost({"--no-file-list", "--exec-log", ExecLog()});
+    std::string bar = FindWindow("^Tolvex$");
+    ClickControl(bar, 1537);
+    std::string config = WaitForWindow("^Config panel");
+    ASSERT_FALSE(config.empty());
+    ClickControl(config, 138, -1, 2); // Max Group's upper arrow
+    ASSERT_TRUE(WaitForText(config, 139, "3"));
+    CloseFromTheWindowManager(config);
+    ASSERT_TRUE(WaitForNoWindow("^Config panel")) << "the close did nothing";
+    EXPECT_NE(ReadSettings().find("usenum=2\n"), std::string::npos) << "closed as OK";
+
+    ClickControl(bar, 1537);
+    config = WaitForWindow("^Config panel");
+    ClickControl(config, 402); // the keyed button
+    ASSERT_TRUE(WaitForText(config, 142, "Ctl F9"));
+    ClickControl(config, 143);
+    std::string capture = WaitForWindow("Program Hot Keys");
+    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5));
+    Run("xdotool key F7");
+    ASSERT_TRUE(WaitForText(capture, 205, "F7"));
+    CloseFromTheWindowManager(capture);
+    ASSERT_TRUE(WaitForNoWindow("Program Hot Keys")) << "the close did nothing";
+    EXPECT_TRUE(WaitForText(config, 142, "Ctl F9")) << "closed as OK";
+    CloseFromTheWindowManager(config);
+    ASSERT_TRUE(WaitForNoWindow("^Config panel"));
+
+    const std::string started = bin_ + "/tolvex-stamp \n"; // the program, a blank, nothing
+    ClickControl(bar, 1540);
+    std::string line = WaitForWindow("^Command Line$");
+    ASSERT_FALSE(line.empty());
+    Run("xdotool type --window " + line + " typed");
+    ASSERT_TRUE(WaitForText(line, 303, "typed"));
+    CloseFromTheWindowManager(line);
+    EXPECT_TRUE(WaitUntilTrue([&] { return ReadFileBytes(ExecLog()) == started; }, 10))
+        << ReadFileBytes(ExecLog());
+
+    ClickControl(bar, 1541);
+    std::string files = WaitForWindow("^Source Files$");
+    ASSERT_FALSE(files.empty());
+    CloseFromTheWindowManager(files);
+    EXPECT_TRUE(WaitForNoWindow("^Source Files$")) << "the close did nothing";
+    EXPECT_TRUE(WaitUntilTrue([&] { return ReadFileBytes(ExecLog()) == started + started; }, 10))
+        << ReadFileBytes(ExecLog());
+}
+
+// Closing the host's window would end the bar and every hotkey: it asks first.
+TEST_F(WindowManagerTest, ClosingTheHostWindowAsksBeforeEndingTheBar) {
+    StartHost();
+    std::string host = FindWindow("^Tolvex Host$");
+    CloseFromTheWindowManager(host);
+    std::string question = WaitForWindow("^End Tolvex$");
+    ASSERT_FALSE(question.empty()) << "no question";
+    ExpectDialogOf(question, host);
+    CloseFromTheWindowManager(question); // Close is Cancel here
+    ASSERT_TRUE(WaitForNoWindow("^End Tolvex$"));
+    ClickControl(FindWindow("^Tolvex$"), 176, -1, 2); // any input: the next panel
+    EXPECT_TRUE(WaitForText(FindWindow("^Tolvex$"), 178, "2")) << "the bar ended";
+
+    CloseFromTheWindowManager(host);
+    question = WaitForWindow("^End Tolvex$");
+    ASSERT_FALSE(question.empty());
+    ClickControl(question, 1);
+    EXPECT_TRUE(WaitForNoWindow("^Tolvex$")) << "OK did not end the bar";
+}
+
+// The menu entry's command: the bar alone, the host's window never mapped, Source Args
+// buttons with the source files dialog.
+TEST_F(WindowManagerTest, TheMenuEntryStartsTheBarAlone) {
+    std::string entry = ReadFileBytes(std::string(TOLVEX_SOURCE_DIR) + "/desktop/tolvex.desktop");
+    size_t exec = entry.find("\nExec=");
+    ASSERT_NE(exec, std::string::npos) << entry;
+    std::stringstream words(entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6));
+    std::string program;
+    words >> program;
+    ASSERT_EQ(program, "tolvex-host");
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word;)
+        arguments.push_back(word);
+    ASSERT_FALSE(arguments.empty()) << "the menu entry starts the host with its window";
+    WriteTestPanel();
+    arguments.insert(arguments.end(), {"--exec-log", ExecLog()});
+    StartHost(arguments);
+    std::string bar = FindWindow("^Tolvex$");
+    EXPECT_EQ(Run("xdotool search --name '^Tolvex Host$'"), "") << "the host's window exists";
+    EXPECT_EQ(Property(bar, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
+        << "the bar stands above a window nobody sees";
+    ClickControl(bar, 1541);
+    EXPECT_FALSE(WaitForWindow("^Source Files$").empty()) << "no source files dialog";
+}
+
+TEST_F(WindowManagerTest, TheCaptureLetsTheKeyboardGoWhileCoveredOrUnmapped) {
+    WriteTestPanel();
+    StartHost();
+    std::string capture = OpenCaptureDialog().second;
+    ASSERT_FALSE(capture.empty());
+    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5));
+
+    // A window of another client, kept above and raised over the dialog, gets the keys.
+    std::string keys = TempPath("keys.txt");
+    Spawn({bin_ + "/tolvex-x11-keylog", keys});
+    ASSERT_TRUE(WaitUntilTrue([&] { return ReadFileBytes(keys).find("ready") == 0; }, 10));
+    std::string other = WaitForWindow("^keylog$");
+    std::optional<Geometry> place = WindowGeometry(capture);
+    ASSERT_TRUE(place);
+    Run("wmctrl -i -r " + other + " -b add,above");
+    Run("xdotool windowmove " + other + " " + std::to_string(place->x) + " " +
+        std::to_string(place->y));
+    Run("wmctrl -i -a " + other);
+    EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); }, 5)) << "still grabbed";
+    Run("xdotool key x");
+    EXPECT_TRUE(
+        WaitUntilTrue([&] { return ReadFileBytes(keys).find("press x") != std::string::npos; }, 5))
+        << ReadFileBytes(keys);
+
+    // Uncovered again, the dialog takes the keyboard again.
+    Run("xdotool windowmove " + other + " 900 700");
+    EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5)) << "not grabbed again";
+
+    // Out of sight on another desktop, it lets go.
+    Run("wmctrl -s 1");
+    EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); }, 5)) << "grabbed while unmapped";
+}
+
+} // namespace
+} // namespace x11test
