@@ -149,13 +149,14 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
         std::vector<std::string> lines = SplitLines(result.out);
         if (std::string(test.desktop) == "gnome") {
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.front(),
-                      "gsettings set org.gnome.settings-daemon.plugins.media-keys "
-                      "custom-keybindings \"['/org/gnome/settings-daemon/plugins/media-keys/"
-                      "custom-keybindings/tolvex-1-1/', '/org/gnome/settings-daemon/plugins/"
-                      "media-keys/custom-keybindings/tolvex-1-2/', '/org/gnome/settings-daemon/"
-                      "plugins/media-keys/custom-keybindings/tolvex-1-3/', '/org/gnome/"
-                      "settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-3-KP_Home/']\"");
+            EXPECT_EQ(
+                lines.front(),
+                "gsettings set org.gnome.settings-daemon.plugins.media-keys "
+                "custom-keybindings \"['/org/gnome/settings-daemon/plugins/media-keys/"
+                "custom-keybindings/tolvex-1-1/', '/org/gnome/settings-daemon/plugins/"
+                "media-keys/custom-keybindings/tolvex-1-2/', '/org/gnome/settings-daemon/"
+                "plugins/media-keys/custom-keybindings/tolvex-1-3/', '/org/gnome/"
+                "settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-3-KP_Home/']\"");
             lines.erase(lines.begin());
         }
         std::vector<std::string> found;
@@ -193,7 +194,8 @@ TEST(CtlBindingsWithoutHost, TheSettingsFileIsReadWhenNoHostRuns) {
     EXPECT_EQ(run.out, "bindsym --release Shift+Home exec tolvex-ctl key shift+home\n"
                        "bindsym --release Shift+KP_Home exec tolvex-ctl key shift+home\n");
     EXPECT_EQ(RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "kde"}, env).status,
-              1);
+              2)
+        << "bad usage";
     WriteFileBytes(folder.Windows() + "/Tolvex.ini", "[user1]\n");
     run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "gnome"}, env);
     EXPECT_EQ(run.status, 1);
