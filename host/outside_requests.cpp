@@ -6,6 +6,7 @@
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/headless/headless.h"
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/profile_cache.h"
 #include "platform/kernel/windows_directory.h"
 #include "platform/portal/portal_hotkeys.h"
 #include "platform/user/display.h"
@@ -141,11 +142,18 @@ std::string Reload(const Request&) {
     return OkReply();
 }
 
-// Saved in our own section, so the next start keeps it too. The protocol lets on and off
-// alone through.
+// Saved in our own section, so the next start keeps it too. The bar takes it even when it
+// cannot be saved; the reply says so, and the change stays pending like any other.
 std::string Top(const Request& request) {
     tolvex::SaveAlwaysOnTop(request.arguments[0] == "on");
     tolvex::ReloadDesktopSettings();
+    if (std::string unreadable = tolvex::ProfileReadProblem(SETTINGS_FILE); !unreadable.empty()) {
+        return ErrorReply(unreadable + "; the change is not saved");
+    }
+    std::string why;
+    if (!tolvex::FlushProfile(SETTINGS_FILE, &why)) {
+        return ErrorReply(why + "; the change is kept and saved when possible");
+    }
     return OkReply();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/plain_file.h"
 #include "platform/user/display.h"
 
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <poll.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvex {
@@ -412,16 +412,13 @@ std::unique_ptr<InputSource> OpenScript(const std::string& path) {
     if (path == "-")
         return std::make_unique<Script>(std::make_unique<DescriptorLines>(0, false),
                                         "(standard input)");
-    int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    // A directory opens, and its first read fails as if the script were empty.
-    struct stat info;
-    if (file >= 0 && fstat(file, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(file);
-        file = -1;
-        errno = EISDIR;
-    }
+    // A FIFO or a device in the script's place would hold the host before its first line
+    // for good; a pipe handed by name is read as "-" is.
+    std::string why;
+    int file = IsHandedPipe(path) ? OpenHandedPipe(path, &why)
+                                  : OpenPlainFile(path, O_RDONLY, Links::Follow, &why);
     if (file < 0) {
-        Warn("cannot open the script %s: %s", path.c_str(), std::strerror(errno));
+        Warn("cannot open the script %s: %s", path.c_str(), why.c_str());
         PlatformExit(2);
     }
     return std::make_unique<Script>(std::make_unique<DescriptorLines>(file, true), path);
