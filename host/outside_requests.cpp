@@ -2,9 +2,9 @@
 // messages and the host's own commands.
 #include "bar/bar_messages.h"
 #include "host/host.h"
-#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/headless/headless.h"
+#include "platform/hotkey_route/hotkey_route.h"
 #include "platform/kernel/desktop_settings.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/windows_directory.h"

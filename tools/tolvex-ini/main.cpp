@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     // The hotkeys of the bar's own settings file, as tolvex-ctl bindings gives them.
     if (r.command == "bindings") {
         NeedArgs(r, 1, 1);
-        if (r.file != "Tolvex.ini")
+        if (r.file != SETTINGS_FILE)
             Fail("bindings reads the bar's own settings file; --file does not go with it");
         return PrintDesktopBindingLines(r.args[0]);
     }
