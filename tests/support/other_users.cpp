@@ -2,6 +2,7 @@
 #include "tests/support/child_process.h"
 
 #include <filesystem>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,6 +26,15 @@ std::optional<std::pair<OtherUser, OtherUser>> TwoOtherUsers() {
     if (!one || !other)
         return std::nullopt;
     return std::make_pair(*one, *other);
+}
+
+std::optional<OtherUser> Nobody() {
+    return geteuid() == 0 ? Find("nobody") : std::nullopt;
+}
+
+bool BecomeUser(const OtherUser& user) {
+    return setgroups(0, nullptr) == 0 && setresgid(user.gid, user.gid, user.gid) == 0 &&
+           setresuid(user.uid, user.uid, user.uid) == 0;
 }
 
 void CopyBuildForOtherUsers(const std::string& folder) {

@@ -19,6 +19,13 @@ struct OtherUser {
 // Debian), or nullopt when the test does not run as root or they are missing.
 std::optional<std::pair<OtherUser, OtherUser>> TwoOtherUsers();
 
+// nobody, for a test that needs one other user; nullopt as above.
+std::optional<OtherUser> Nobody();
+
+// Makes this process, a child forked for it, that user for good, with no other groups;
+// false when it could not.
+bool BecomeUser(const OtherUser& user);
+
 // The programs of the build and every shared library beside them, copied into folder (made
 // readable by all; the folders above it must let the users pass).
 void CopyBuildForOtherUsers(const std::string& folder);

@@ -12,41 +12,55 @@
 namespace {
 
 struct StatFields {
+    std::string name;
     char state = 0;
     pid_t parent = 0;
 };
 
-// /proc/<pid>/stat: "pid (name) state ppid ...", where the name may hold blanks and
+// "/proc/<pid>/stat" holds "pid (name) state ppid ...", where the name may hold blanks and
 // parentheses.
-StatFields ParseStat(const std::string& stat) {
-    StatFields fields;
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return fields;
-    std::istringstream words(stat.substr(close + 2));
-    words >> fields.state >> fields.parent;
-    return fields;
-}
-
-pid_t ParentInStat(const std::string& stat) {
-    return ParseStat(stat).parent;
+StatFields FieldsOfStat(const std::string& stat) {
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(close + 2));
+    StatFields parsed{stat.substr(open + 1, close - open - 1)};
+    fields >> parsed.state >> parsed.parent;
+    return parsed;
 }
 
 StatFields StatOf(pid_t pid) {
-    return ParseStat(ReadFileBytes("/proc/" + std::to_string(pid) + "/stat"));
+    return FieldsOfStat(ReadFileBytes("/proc/" + std::to_string(pid) + "/stat"));
+}
+
+// The fields of every process of the machine, by id.
+template <typename Visit> void EachProcess(Visit visit) {
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc ? readdir(proc) : nullptr)
+        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9')
+            visit(static_cast<pid_t>(std::stol(entry->d_name)),
+                  FieldsOfStat(ReadFileBytes(std::string("/proc/") + entry->d_name + "/stat")));
+    if (proc)
+        closedir(proc);
 }
 
 } // namespace
 
 int ChildProcessCount() {
     int count = 0;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = proc ? readdir(proc) : nullptr)
-        count += ParentInStat(ReadFileBytes(std::string("/proc/") + entry->d_name + "/stat")) ==
-                 getpid();
-    if (proc)
-        closedir(proc);
+    EachProcess([&](pid_t, const StatFields& fields) { count += fields.parent == getpid(); });
     return count;
+}
+
+std::vector<pid_t> ChildProcessIds(const std::string& name, pid_t parent) {
+    if (parent == 0)
+        parent = getpid();
+    std::vector<pid_t> ids;
+    EachProcess([&](pid_t id, const StatFields& fields) {
+        if (fields.parent == parent && fields.name == name.substr(0, 15))
+            ids.push_back(id);
+    });
+    return ids;
 }
 
 int OpenDescriptorCount() {
