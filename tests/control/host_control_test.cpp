@@ -655,9 +655,9 @@ TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
 // may still be carried out, and it is, once the host goes on.
 TEST_F(HostControlTest, ARequestTheClientGaveUpOnMayStillBeCarriedOutAndItSaysSo) {
     StartHost();
-    ASSERT_EQ(kill(host_->Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGSTOP));
     ProgramRun press = Ctl({"press", "2", "1"});
-    ASSERT_EQ(kill(host_->Pid(), SIGCONT), 0);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGCONT));
     EXPECT_EQ(press.status, 1);
     EXPECT_EQ(press.err, "tolvex-ctl: the host did not answer within 5 seconds; it may still "
                          "carry out the request when it goes on\n");

@@ -73,7 +73,7 @@ class EndedAtLast {
     explicit EndedAtLast(std::string name) : name_(std::move(name)) {}
     ~EndedAtLast() {
         for (pid_t child : ChildProcessIds(name_))
-            kill(child, SIGKILL);
+            SignalOwnChild(child, SIGKILL);
     }
 
   private:
@@ -254,7 +254,7 @@ TEST_F(WinExecTest, FiveThousandChildrenAliveAtOnceAreEachReapedWhenTheyEnd) {
     std::vector<pid_t> alive = ChildProcessIds("tolvex-sleeper");
     ASSERT_EQ(alive.size(), 5000u);
     for (pid_t child : alive)
-        kill(child, SIGTERM);
+        SignalOwnChild(child, SIGTERM);
     int left = 0;
     WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; }, 30);
     EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
