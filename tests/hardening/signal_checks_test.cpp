@@ -18,15 +18,15 @@ TEST(SignalChecks, APidFileGivesOnlyAWholeIdAboveOne) {
     const std::string path = MakeTemporaryDirectory("tolvex-pid") + "/pid";
     const struct {
         const char* text;
-        pid_t pid; // 0: none
+        pid_t pid; // 0: none at all
     } cases[] = {
         {"", 0},     {"\n", 0},        {"0\n", 0},  {"1\n", 0},    {"-1\n", 0},
         {"12", 0},   {"12 x\n", 0},    {"x\n", 0},  {"4242\n", 4242},
     };
     for (const auto& c : cases) {
         WriteFileBytes(path, c.text);
-        std::optional<pid_t> pid = PidInFile(path);
-        EXPECT_EQ(pid.value_or(0), c.pid) << '"' << c.text << '"';
+        std::optional<pid_t> wanted = c.pid ? std::optional<pid_t>(c.pid) : std::nullopt;
+        EXPECT_EQ(PidInFile(path), wanted) << '"' << c.text << '"';
     }
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
