@@ -355,7 +355,9 @@ TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     ASSERT_TRUE(
         WaitUntilTrue([&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }));
 
-    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    // F9 from the keyboard whose keymap XWayland already has: a keymap of wtype's own,
+    // sent with the key, may reach the client after the key does and name another key.
+    Keys("tap 75");
     Keys("press 37 64");
     Keys("tap 24");
     Keys("release 64 37");
