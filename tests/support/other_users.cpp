@@ -59,7 +59,9 @@ void CopyBuildForOtherUsers(const std::string& folder) {
 
 std::vector<std::string> AsUser(const OtherUser& user, const std::string& folder,
                                 const std::string& program, const std::vector<std::string>& args) {
+    // In the copy's folder: the test's own working folder may be one the user cannot enter.
     std::vector<std::string> words = {FindOnPath("env"),
+                                      "--chdir=" + folder,
                                       "LD_LIBRARY_PATH=" + folder,
                                       FindOnPath("setpriv"),
                                       "--reuid=" + std::to_string(user.uid),

@@ -31,6 +31,7 @@ bool BecomeUser(const OtherUser& user);
 void CopyBuildForOtherUsers(const std::string& folder);
 
 // The words that run program of the copy in folder as user, through setpriv, with the
-// copy's libraries; the environment the caller gives is kept.
+// copy's libraries and the copy's folder as its working folder; the environment the caller
+// gives is kept.
 std::vector<std::string> AsUser(const OtherUser& user, const std::string& folder,
                                 const std::string& program, const std::vector<std::string>& args);
