@@ -314,16 +314,16 @@ TEST_F(RunnerSessionTest, ATestProgramReachesNoBusOrDisplayOfWhoeverRunsIt) {
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     ASSERT_EQ(symlink(daemon_.SocketPath().c_str(), (runtime + "/bus").c_str()), 0);
     std::string report = folder_ + "/report.txt";
-    ProgramRun probe = RunProgram(
-        {"/proc/self/exe", "--gtest_filter=RunnerSessionProbe.*"},
-        {{"DBUS_SESSION_BUS_ADDRESS", daemon_.Address()},
-         {"XDG_RUNTIME_DIR", runtime},
-         {"DISPLAY", ":0"},
-         {"WAYLAND_DISPLAY", "wayland-0"},
-         {"SWAYSOCK", runtime + "/sway-ipc.sock"},
-         {"XDG_SESSION_TYPE", "wayland"},
-         {"TOLVEX_TEST_RUNNER_SESSION_FORGOTTEN", ""}, // a program that ctest starts
-         {kProbeReport, report}});
+    ProgramRun probe =
+        RunProgram({"/proc/self/exe", "--gtest_filter=RunnerSessionProbe.*"},
+                   {{"DBUS_SESSION_BUS_ADDRESS", daemon_.Address()},
+                    {"XDG_RUNTIME_DIR", runtime},
+                    {"DISPLAY", ":0"},
+                    {"WAYLAND_DISPLAY", "wayland-0"},
+                    {"SWAYSOCK", runtime + "/sway-ipc.sock"},
+                    {"XDG_SESSION_TYPE", "wayland"},
+                    {"TOLVEX_TEST_RUNNER_SESSION_FORGOTTEN", ""}, // a program that ctest starts
+                    {kProbeReport, report}});
     ASSERT_EQ(probe.status, 0) << probe.out << probe.err;
     std::string seen = ReadFileBytes(report);
     EXPECT_NE(seen.find("session bus: none\nuser bus: none\n"), std::string::npos) << seen;
