@@ -15,8 +15,8 @@ using bench::Host;
 using bench::Now;
 
 // Button 2 sleeps for good (the bench ends it), button 3 a while.
-const std::string SLEEPERS =
-    bench::ButtonLines(2, "Long", "sleep", "3600", 3) + bench::ButtonLines(3, "Short", "sleep", "40", 3);
+const std::string SLEEPERS = bench::ButtonLines(2, "Long", "sleep", "3600", 3) +
+                             bench::ButtonLines(3, "Short", "sleep", "40", 3);
 
 struct Child {
     pid_t pid;

@@ -60,8 +60,7 @@ std::string GnomeFolder(const FiringCombination& fired, size_t nameIndex) {
 }
 
 std::vector<std::string> GnomeLines(const FiringCombination& fired) {
-    std::string modifiers =
-        ModifierWords(fired.held.modifiers, {"<Control>", "<Alt>", "<Shift>"});
+    std::string modifiers = ModifierWords(fired.held.modifiers, {"<Control>", "<Alt>", "<Shift>"});
     const std::vector<std::string>& names = KeysymNames(fired.held.key);
     std::vector<std::string> lines;
     for (size_t i = 0; i < names.size(); ++i) {

@@ -155,12 +155,14 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerCombinationThatFires) {
         {"sway", "bindsym --release {} exec tolvex-ctl key {}", sway},
         {"hyprland",
          "bind = {}, {}, exec, tolvex-ctl key {}",
-         {" F9 f9", "SHIFT F9 shift+f9", "CTRL ALT q ctrl+alt+q", "CTRL ALT SHIFT q ctrl+alt+shift+q",
-          "SHIFT Home shift+home", "CTRL SHIFT KP_Home ctrl+shift+home"}},
+         {" F9 f9", "SHIFT F9 shift+f9", "CTRL ALT q ctrl+alt+q",
+          "CTRL ALT SHIFT q ctrl+alt+shift+q", "SHIFT Home shift+home",
+          "CTRL SHIFT KP_Home ctrl+shift+home"}},
         {"gnome",
          gnomeSet + " name 'Tolvex panel 1 button {}' && " + gnomeSet +
              " command 'tolvex-ctl key {}' && " + gnomeSet + " binding '{}'",
-         {"1 1 1 f9 1 F9", "1-ctrl-alt 1 (ctrl alt) 1-ctrl-alt ctrl+alt+f9 1-ctrl-alt <Control><Alt>F9",
+         {"1 1 1 f9 1 F9",
+          "1-ctrl-alt 1 (ctrl alt) 1-ctrl-alt ctrl+alt+f9 1-ctrl-alt <Control><Alt>F9",
           "2 2 2 ctrl+alt+q 2 <Control><Alt>q", "3 3 3 shift+home 3 <Shift>Home",
           "3-KP_Home 3 (KP_Home) 3-KP_Home shift+home 3-KP_Home <Shift>KP_Home",
           "3-ctrl-KP_Home 3 (ctrl KP_Home) 3-ctrl-KP_Home ctrl+shift+home 3-ctrl-KP_Home "
@@ -175,15 +177,15 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerCombinationThatFires) {
             ASSERT_FALSE(lines.empty());
             const std::string list = lines.front();
             EXPECT_EQ(list.rfind("gsettings set org.gnome.settings-daemon.plugins.media-keys "
-                                 "custom-keybindings \"['" + folders + "tolvex-1-1/', '" +
-                                     folders + "tolvex-1-1-alt/', ",
+                                 "custom-keybindings \"['" +
+                                     folders + "tolvex-1-1/', '" + folders + "tolvex-1-1-alt/', ",
                                  0),
                       0u)
                 << list;
             lines.erase(lines.begin());
             for (const std::string& line : lines) {
-                std::string folder = line.substr(line.find(folders), line.find("/ name") + 1 -
-                                                                          line.find(folders));
+                std::string folder =
+                    line.substr(line.find(folders), line.find("/ name") + 1 - line.find(folders));
                 EXPECT_NE(list.find("'" + folder + "'"), std::string::npos) << folder;
             }
         }
@@ -219,8 +221,9 @@ TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
 TEST(CtlBindingsWithoutHost, TheSettingsFileIsReadWhenNoHostRuns) {
     TemporaryWindowsDirectory folder("tolvex-ctl-no-host");
     // Ctrl+Shift+N before Ctrl+N: the first wins every combination holding both.
-    WriteHotkeySettings(folder.Windows(), TOLVEX_BIN_DIR,
-                        {{'N', 6, folder.InRoot("ctrl-shift-n")}, {'N', 4, folder.InRoot("ctrl-n")}});
+    WriteHotkeySettings(
+        folder.Windows(), TOLVEX_BIN_DIR,
+        {{'N', 6, folder.InRoot("ctrl-shift-n")}, {'N', 4, folder.InRoot("ctrl-n")}});
     const Environment env = {{"TOLVEX_WINDIR", folder.Windows()}};
     ProgramRun run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "sway"}, env);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -230,12 +233,13 @@ TEST(CtlBindingsWithoutHost, TheSettingsFileIsReadWhenNoHostRuns) {
                        "bindsym --release Ctrl+Mod1+n exec tolvex-ctl key ctrl+alt+n\n");
     run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "gnome"}, env);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(SplitLines(run.out).front(),
-              "gsettings set org.gnome.settings-daemon.plugins.media-keys custom-keybindings "
-              "\"['/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-1/', "
-              "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-1-alt/', "
-              "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-2/', "
-              "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-2-alt/']\"")
+    EXPECT_EQ(
+        SplitLines(run.out).front(),
+        "gsettings set org.gnome.settings-daemon.plugins.media-keys custom-keybindings "
+        "\"['/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-1/', "
+        "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-1-alt/', "
+        "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-2/', "
+        "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-2-alt/']\"")
         << run.out;
     EXPECT_EQ(RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "kde"}, env).status,
               2)

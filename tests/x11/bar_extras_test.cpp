@@ -406,9 +406,9 @@ TEST_F(BarExtras, DroppedFilesStartTheProgramAndADroppedDesktopEntryProgramsTheB
     // Files dropped on it are added after its fixed arguments, as its %F asked for them.
     EXPECT_EQ(Drop(1545, {uri(accented)}), "finished accepted\n");
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(TempPath("notes.txt")) == 2; }, 10));
-    EXPECT_NE(ReadFileBytes(log_).find(stamp_ + " " + TempPath("notes.txt") + " \"" + accented +
-                                       "\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        ReadFileBytes(log_).find(stamp_ + " " + TempPath("notes.txt") + " \"" + accented + "\"\n"),
+        std::string::npos)
         << ReadFileBytes(log_);
 }
 
