@@ -2,10 +2,11 @@
 // messages and the host's own commands.
 #include "bar/bar_messages.h"
 #include "host/host.h"
-#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/headless/headless.h"
+#include "platform/hotkey_route/hotkey_route.h"
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/profile_cache.h"
 #include "platform/kernel/windows_directory.h"
 #include "platform/portal/portal_hotkeys.h"
 #include "platform/user/display.h"
@@ -141,14 +142,18 @@ std::string Reload(const Request&) {
     return OkReply();
 }
 
-// Saved in our own section, so the next start keeps it too.
+// Saved in our own section, so the next start keeps it too. The bar takes it even when it
+// cannot be saved; the reply says so, and the change stays pending like any other.
 std::string Top(const Request& request) {
-    const std::string& word = request.arguments[0];
-    if (word != "on" && word != "off") {
-        return ErrorReply("top takes on or off, not \"" + word + "\"");
-    }
-    tolvex::SaveAlwaysOnTop(word == "on");
+    tolvex::SaveAlwaysOnTop(request.arguments[0] == "on");
     tolvex::ReloadDesktopSettings();
+    if (std::string unreadable = tolvex::ProfileReadProblem(SETTINGS_FILE); !unreadable.empty()) {
+        return ErrorReply(unreadable + "; the change is not saved");
+    }
+    std::string why;
+    if (!tolvex::FlushProfile(SETTINGS_FILE, &why)) {
+        return ErrorReply(why + "; the change is kept and saved when possible");
+    }
     return OkReply();
 }
 
@@ -157,9 +162,8 @@ std::string Top(const Request& request) {
 std::string Key(const Request& request) {
     std::optional<tolvex::compositor::Combo> combo =
         tolvex::compositor::ParseCombo(request.arguments[0]);
-    if (!combo) {
-        return ErrorReply("COMBO must be modifiers (ctrl, alt, shift) and one key joined by +, "
-                          "as ctrl+alt+q");
+    if (!combo) { // the protocol lets combinations alone through
+        return ErrorReply("not a key combination");
     }
     PostMessage(HostWindow(), HOST_KEY_MESSAGE, combo->key, combo->modifiers);
     return OkReply();
@@ -188,8 +192,8 @@ std::string Bindings(const Request& request) {
     }
     std::optional<std::vector<std::string>> lines =
         tolvex::compositor::DesktopBindingLines(request.arguments[0], *hotkeys);
-    if (!lines) {
-        return ErrorReply("DESKTOP must be sway, hyprland, gnome or portal");
+    if (!lines) { // the protocol lets the desktops it knows alone through
+        return ErrorReply("no bindings for " + request.arguments[0]);
     }
     return OkReply(*lines);
 }

@@ -15,12 +15,9 @@ bool BoundByKeycode(uint16_t key) {
 
 std::vector<std::string> OurModifiers(uint16_t modifiers) {
     std::vector<std::string> names;
-    if (modifiers & kCtrl)
-        names.push_back("ctrl");
-    if (modifiers & kAlt)
-        names.push_back("mod1");
-    if (modifiers & kShift)
-        names.push_back("shift");
+    for (auto [bit, name] : ModifierSpelling{"ctrl", "mod1", "shift"}.Words())
+        if (modifiers & bit)
+            names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -84,9 +81,7 @@ BindingPlan PlanBindings(const std::vector<EnabledHotkey>& hotkeys, const Compos
     std::set<SwayBinding> planned;
     std::set<Combo> left;
     for (const EnabledHotkey& hotkey : hotkeys) {
-        for (uint16_t held = 0; held <= (kAlt | kShift | kCtrl); ++held) {
-            if ((held & hotkey.combo.modifiers) != hotkey.combo.modifiers)
-                continue;
+        for (uint16_t held : FiringModifiers(hotkey.combo.modifiers)) {
             const Combo combo{hotkey.combo.key, held};
             std::string why;
             std::vector<SwayBinding> bindings = KeyBindings(combo.key, held, layout, &why);

@@ -2,6 +2,8 @@
 #include "platform/kernel/winexec.h"
 #include "platform/kernel/child_reaper.h"
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/messages.h"
+#include "platform/kernel/plain_file.h"
 #include "platform/kernel/platform_settings.h"
 #include "platform/kernel/program_start.h"
 #include "platform/kernel/start_failure.h"
@@ -9,12 +11,10 @@
 #include "platform/win16.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -69,14 +69,25 @@ bool IsDriveQualified(const std::string& word) {
            ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'));
 }
 
+// A log that cannot be written is said once, until a line reaches it again. A FIFO or a
+// device in its place is refused before it is opened: it could block the bar for good.
 void AppendToLog(const char* commandLine) {
+    static bool told = false;
     std::optional<std::string> log = tolvex::PlatformSettingValue(tolvex::PlatformSetting::ExecLog);
     if (!log || log->empty())
         return;
     std::string path = tolvex::FromStartDirectory(*log);
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    std::string why;
+    int fd = tolvex::OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT, tolvex::Links::Follow, &why,
+                                   0644);
+    if (fd < 0) {
+        if (!told)
+            tolvex::Warn("the exec log %s: %s; nothing is written to it", path.c_str(),
+                         why.c_str());
+        told = true;
         return;
+    }
+    told = false;
     std::string line = std::string(commandLine) + "\n";
     ssize_t ignored = write(fd, line.data(), line.size()); // one write: lines never interleave
     (void)ignored;
@@ -167,32 +178,12 @@ UINT SpawnError(int error) {
     case ENOTDIR: return kPathNotFound;
     case ENOEXEC: return kInvalidProgram;
     case ENOMEM:
-    case EAGAIN: return kOutOfMemory;
+    case EAGAIN:
+    case EMFILE: // no descriptor left to watch the child with
+    case ENFILE: return kOutOfMemory;
     default: return kAccessDenied;
     }
 }
-
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                  POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
 
 // Ours, with what the watchers added in place of an entry of the same name.
 std::vector<char*> ChildEnvironment(const std::vector<std::string>& added) {
@@ -212,24 +203,21 @@ std::vector<char*> ChildEnvironment(const std::vector<std::string>& added) {
     return entries;
 }
 
-// glibc reports a failed exec through posix_spawn's result (the child runs in a vfork),
-// so the reason is known here, in the parent.
+// A failed exec is reported through the start's result (the child runs in a vfork), so
+// the reason is known here, in the parent.
 UINT Spawn(tolvex::ProgramStart& start, const std::vector<std::string>& words) {
     std::vector<char*> argv;
     for (const std::string& w : words)
         argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
-    SpawnSetup setup;
     std::vector<char*> environment = ChildEnvironment(start.environment);
     pid_t child = 0;
-    int error = posix_spawn(&child, start.path.c_str(), &setup.actions, &setup.attributes,
-                            argv.data(), environment.data());
-    if (error != 0) {
+    if (int error = tolvex::StartReapedChild(start.path.c_str(), argv.data(), environment.data(),
+                                             &child)) {
         start.failure = tolvex::StartErrorReason(error, start.path);
         return SpawnError(error);
     }
     start.pid = child;
-    tolvex::TrackChild(child);
     return UINT(32 + child % (0x10000 - 32));
 }
 
@@ -262,7 +250,6 @@ UINT Start(tolvex::ProgramStart& start) {
 } // namespace
 
 extern "C" UINT WinExec(LPCSTR commandLine, UINT /*show*/) {
-    tolvex::ReapChildren();
     if (!commandLine)
         return kFileNotFound;
     AppendToLog(commandLine);
