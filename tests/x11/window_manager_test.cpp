@@ -66,12 +66,20 @@ class WindowManagerTest : public XSession {
         }
         return true;
     }
+    // Whether the window's state, as the window manager keeps it, holds the flag ("MODAL").
+    bool HasState(const std::string& window, const std::string& flag) const {
+        return Property(window, "_NET_WM_STATE").find("_NET_WM_STATE_" + flag) != std::string::npos;
+    }
+    void ExpectModal(const std::string& window, bool modal) const {
+        EXPECT_EQ(HasState(window, "MODAL"), modal)
+            << (modal ? "not modal: " : "modal: ") << Property(window, "_NET_WM_STATE");
+    }
+    // A modal dialog that belongs to the owner.
     void ExpectDialogOf(const std::string& dialog, const std::string& owner) const {
         EXPECT_NE(Property(dialog, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"),
                   std::string::npos)
             << Property(dialog, "_NET_WM_WINDOW_TYPE");
-        EXPECT_NE(Property(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos)
-            << Property(dialog, "_NET_WM_STATE");
+        ExpectModal(dialog, true);
         EXPECT_NE(Property(dialog, "WM_TRANSIENT_FOR").find(Hex(owner)), std::string::npos)
             << Property(dialog, "WM_TRANSIENT_FOR") << " wanted " << Hex(owner);
     }
@@ -148,9 +156,13 @@ TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
     std::string capture = WaitForWindow("Program Hot Keys");
     ASSERT_FALSE(capture.empty());
     ExpectDialogOf(capture, config);
-    for (const std::string& dialog : {config, capture})
-        EXPECT_NE(Property(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos)
-            << Property(dialog, "_NET_WM_STATE");
+    // All are kept above; the dialogs are modal, the bar is not.
+    const std::pair<std::string, bool> modalities[] = {
+        {bar, false}, {config, true}, {capture, true}};
+    for (const auto& [window, modal] : modalities) {
+        EXPECT_TRUE(HasState(window, "ABOVE")) << Property(window, "_NET_WM_STATE");
+        ExpectModal(window, modal);
+    }
     EXPECT_TRUE(WaitUntilTrue(
         [&] {
             return StackedInOrder({bar, config, capture});
@@ -190,6 +202,7 @@ TEST_F(WindowManagerTest, FirstRunNoticesAreDialogsOfTheApplicationClosedAsOk) {
             10))
             << notice;
         EXPECT_NE(Property(alert, "_NET_WM_WINDOW_TYPE").find("DIALOG"), std::string::npos);
+        ExpectModal(alert, true);
         EXPECT_NE(Property(alert, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
             << "a notice without an owner gets a task bar entry of its own";
         EXPECT_NE(Property(alert, "WM_HINTS").find("group leader"), std::string::npos);
@@ -254,6 +267,7 @@ TEST_F(WindowManagerTest, TheWindowManagersCloseEndsEachDialogAsCancel) {
 TEST_F(WindowManagerTest, ClosingTheHostWindowAsksBeforeEndingTheBar) {
     StartHost();
     std::string host = FindWindow("^Tolvex Host$");
+    ExpectModal(host, false);
     CloseFromTheWindowManager(host);
     std::string question = WaitForWindow("^End Tolvex$");
     ASSERT_FALSE(question.empty()) << "no question";
@@ -292,7 +306,9 @@ TEST_F(WindowManagerTest, TheMenuEntryStartsTheBarAlone) {
     EXPECT_EQ(Property(bar, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
         << "the bar stands above a window nobody sees";
     ClickControl(bar, 1541);
-    EXPECT_FALSE(WaitForWindow("^Source Files$").empty()) << "no source files dialog";
+    std::string files = WaitForWindow("^Source Files$");
+    ASSERT_FALSE(files.empty()) << "no source files dialog";
+    ExpectDialogOf(files, bar);
 }
 
 // The window manager hides our windows while another desktop is shown and shows them
