@@ -1,5 +1,6 @@
 // The cost of one "Group" arrow step in the configuration dialog on a 99-panel settings
 // file: the full refresh reads about forty keys of the new panel.
+#include "bench/bench_settings.h"
 #include "core/tolvex.h"
 #include "hotkeys/hotkeys.h"
 #include "platform/user/reset.h"
@@ -9,23 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string Settings99() {
-    std::ostringstream text;
-    text << "[butsys]\r\nusenum=99\r\n";
-    for (int p = 1; p <= 99; ++p) {
-        text << "[user" << p << "]\r\npanel=Panel " << p << "\r\n";
-        for (int n = 1; n <= 12; ++n) {
-            text << "button" << n << "=L" << n << "\r\ncmd" << n << "=prog" << n << "\r\narg" << n
-                 << "=none\r\nsarg" << n << "=0\r\nbhotkey" << n << "=1\r\nhotkey" << n << "="
-                 << 64 + n << "\r\nmodkey" << n << "=4\r\n";
-        }
-    }
-    return text.str();
-}
 
 void BM_GroupArrowStep(benchmark::State& state) {
     std::string windir = (std::filesystem::temp_directory_path() / "tolvex-bench-config").string();
@@ -33,7 +19,8 @@ void BM_GroupArrowStep(benchmark::State& state) {
     setenv("TOLVEX_WINDIR", windir.c_str(), 1);
     tolvex::ResetPlatformForTests();
     g_state = LibraryState{};
-    std::ofstream(windir + "/Tolvex.ini", std::ios::binary) << Settings99();
+    std::ofstream(windir + "/" SETTINGS_FILE, std::ios::binary)
+        << bench::PanelsOf(MAX_PANELS, "prog");
     HINSTANCE instance = LoadLibrary("TOLVEX");
     BUTIN(0, 0);
     g_state.panelCount = 99;

@@ -1,5 +1,6 @@
 // The costs a user feels: opening the bar, a keystroke through the hotkey hook, and a
 // launch from the click to WinExec.
+#include "bench/bench_settings.h"
 #include "core/tolvex.h"
 #include "hotkeys/hotkeys.h"
 #include "platform/user/display.h"
@@ -11,24 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string SettingsText(int count, const std::string& program) {
-    std::ostringstream text;
-    text << "[butsys]\r\nusenum=" << count << "\r\n";
-    for (int p = 1; p <= count; ++p) {
-        text << "[user" << p << "]\r\npanel=Panel " << p << "\r\n";
-        for (int n = 1; n <= 12; ++n) {
-            text << "button" << n << "=L" << p << "." << n << "\r\ncmd" << n << "=" << program
-                 << "\r\narg" << n << "=none\r\nsarg" << n << "=0\r\nbhotkey" << n << "=1\r\nhotkey"
-                 << n << "=" << 0x41 + (n - 1) << "\r\nmodkey" << n << "=4\r\n";
-        }
-    }
-    return text.str();
-}
 
 // A Windows directory with a 99-panel settings file and a fitting table file, the
 // library loaded and started, and a headless display without input.
@@ -43,10 +29,11 @@ class World {
         root_ = pattern;
         setenv("TOLVEX_WINDIR", root_.c_str(), 1);
         unsetenv("TOLVEX_EXEC_LOG");
-        std::ofstream(root_ + "/Tolvex.ini", std::ios::binary) << SettingsText(99, "/bin/true");
-        std::string table(7202, '\0');
-        table[0] = 99;
-        std::ofstream(root_ + "/tl.tl", std::ios::binary) << table;
+        std::ofstream(root_ + "/" SETTINGS_FILE, std::ios::binary)
+            << bench::PanelsOf(MAX_PANELS, "/bin/true");
+        std::string table(TABLE_FILE_BYTES, '\0');
+        table[0] = MAX_PANELS;
+        std::ofstream(root_ + "/" TABLE_FILE, std::ios::binary) << table;
         tolvex::ResetPlatformForTests();
         g_state = LibraryState{};
         LoadLibrary("TOLVEX");

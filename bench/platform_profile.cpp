@@ -1,5 +1,6 @@
 // Profile reads and writes on a 99-panel settings file, against one parse by libinih and
 // one atomic rewrite of the same file.
+#include "bench/bench_settings.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
@@ -32,20 +33,18 @@ namespace fs = std::filesystem;
 constexpr int kPanels = 99;
 constexpr int kButtons = 12;
 
-const char* const kButtonKeys[] = {"button", "cmd", "arg", "sarg", "bhotkey", "hotkey", "modkey"};
-
-std::string PanelValue(const std::string& key, int panel, int button) {
-    if (key == "button")
+std::string PanelValue(const SettingsKey* key, int panel, int button) {
+    if (key == &LABEL_KEY)
         return "Tool " + std::to_string(button);
-    if (key == "cmd")
+    if (key == &PROGRAM_KEY)
         return "c:\\bin\\tool" + std::to_string(panel) + ".exe";
-    if (key == "arg")
+    if (key == &ARGUMENTS_KEY)
         return "c:\\work\\p" + std::to_string(button);
-    if (key == "sarg")
+    if (key == &ARG_MODE_KEY)
         return std::to_string(button % 4);
-    if (key == "bhotkey")
+    if (key == &USE_HOTKEY_KEY)
         return button % 3 ? "0" : "1";
-    if (key == "hotkey")
+    if (key == &HOTKEY_KEY)
         return std::to_string(0x70 + button % 12);
     return std::to_string(button % 8);
 }
@@ -53,12 +52,14 @@ std::string PanelValue(const std::string& key, int panel, int button) {
 // 99 panels of 85 keys each: about 8,600 lines and 118 kB.
 std::string GeneratedSettings() {
     std::ostringstream out;
-    out << "[butsys]\nusenum=" << kPanels << "\n\n";
+    out << "[" << SYSTEM_SECTION << "]\n" << PANEL_COUNT_KEY.name << "=" << kPanels << "\n\n";
     for (int panel = 1; panel <= kPanels; ++panel) {
-        out << "[user" << panel << "]\npanel=Panel number " << panel << "\n";
-        for (const char* key : kButtonKeys)
+        out << "[" << bench::PanelSection(panel) << "]\n"
+            << PANEL_NAME_KEY.name << "=Panel number " << panel << "\n";
+        for (const SettingsKey* key : BUTTON_KEYS)
             for (int button = 1; button <= kButtons; ++button)
-                out << key << button << "=" << PanelValue(key, panel, button) << "\n";
+                out << bench::ButtonKey(*key, button) << "=" << PanelValue(key, panel, button)
+                    << "\n";
         out << "\n";
     }
     return out.str();
@@ -69,17 +70,20 @@ struct Fixture {
     fs::path file;
     std::string bytes = GeneratedSettings();
     std::vector<std::string> sections, hotkeyKeys;
+    // The key that the flush benchmarks change: panel 50's first program.
+    std::string changedSection = bench::PanelSection(50),
+                changedKey = bench::ButtonKey(PROGRAM_KEY, 1);
     Fixture() {
         // TMPDIR=/dev/shm takes the disk out of the figures and leaves the code's own cost.
         std::string pattern = (fs::temp_directory_path() / "tolvex-bench-XXXXXX").string();
         dir = mkdtemp(pattern.data());
-        file = dir / "Tolvex.ini";
+        file = dir / SETTINGS_FILE;
         setenv("TOLVEX_WINDIR", dir.c_str(), 1);
         for (int panel = 1; panel <= kPanels; ++panel)
-            sections.push_back("user" + std::to_string(panel));
-        for (const char* key : {"bhotkey", "hotkey", "modkey"})
+            sections.push_back(bench::PanelSection(panel));
+        for (const SettingsKey* key : HOTKEY_KEYS)
             for (int button = 1; button <= kButtons; ++button)
-                hotkeyKeys.push_back(key + std::to_string(button));
+                hotkeyKeys.push_back(bench::ButtonKey(*key, button));
         Restore();
     }
     ~Fixture() {
@@ -104,7 +108,7 @@ int RebuildReads(const Fixture& f) {
     for (const std::string& section : f.sections)
         for (const std::string& key : f.hotkeyKeys)
             total += GetPrivateProfileString(section.c_str(), key.c_str(), "0", value, sizeof value,
-                                             "Tolvex.ini");
+                                             SETTINGS_FILE);
     return total;
 }
 
@@ -205,7 +209,8 @@ void BM_FirstRunWritesAndFlush(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         f.Restore();
-        GetPrivateProfileString("butsys", "usenum", "ERROR", value, sizeof value, "Tolvex.ini");
+        GetPrivateProfileString(SYSTEM_SECTION, PANEL_COUNT_KEY.name, PANEL_COUNT_KEY.missing,
+                                value, sizeof value, SETTINGS_FILE);
         state.ResumeTiming();
         FirstRunWrites();
         if (!tolvex::ProfileFlush())
@@ -239,10 +244,12 @@ void BM_FlushOneChangeUnderTheLock(benchmark::State& state) {
     Fixture& f = fixture();
     f.Restore();
     char value[16];
-    GetPrivateProfileString("user50", "cmd1", "", value, sizeof value, "Tolvex.ini");
+    GetPrivateProfileString(f.changedSection.c_str(), f.changedKey.c_str(), "", value, sizeof value,
+                            SETTINGS_FILE);
     int n = 0;
     for (auto _ : state) {
-        WritePrivateProfileString("user50", "cmd1", ++n % 2 ? "one" : "two", "Tolvex.ini");
+        WritePrivateProfileString(f.changedSection.c_str(), f.changedKey.c_str(),
+                                  ++n % 2 ? "one" : "two", SETTINGS_FILE);
         if (!tolvex::ProfileFlush())
             state.SkipWithError("flush failed");
     }
@@ -256,7 +263,8 @@ void BM_FlushOneChangeWithoutTheLock(benchmark::State& state) {
     tolvex::ProfileDocument document = tolvex::ParseProfile(f.bytes);
     int n = 0;
     for (auto _ : state) {
-        tolvex::SetProfileValue(document, "user50", "cmd1", ++n % 2 ? "one" : "two");
+        tolvex::SetProfileValue(document, f.changedSection.c_str(), f.changedKey.c_str(),
+                                ++n % 2 ? "one" : "two");
         if (!tolvex::ReplaceFileAtomically(f.file.string(), tolvex::SerializeProfile(document)))
             state.SkipWithError("rewrite failed");
     }
@@ -270,7 +278,8 @@ void BM_FlushUnderTheLockAgainstWithout(benchmark::State& state) {
     Fixture& f = fixture();
     f.Restore();
     char value[16];
-    GetPrivateProfileString("user50", "cmd1", "", value, sizeof value, "Tolvex.ini");
+    GetPrivateProfileString(f.changedSection.c_str(), f.changedKey.c_str(), "", value, sizeof value,
+                            SETTINGS_FILE);
     tolvex::ProfileDocument document = tolvex::ParseProfile(f.bytes);
     std::string bare = (f.dir / "Bare.ini").string();
     Clock::duration locked{}, bareTime{};
@@ -278,10 +287,11 @@ void BM_FlushUnderTheLockAgainstWithout(benchmark::State& state) {
     for (auto _ : state) {
         const char* text = ++n % 2 ? "one" : "two";
         Clock::time_point start = Clock::now();
-        WritePrivateProfileString("user50", "cmd1", text, "Tolvex.ini");
+        WritePrivateProfileString(f.changedSection.c_str(), f.changedKey.c_str(), text,
+                                  SETTINGS_FILE);
         bool flushed = tolvex::ProfileFlush();
         Clock::time_point middle = Clock::now();
-        tolvex::SetProfileValue(document, "user50", "cmd1", text);
+        tolvex::SetProfileValue(document, f.changedSection.c_str(), f.changedKey.c_str(), text);
         bool rewritten = tolvex::ReplaceFileAtomically(bare, tolvex::SerializeProfile(document));
         Clock::time_point end = Clock::now();
         if (!flushed || !rewritten)

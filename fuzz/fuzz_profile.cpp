@@ -6,6 +6,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -121,7 +122,7 @@ void CheckReads(const char* section, const char* key, const std::string& full) {
     for (int size : {1, 2, 3, 9, 10, 31, 128, 256}) {
         auto buffer = std::make_unique<char[]>(size_t(size));
         int got =
-            GetPrivateProfileString(section, key, "<default>", buffer.get(), size, "Tolvex.ini");
+            GetPrivateProfileString(section, key, "<default>", buffer.get(), size, SETTINGS_FILE);
         Check(got >= 0 && got <= size - 1 && buffer[size_t(got)] == '\0');
         Check(full.compare(0, size_t(got), buffer.get(), size_t(got)) == 0);
     }
@@ -129,13 +130,13 @@ void CheckReads(const char* section, const char* key, const std::string& full) {
 
 void FuzzFileCalls(const std::string& bytes, const std::string& section, const std::string& key,
                    const std::string& value, const std::string& expectedFile) {
-    const std::string path = fuzz::WindowsDirectory() + "/Tolvex.ini";
+    const std::string path = fuzz::WindowsDirectory() + "/" SETTINGS_FILE;
     fuzz::WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ResetProfilesForTests();
     ProfileDocument before = ParseProfile(bytes);
     std::optional<std::string_view> old = ProfileValue(before, section, key);
     CheckReads(section.c_str(), key.c_str(), old ? std::string(*old) : "<default>");
-    Check(WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "Tolvex.ini"));
+    Check(WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), SETTINGS_FILE));
     Check(ProfileFlush());
     Check(fuzz::ReadWholeFile(path) == expectedFile);
     ResetProfilesForTests();

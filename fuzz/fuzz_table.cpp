@@ -1,4 +1,4 @@
-// The hotkey table loader on any bytes, of any length, as tl.tl. A file that records the
+// The hotkey table loader on any bytes, of any length, as the table file. A file that records the
 // panel count fills the table with the bytes it holds and leaves the rest as it was, with
 // no message and no write; any other file brings the notice once and is written anew as
 // the count and the table built from the settings file.
@@ -6,6 +6,7 @@
 #include "core/tolvex.h"
 #include "fuzz/support.h"
 #include "hotkeys/hotkeys.h"
+#include "settings/settings_schema.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,7 @@ void FillPattern() {
 }
 
 void Initialise() {
-    std::string path = fuzz::WindowsDirectory() + "/Tolvex.ini";
+    std::string path = fuzz::WindowsDirectory() + "/" SETTINGS_FILE;
     fuzz::WriteWholeFile(path, reinterpret_cast<const uint8_t*>(SETTINGS), sizeof SETTINGS - 1);
     fuzz::InstallAnsweringDisplay();
     RegisterModuleDescriptor(&TOLVEX_MODULE);
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t recorded = file.size() >= 2 ? uint16_t(uint8_t(file[0]) | uint8_t(file[1]) << 8) : 0;
     g_state.panelCount = (choice & 1) && recorded <= 99 ? recorded : uint16_t((choice >> 1) % 100);
 
-    std::string tablePath = fuzz::WindowsDirectory() + "/tl.tl";
+    std::string tablePath = fuzz::WindowsDirectory() + "/" TABLE_FILE;
     fuzz::WriteWholeFile(tablePath, reinterpret_cast<const uint8_t*>(file.data()), file.size());
     FillPattern();
     std::string before = TableBytes();

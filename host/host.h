@@ -20,6 +20,7 @@ enum {
     HOST_KEY_MESSAGE = 1100,        // wParam key, lParam modifiers: a combination through the hook
     HOST_PRESS_MESSAGE = 1101,      // wParam panel, lParam button: a press from outside
     HOST_PRESS_DONE_MESSAGE = 1102, // the press posted before it has run: its reply goes
+    HOST_SAVE_FAILED_MESSAGE = 1103, // a run of failed saves began: tell the desktop
 };
 
 struct Options {
@@ -90,5 +91,9 @@ void PressEnded();
 
 // SIGHUP reads the settings again; SIGTERM and SIGINT end the host as Exit does.
 void WatchSignals();
+
+// A run of failed saves is told on the desktop as well as on standard error.
+void TellSaveFailures();
+void TellSaveFailureOnTheDesktop(); // for HOST_SAVE_FAILED_MESSAGE
 
 } // namespace host

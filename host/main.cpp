@@ -5,12 +5,16 @@
 #include "platform/bus/scopes.h"
 #include "platform/compositor/activation_tokens.h"
 #include "platform/compositor/combination_keystrokes.h"
-#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/headless/headless.h"
+#include "platform/hotkey_route/hotkey_route.h"
 #include "platform/kernel/dos_paths.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/profile_cache.h"
+#include "platform/kernel/settings_folder.h"
+#include "platform/kernel/windows_directory.h"
 #include "platform/user/display.h"
+#include "settings/settings_schema.h"
 
 #include <cctype>
 #include <cstdio>
@@ -151,6 +155,7 @@ BOOL HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         RunPress(static_cast<int>(wParam), static_cast<int>(lParam));
         return TRUE;
     case HOST_PRESS_DONE_MESSAGE: AnswerPress(); return TRUE;
+    case HOST_SAVE_FAILED_MESSAGE: TellSaveFailureOnTheDesktop(); return TRUE;
     default: return FALSE;
     }
 }
@@ -181,6 +186,10 @@ int Run(const std::vector<std::string>& arguments) {
         return SetAutostart(*options->autostart);
     }
     ApplyPlatformSettings(*options);
+    if (std::string unsafe; !tolvex::SettingsFolderIsSafe(tolvex::ConfiguredWindowsDirectory(),
+                                                         &unsafe)) {
+        Fail(unsafe, 2);
+    }
     const std::string directory =
         options->directory ? FromItsDrive(*options->directory) : CurrentDosDirectory();
     if (!IsDirectory(directory)) {
@@ -199,6 +208,9 @@ int Run(const std::vector<std::string>& arguments) {
     }
     g_host.fileList = options->fileList;
     g_host.window = CreateDialogIndirect(0, &HOST_TEMPLATE, 0, HostProc);
+    TellSaveFailures();
+    // Before the library's notices, which would call an unreadable file missing.
+    tolvex::ReportUnreadableProfile(SETTINGS_FILE);
     if (options->barOnly) {
         tolvex::CurrentDisplay()->KeepHidden(g_host.window);
     }

@@ -2,10 +2,11 @@
 // messages and the host's own commands.
 #include "bar/bar_messages.h"
 #include "host/host.h"
-#include "platform/compositor/compositor_hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/headless/headless.h"
+#include "platform/hotkey_route/hotkey_route.h"
 #include "platform/kernel/desktop_settings.h"
+#include "platform/kernel/profile_cache.h"
 #include "platform/kernel/windows_directory.h"
 #include "platform/portal/portal_hotkeys.h"
 #include "platform/user/display.h"
@@ -141,7 +142,8 @@ std::string Reload(const Request&) {
     return OkReply();
 }
 
-// Saved in our own section, so the next start keeps it too.
+// Saved in our own section, so the next start keeps it too. The bar takes it even when it
+// cannot be saved; the reply says so, and the change stays pending like any other.
 std::string Top(const Request& request) {
     const std::string& word = request.arguments[0];
     if (word != "on" && word != "off") {
@@ -149,6 +151,13 @@ std::string Top(const Request& request) {
     }
     tolvex::SaveAlwaysOnTop(word == "on");
     tolvex::ReloadDesktopSettings();
+    if (std::string unreadable = tolvex::ProfileReadProblem(SETTINGS_FILE); !unreadable.empty()) {
+        return ErrorReply(unreadable + "; the change is not saved");
+    }
+    std::string why;
+    if (!tolvex::FlushProfile(SETTINGS_FILE, &why)) {
+        return ErrorReply(why + "; the change is kept and saved when possible");
+    }
     return OkReply();
 }
 

@@ -8,8 +8,11 @@
 // settings file and the file created anew.
 int LoadHotkeyTable(void);
 void SetTableFilePath(void);
+// The table as it is, in a table file made anew.
+void CreateHotkeyTableFile(void);
 // For a program without a bar (tolvex-ini): the table file rebuilt from the settings file
-// as the configuration dialog's closing rebuilds it. FALSE when there is no panel count.
+// as the configuration dialog's closing rebuilds it, or made as a bar's start makes it when
+// there is none. FALSE when there is no panel count.
 BOOL SyncHotkeyTableFile(void);
 // The table anew from the settings file, written over the existing table file in place.
 void RebuildHotkeyTable(void);

@@ -23,7 +23,9 @@ bool LoadFittingTableFile() {
     return fits;
 }
 
-void CreateTableFile() {
+} // namespace
+
+void CreateHotkeyTableFile(void) {
     OFSTRUCT info;
     HFILE file = OpenFile(g_state.tableFilePath, &info, OF_CREATE);
     if (file == HFILE_ERROR) {
@@ -32,8 +34,6 @@ void CreateTableFile() {
     WriteHotkeyTableFile(file);
     _lclose(file);
 }
-
-} // namespace
 
 // The directory may use all the room that tableFilePath leaves beside the name. One that
 // does not fit comes back empty, and the file name alone would name the root of the current
@@ -55,6 +55,6 @@ int LoadHotkeyTable(void) {
     }
     ShowAlert(TABLE_FILE_NOTICE);
     BuildHotkeyTable();
-    CreateTableFile();
+    CreateHotkeyTableFile();
     return 0;
 }

@@ -15,12 +15,9 @@ bool BoundByKeycode(uint16_t key) {
 
 std::vector<std::string> OurModifiers(uint16_t modifiers) {
     std::vector<std::string> names;
-    if (modifiers & kCtrl)
-        names.push_back("ctrl");
-    if (modifiers & kAlt)
-        names.push_back("mod1");
-    if (modifiers & kShift)
-        names.push_back("shift");
+    for (auto [bit, name] : ModifierSpelling{"ctrl", "mod1", "shift"}.Words())
+        if (modifiers & bit)
+            names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
 }

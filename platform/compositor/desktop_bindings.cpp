@@ -21,10 +21,7 @@ std::vector<std::string> SwayLines(const EnabledHotkey& hotkey) {
 }
 
 std::vector<std::string> HyprlandLines(const EnabledHotkey& hotkey) {
-    std::string modifiers;
-    for (auto [bit, word] : {std::pair{kCtrl, "CTRL"}, {kAlt, "ALT"}, {kShift, "SHIFT"}})
-        if (hotkey.combo.modifiers & bit)
-            modifiers += std::string(modifiers.empty() ? "" : " ") + word;
+    std::string modifiers = ModifierWords(hotkey.combo.modifiers, {"CTRL", "ALT", "SHIFT"}, " ");
     std::vector<std::string> lines;
     for (const std::string& name : KeysymNames(hotkey.combo.key))
         lines.push_back("bind = " + modifiers + ", " + name + ", exec, " +
@@ -43,15 +40,13 @@ std::string GnomeFolder(const EnabledHotkey& hotkey, size_t nameIndex) {
 }
 
 std::vector<std::string> GnomeLines(const EnabledHotkey& hotkey) {
-    std::string modifiers;
-    for (auto [bit, word] : {std::pair{kCtrl, "<Control>"}, {kAlt, "<Alt>"}, {kShift, "<Shift>"}})
-        if (hotkey.combo.modifiers & bit)
-            modifiers += word;
+    std::string modifiers =
+        ModifierWords(hotkey.combo.modifiers, {"<Control>", "<Alt>", "<Shift>"});
     const std::vector<std::string>& names = KeysymNames(hotkey.combo.key);
     std::vector<std::string> lines;
     for (size_t i = 0; i < names.size(); ++i) {
-        std::string set = "gsettings set " + kGnomeSchema +
-                          ".custom-keybinding:" + GnomeFolder(hotkey, i);
+        std::string set =
+            "gsettings set " + kGnomeSchema + ".custom-keybinding:" + GnomeFolder(hotkey, i);
         std::string title = "Tolvex panel " + std::to_string(hotkey.panel) + " button " +
                             std::to_string(hotkey.button) + (i > 0 ? " (" + names[i] + ")" : "");
         lines.push_back(set + " name '" + title + "' && " + set + " command '" +

@@ -156,14 +156,17 @@ std::optional<Combo> ParseCombo(std::string_view text) {
     }
 }
 
+std::string ModifierWords(uint16_t modifiers, const ModifierSpelling& spelling,
+                          const char* between) {
+    std::string words;
+    for (auto [bit, word] : spelling.Words())
+        if (modifiers & bit)
+            words += (words.empty() ? "" : between) + std::string(word);
+    return words;
+}
+
 std::string ComboText(Combo combo) {
-    std::string text;
-    if (combo.modifiers & kCtrl)
-        text += "ctrl+";
-    if (combo.modifiers & kAlt)
-        text += "alt+";
-    if (combo.modifiers & kShift)
-        text += "shift+";
+    std::string text = ModifierWords(combo.modifiers, {"ctrl+", "alt+", "shift+"});
     const std::vector<std::string>& names = KeysymNames(combo.key);
     return text + (names.empty() ? std::to_string(combo.key) : Lower(names.front()));
 }

@@ -4,17 +4,34 @@
 
 #include "settings/hotkey_table_shape.h"
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolvex::compositor {
 
 // The modifier bits of a hotkey table entry.
 enum : uint16_t { kAlt = MOD_ALT, kShift = MOD_SHIFT, kCtrl = MOD_CTRL };
+
+// How one desktop or program writes the modifiers, always in the order ctrl, alt, shift.
+struct ModifierSpelling {
+    const char* ctrl;
+    const char* alt;
+    const char* shift;
+    std::array<std::pair<uint16_t, const char*>, 3> Words() const {
+        return {{{kCtrl, ctrl}, {kAlt, alt}, {kShift, shift}}};
+    }
+};
+
+// The words of the modifiers held, joined by between: {"Ctrl+", "Mod1+", "Shift+"} gives
+// "Ctrl+Shift+" for ctrl and shift; {"CTRL", "ALT", "SHIFT"} and " " give "CTRL SHIFT".
+std::string ModifierWords(uint16_t modifiers, const ModifierSpelling& spelling,
+                          const char* between = "");
 
 struct Combo {
     uint16_t key = 0;

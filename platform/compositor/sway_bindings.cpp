@@ -12,6 +12,8 @@ namespace {
 // focused client, as the X11 display does, and never repeats.
 constexpr char kFlags[] = "--release";
 
+constexpr ModifierSpelling kSwayModifiers = {"Ctrl+", "Mod1+", "Shift+"};
+
 std::string Combination(const SwayBinding& binding) {
     return std::string(binding.byCode ? "bindcode " : "bindsym ") + kFlags + " " +
            SwayCombo(binding.pressed.modifiers, binding.key);
@@ -32,14 +34,7 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 std::string SwayCombo(uint16_t modifiers, const std::string& keyName) {
-    std::string combo;
-    if (modifiers & kCtrl)
-        combo += "Ctrl+";
-    if (modifiers & kAlt)
-        combo += "Mod1+";
-    if (modifiers & kShift)
-        combo += "Shift+";
-    return combo + keyName;
+    return ModifierWords(modifiers, kSwayModifiers) + keyName;
 }
 
 std::string NopCommand(Combo combo) {
@@ -79,7 +74,7 @@ std::optional<SwayBinding> BindingOfUnbindCommand(const std::string& line) {
     SwayBinding binding;
     binding.byCode = words[0] == "unbindcode";
     std::string combo = words[2];
-    for (auto [prefix, bit] : {std::pair{"Ctrl+", kCtrl}, {"Mod1+", kAlt}, {"Shift+", kShift}}) {
+    for (auto [bit, prefix] : kSwayModifiers.Words()) {
         if (combo.rfind(prefix, 0) == 0) {
             combo.erase(0, std::string(prefix).size());
             binding.pressed.modifiers |= bit;

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/plain_file.h"
 #include "platform/user/display.h"
 
 #include <cerrno>
@@ -408,9 +409,13 @@ std::unique_ptr<InputSource> OpenScript(const std::string& path) {
     if (path == "-")
         return std::make_unique<Script>(std::make_unique<DescriptorLines>(0, false),
                                         "(standard input)");
-    int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device in the script's place would hold the host before its first line
+    // for good; a pipe handed by name is read as "-" is.
+    std::string why;
+    int file = IsHandedPipe(path) ? OpenHandedPipe(path, &why)
+                                  : OpenPlainFile(path, O_RDONLY, Links::Follow, &why);
     if (file < 0) {
-        Warn("cannot open the script %s: %s", path.c_str(), std::strerror(errno));
+        Warn("cannot open the script %s: %s", path.c_str(), why.c_str());
         PlatformExit(2);
     }
     return std::make_unique<Script>(std::make_unique<DescriptorLines>(file, true), path);

@@ -1,9 +1,10 @@
-// Temporary file, fsync, rename, fsync of the directory.
+// Temporary file, fsync, rename (or exchange), fsync of the directory.
 #include "platform/kernel/atomic_file.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,7 +84,83 @@ void RemoveAbandonedTemporaries(const std::string& target) {
     closedir(dir);
 }
 
+void SyncFolderOf(const std::string& target) {
+    Descriptor directory(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        fsync(directory.get());
+}
+
+// The temporary file written whole and synced, its status in written.
+int WriteReplacement(const std::string& target, std::string_view bytes, std::string* name,
+                     struct stat* written) {
+    Descriptor file(CreateReplacement(target, name));
+    if (file.get() < 0)
+        return -1;
+    struct stat ignored;
+    if (WriteAll(file.get(), bytes) && fsync(file.get()) == 0 &&
+        fstat(file.get(), written ? written : &ignored) == 0 && file.CloseChecked())
+        return 0;
+    int error = errno;
+    unlink(name->c_str());
+    errno = error;
+    return -1;
+}
+
+bool Unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+Replacement Discard(const std::string& temporary, Replacement result) {
+    int error = errno;
+    unlink(temporary.c_str());
+    errno = error;
+    return result;
+}
+
+// After an exchange swapped out a file other than the one expected: that file goes back in
+// place. Should yet another writer have renamed its file in meanwhile, the newest of the
+// two files is the one left there.
+Replacement PutBack(const std::string& temporary, const std::string& target,
+                    const struct stat& written) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+        return Replacement::Failed;
+    if (CurrentIdentity(temporary) == IdentityOf(written))
+        return Discard(temporary, Replacement::Changed);
+    return rename(temporary.c_str(), target.c_str()) == 0 ? Replacement::Changed
+                                                          : Replacement::Failed;
+}
+
+Replacement SwapIn(const std::string& temporary, const std::string& target,
+                   const FileIdentity& expected, const struct stat& written) {
+    if (CurrentIdentity(target) != expected)
+        return Discard(temporary, Replacement::Changed);
+    unsigned flags = expected.exists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), flags) != 0) {
+        if (errno == EEXIST || errno == ENOENT)
+            return Discard(temporary, Replacement::Changed);
+        // A file system without exchange: the check just made is the last word.
+        if (!Unsupported(errno) || rename(temporary.c_str(), target.c_str()) != 0)
+            return Discard(temporary, Replacement::Failed);
+        return Replacement::Done;
+    }
+    if (!expected.exists)
+        return Replacement::Done;
+    if (CurrentIdentity(temporary) == expected) // the name now holds the old file
+        return Discard(temporary, Replacement::Done);
+    return PutBack(temporary, target, written);
+}
+
 } // namespace
+
+FileIdentity IdentityOf(const struct stat& info) {
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+FileIdentity CurrentIdentity(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? IdentityOf(info) : FileIdentity{};
+}
 
 std::string ReplacedPath(const std::string& path) {
     struct stat info;
@@ -100,28 +177,56 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, struct stat* written) {
-    std::string target = ReplacedPath(path);
-    std::string temporary = TemporaryName(target);
-    Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.get() < 0)
-        return false;
+int CreateReplacement(const std::string& target, std::string* name) {
+    *name = TemporaryName(target);
+    int fd = open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
     struct stat old;
-    bool ok = (stat(target.c_str(), &old) != 0 || fchmod(file.get(), old.st_mode & 07777) == 0) &&
-              WriteAll(file.get(), bytes) && fsync(file.get()) == 0 &&
-              (!written || fstat(file.get(), written) == 0) && file.CloseChecked() &&
-              rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (stat(target.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) {
         int error = errno;
-        unlink(temporary.c_str());
+        close(fd);
+        unlink(name->c_str());
         errno = error;
-        return false;
+        return -1;
     }
-    Descriptor directory(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0)
-        fsync(directory.get());
+    return fd;
+}
+
+bool PutReplacementInPlace(int fd, const std::string& name, const std::string& target) {
+    if (fsync(fd) != 0 || rename(name.c_str(), target.c_str()) != 0)
+        return false;
+    SyncFolderOf(target);
     RemoveAbandonedTemporaries(target);
     return true;
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, struct stat* written) {
+    std::string target = ReplacedPath(path);
+    std::string temporary;
+    if (WriteReplacement(target, bytes, &temporary, written) != 0)
+        return false;
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        Discard(temporary, Replacement::Failed);
+        return false;
+    }
+    SyncFolderOf(target);
+    RemoveAbandonedTemporaries(target);
+    return true;
+}
+
+Replacement ReplaceFileIfUnchanged(const std::string& path, std::string_view bytes,
+                                   const FileIdentity& expected, struct stat* written) {
+    std::string target = ReplacedPath(path);
+    std::string temporary;
+    if (WriteReplacement(target, bytes, &temporary, written) != 0)
+        return Replacement::Failed;
+    Replacement result = SwapIn(temporary, target, expected, *written);
+    if (result == Replacement::Done) {
+        SyncFolderOf(target);
+        RemoveAbandonedTemporaries(target);
+    }
+    return result;
 }
 
 } // namespace tolvex

@@ -1,5 +1,6 @@
 // DOS paths over the host's file system through the drive map (TOLVEX_DRIVES).
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/windows_directory.h"
 #include "platform/ascii.h"
 #include "platform/kernel/platform_settings.h"
 #include "platform/win16.h"
@@ -123,6 +124,21 @@ std::optional<std::string> OnDrive(const DriveMapping& drive, std::string_view r
     return Join(drive.hostRoot, parts, '/');
 }
 
+// A Windows directory whose host path holds a backslash has no DOS form, so it is shown as
+// its host path: that text at the start of a path (the table file's, made from it) names
+// the directory itself, and only the rest is taken apart at backslashes.
+std::optional<std::string> InShownWindowsDirectory(const std::string& path) {
+    if (path.empty() || path[0] != '/' || path.find('\\') == std::string::npos)
+        return std::nullopt;
+    std::string directory = ConfiguredWindowsDirectory();
+    if (directory.find('\\') == std::string::npos || path.compare(0, directory.size(), directory))
+        return std::nullopt;
+    std::string rest = path.substr(directory.size());
+    if (!rest.empty() && rest[0] != '\\' && rest[0] != '/')
+        return std::nullopt;
+    return directory + Slashes(rest);
+}
+
 char CurrentDriveLetter(const std::vector<DriveMapping>& map) {
     std::optional<std::string> dos = HostToDosPath(CurrentDirectory());
     return dos ? (*dos)[0] : map.front().letter;
@@ -135,6 +151,8 @@ std::vector<DriveMapping> DriveMap() {
 }
 
 std::optional<std::string> DosToHostPath(const std::string& dosPath) {
+    if (std::optional<std::string> inside = InShownWindowsDirectory(dosPath))
+        return inside;
     std::string path = Slashes(dosPath);
     bool driveQualified = path.size() >= 2 && path[1] == ':' && AsciiLower(path[0]) >= 'a' &&
                           AsciiLower(path[0]) <= 'z';

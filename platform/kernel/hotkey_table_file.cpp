@@ -1,4 +1,5 @@
 #include "platform/kernel/hotkey_table_file.h"
+#include "platform/kernel/plain_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,17 +50,19 @@ void FillRows(HotkeyTableFile& file, const std::vector<unsigned char>& bytes) {
 } // namespace
 
 std::optional<HotkeyTableFile> ReadHotkeyTableFile(const std::string& path, std::string* error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    int fd = OpenPlainFile(path, O_RDONLY, Links::Refuse, &why);
     if (fd < 0) {
-        *error = path + ": " + std::strerror(errno);
+        *error = path + ": " + why;
         return std::nullopt;
     }
     struct stat st {};
     std::vector<unsigned char> bytes;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadUpTo(fd, bytes, TABLE_FILE_BYTES);
+    bool ok = fstat(fd, &st) == 0 && ReadUpTo(fd, bytes, TABLE_FILE_BYTES);
+    int failure = errno;
     close(fd);
     if (!ok) {
-        *error = path + ": not a readable file";
+        *error = path + ": " + std::strerror(failure);
         return std::nullopt;
     }
     if (bytes.size() < TABLE_COUNT_BYTES) {

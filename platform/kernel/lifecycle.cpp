@@ -8,7 +8,8 @@ namespace tolvex {
 
 void PlatformExit(int status) {
     ProfileFlushBeforeExit();
-    std::exit(status);
+    bool unsaved = ReportUnsavedProfiles() > 0;
+    std::exit(unsaved && status == 0 ? kUnsavedChangesStatus : status);
 }
 
 } // namespace tolvex

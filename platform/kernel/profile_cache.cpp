@@ -3,19 +3,23 @@
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/file_handles.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/plain_file.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/save_reports.h"
 #include "platform/kernel/settings_lock.h"
 #include "platform/kernel/windows_directory.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -23,20 +27,6 @@
 namespace tolvex {
 
 namespace {
-
-struct Identity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long mtimeNs = 0;
-    bool operator==(const Identity&) const = default;
-};
-
-Identity IdentityOf(const struct stat& info) {
-    return {true, info.st_dev, info.st_ino, info.st_size,
-            info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
-}
 
 struct PendingEdit {
     ProfileEdit edit;
@@ -48,15 +38,39 @@ struct PendingEdit {
 struct CachedProfile {
     std::string path;
     ProfileDocument document;
-    Identity identity;
-    int readError = 0;   // errno of a file that exists but cannot be read
-    uint64_t writes = 0; // the settings lock's count of writes that the document has seen
+    FileIdentity identity;
+    std::string readProblem; // why a file that exists cannot be read; empty when it can
+    uint64_t writes = 0;     // the settings lock's count of writes that the document has seen
     std::vector<PendingEdit> pending;        // in the order they were made
     std::optional<std::string> writeProblem; // checked once per input
-    bool memoryOnly = false; // holds writes refused for the file, for this session only
+    // Writes to a file that cannot be read: seen by this process while the file stays so,
+    // never written over it.
+    std::vector<PendingEdit> unkept;
+    std::set<std::pair<std::string, std::string>> unsaved; // the keys of both, a section's as ""
 };
 
 namespace {
+
+// The changes of every profile not yet in its file, for a handler of a signal to read.
+std::atomic<size_t> g_unsavedChanges{0};
+
+std::pair<std::string, std::string> ChangedName(const PendingEdit& e) {
+    return {e.section, e.edit == ProfileEdit::RemoveSection ? std::string() : e.key};
+}
+
+void Track(CachedProfile& profile, const PendingEdit& e) {
+    if (profile.unsaved.insert(ChangedName(e)).second)
+        ++g_unsavedChanges;
+}
+
+// After pending or unkept edits went away.
+void Retrack(CachedProfile& profile) {
+    g_unsavedChanges -= profile.unsaved.size();
+    profile.unsaved.clear();
+    for (const auto* edits : {&profile.pending, &profile.unkept})
+        for (const PendingEdit& e : *edits)
+            Track(profile, e);
+}
 
 struct Cache {
     std::unordered_map<std::string, std::unique_ptr<CachedProfile>> profiles;
@@ -73,13 +87,6 @@ Cache& cache() {
     static bool registered = (std::atexit(FlushAtExit), true);
     (void)registered;
     return instance;
-}
-
-// A device or a pipe would block or never end, and a flush would rename a file over it.
-constexpr int kNotAPlainFile = -1;
-
-std::string ReadErrorText(int error) {
-    return error == kNotAPlainFile ? "not a plain file" : std::strerror(error);
 }
 
 bool IsBareName(const std::string& name) {
@@ -106,26 +113,23 @@ int ReadAll(int fd, size_t expected, std::string* bytes) {
     return 0;
 }
 
-// Reads a file whole; the identity is that of the bytes read.
-int ReadFile(const std::string& path, std::string* bytes, Identity* identity) {
+// Reads a file whole; the identity is that of the bytes read. Empty when the file could
+// be read or is missing, else why not. A FIFO or a device in its place is never waited on,
+// and a link is followed only when it and its file are the user's own (a dotfile manager's).
+std::string ReadFile(const std::string& path, std::string* bytes, FileIdentity* identity) {
     *identity = {};
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string why;
+    int fd = OpenPlainFile(path, O_RDONLY, Links::OwnOnly, &why);
     if (fd < 0)
-        return errno == ENOENT ? 0 : errno;
+        return errno == ENOENT ? std::string() : why;
     struct stat info;
-    int error = 0;
-    if (fstat(fd, &info) != 0)
-        error = errno;
-    else if (S_ISDIR(info.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(info.st_mode))
-        error = kNotAPlainFile;
-    else {
+    int error = fstat(fd, &info) != 0 ? errno : 0;
+    if (error == 0) {
         *identity = IdentityOf(info);
         error = ReadAll(fd, size_t(info.st_size), bytes);
     }
     close(fd);
-    return error;
+    return error ? std::strerror(error) : std::string();
 }
 
 void Apply(ProfileDocument& document, const PendingEdit& e) {
@@ -146,76 +150,96 @@ std::string LockFolder(const std::string& path) {
 void Reload(CachedProfile& profile, std::optional<uint64_t> writes = std::nullopt) {
     profile.writes = writes ? *writes : SettingsWritesUnlocked(LockFolder(profile.path));
     std::string bytes;
-    profile.readError = ReadFile(profile.path, &bytes, &profile.identity);
-    profile.document = ParseProfile(profile.readError ? std::string() : std::move(bytes));
-    profile.memoryOnly = false;
+    profile.readProblem = ReadFile(profile.path, &bytes, &profile.identity);
+    bool readable = profile.readProblem.empty();
+    profile.document = ParseProfile(readable ? std::move(bytes) : std::string());
+    if (readable && !profile.unkept.empty()) {
+        profile.unkept.clear(); // the file's own content wins over what was never kept
+        Retrack(profile);
+    }
     for (const PendingEdit& e : profile.pending)
+        Apply(profile.document, e);
+    for (const PendingEdit& e : profile.unkept)
         Apply(profile.document, e);
 }
 
-Identity CurrentIdentity(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? IdentityOf(info) : Identity{};
-}
-
+// A file that cannot be read is read again at every input, so that the bar sees it as
+// soon as it can be.
 void Revalidate(CachedProfile& profile) {
-    if (CurrentIdentity(profile.path) != profile.identity || profile.readError)
+    if (CurrentIdentity(profile.path) != profile.identity || !profile.readProblem.empty())
         Reload(profile);
 }
 
 struct FlushFailure {
-    std::string why;
-    bool lockTimedOut = false;
+    std::string why;    // the whole text, for a caller that reports it itself
+    std::string reason; // why, without the file's name
+    bool lock = false;  // the settings lock could not be had
 };
 
-// Under the settings lock: the file as it is now, this process's changes over it, the
-// replacement. Another writer's flush in between is read back first, so neither is lost.
-bool Flush(CachedProfile& profile, bool patient, FlushFailure* failure) {
-    if (profile.pending.empty())
-        return true;
-    SettingsLock lock(LockFolder(profile.path), patient);
-    if (!lock.held()) {
-        *failure = {lock.problem(), lock.timedOut()};
-        return false;
-    }
-    uint64_t writes = lock.Writes();
-    if (CurrentIdentity(profile.path) != profile.identity || writes != profile.writes ||
-        profile.readError || profile.memoryOnly)
-        Reload(profile, writes);
-    if (profile.readError) {
-        failure->why = "cannot read " + profile.path + ": " + ReadErrorText(profile.readError);
-        return false;
-    }
-    profile.writes = lock.CountWrite();
-    struct stat written;
-    if (!ReplaceFileAtomically(profile.path, SerializeProfile(profile.document), &written)) {
-        failure->why = "cannot write " + profile.path + ": " + std::strerror(errno);
-        return false;
-    }
-    profile.identity = IdentityOf(written);
-    profile.pending.clear();
-    return true;
+bool Fail(FlushFailure* failure, const std::string& what, const std::string& path,
+          const std::string& reason) {
+    *failure = {what + " " + path + ": " + reason, reason, false};
+    return false;
 }
 
 // Whether a replacement of the file could be made, without making one: a folder we may
 // write, and no directory, device or plain file standing where a folder or the file must be.
-std::string WriteProblemOf(const std::string& path) {
+// Empty when it could, else why not.
+std::string WriteReason(const std::string& path) {
     if (path.empty())
         return "no drive holds the file";
     std::string target = ReplacedPath(path);
     struct stat info;
     if (stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            return "cannot write " + path + ": " + std::strerror(EISDIR);
         if (!S_ISREG(info.st_mode))
-            return "cannot write " + path + ": " + ReadErrorText(kNotAPlainFile);
+            return KindOfFile(info.st_mode);
     } else if (errno != ENOENT) {
-        return "cannot write " + path + ": " + std::strerror(errno);
+        return std::strerror(errno);
     }
     std::string folder = FolderOf(target);
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return "cannot write " + path + ": " + std::strerror(errno);
+        return std::strerror(errno);
     return {};
+}
+
+// How often a flush reads the file again because a writer without the lock (an editor)
+// renamed its own file over it in the meantime, before it gives up until the next flush.
+constexpr int kMergeRounds = 16;
+
+// Under the settings lock: the file as it is now, this process's changes over it, the
+// replacement. Another writer's flush in between is read back first, so neither is lost;
+// so is a file that a writer without the lock put in place while this one was written.
+bool Flush(CachedProfile& profile, bool patient, FlushFailure* failure) {
+    if (profile.pending.empty())
+        return true;
+    if (std::string reason = WriteReason(profile.path); !reason.empty())
+        return Fail(failure, "cannot write", profile.path, reason);
+    SettingsLock lock(LockFolder(profile.path), patient);
+    if (!lock.held()) {
+        *failure = {lock.problem(), lock.problem(), true};
+        return false;
+    }
+    uint64_t writes = lock.Writes();
+    if (CurrentIdentity(profile.path) != profile.identity || writes != profile.writes ||
+        !profile.readProblem.empty() || !profile.unkept.empty())
+        Reload(profile, writes);
+    profile.writes = lock.CountWrite();
+    for (int round = 0; round < kMergeRounds; ++round) {
+        if (!profile.readProblem.empty())
+            return Fail(failure, "cannot read", profile.path, profile.readProblem);
+        struct stat written;
+        switch (ReplaceFileIfUnchanged(profile.path, SerializeProfile(profile.document),
+                                       profile.identity, &written)) {
+        case Replacement::Done:
+            profile.identity = IdentityOf(written);
+            profile.pending.clear();
+            Retrack(profile);
+            return true;
+        case Replacement::Failed: return Fail(failure, "cannot write", profile.path, strerror(errno));
+        case Replacement::Changed: Reload(profile, profile.writes); break;
+        }
+    }
+    return Fail(failure, "cannot write", profile.path, "the file kept changing while it was saved");
 }
 
 CachedProfile* Find(const std::string& hostPath) {
@@ -279,18 +303,28 @@ void EditProfile(CachedProfile& profile, ProfileEdit edit, std::string_view sect
         changed = RemoveProfileSection(profile.document, section);
         break;
     }
-    if (changed && lasting)
-        profile.pending.push_back(std::move(e));
-    profile.memoryOnly = profile.memoryOnly || (changed && !lasting);
+    if (!changed)
+        return;
+    Track(profile, e);
+    (lasting ? profile.pending : profile.unkept).push_back(std::move(e));
 }
 
 std::string ProfileReadProblem(const std::string& fileName) {
     CachedProfile& profile = CachedProfileFor(fileName.c_str());
     if (profile.path.empty())
         return "no drive holds " + fileName;
-    if (profile.readError)
-        return "cannot read " + profile.path + ": " + ReadErrorText(profile.readError);
+    if (!profile.readProblem.empty())
+        return "cannot read " + profile.path + ": " + profile.readProblem;
     return {};
+}
+
+bool ProfileReadable(CachedProfile& profile) {
+    return profile.readProblem.empty();
+}
+
+void ReportUnreadableProfile(const std::string& fileName) {
+    CachedProfile& profile = CachedProfileFor(fileName.c_str());
+    ReportUnreadable(profile.path, profile.readProblem);
 }
 
 bool FlushProfile(const std::string& fileName, std::string* error) {
@@ -302,8 +336,10 @@ bool FlushProfile(const std::string& fileName, std::string* error) {
 }
 
 std::string ProfileWriteProblem(CachedProfile& profile) {
-    if (!profile.writeProblem)
-        profile.writeProblem = WriteProblemOf(profile.path);
+    if (!profile.writeProblem) {
+        std::string reason = WriteReason(profile.path);
+        profile.writeProblem = reason.empty() ? reason : "cannot write " + profile.path + ": " + reason;
+    }
     return *profile.writeProblem;
 }
 
@@ -318,18 +354,22 @@ void ProfileRevalidate() {
 
 namespace {
 
+// The platform's own flushes: nobody else hears of their result, so they tell it.
 bool FlushAll(bool patient) {
     bool all = true;
     for (auto& [path, profile] : cache().profiles) {
+        ReportUnreadable(path, profile->readProblem);
+        bool had = !profile->pending.empty();
         FlushFailure failure;
-        if (Flush(*profile, patient, &failure))
+        if (Flush(*profile, patient, &failure)) {
+            if (had)
+                ReportSaved(path);
             continue;
+        }
         all = false;
-        // The bar has no place to show it; a stuck lock is said once, not at every input.
-        if (failure.lockTimedOut)
-            Warn("%s; the changes are kept until it is free", failure.why.c_str());
+        ReportSaveFailed(path, failure.reason);
     }
-    EndSettingsLocksOfHandles();
+    CommitWrittenHandles();
     return all;
 }
 
@@ -343,6 +383,17 @@ bool ProfileFlushBeforeExit() {
     return FlushAll(true);
 }
 
+size_t ReportUnsavedProfiles() {
+    size_t total = 0;
+    for (auto& [path, profile] : cache().profiles) {
+        size_t changes = profile->unsaved.size();
+        if (changes > 0)
+            ReportUnsavedAtEnd(path, changes);
+        total += changes;
+    }
+    return total;
+}
+
 std::vector<std::string> ProfileSections(const std::string& fileName) {
     return ProfileSectionNames(CachedProfileFor(fileName.c_str()).document);
 }
@@ -351,7 +402,12 @@ std::vector<std::string> ProfileKeys(const std::string& fileName, const std::str
     return ProfileKeyNames(CachedProfileFor(fileName.c_str()).document, section);
 }
 
+size_t UnsavedChangesNow() {
+    return g_unsavedChanges.load(std::memory_order_relaxed);
+}
+
 void ResetProfilesForTests() {
+    g_unsavedChanges = 0;
     Cache& c = cache();
     c.lastBare = nullptr;
     c.lastBareName.clear();

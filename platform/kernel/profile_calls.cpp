@@ -78,10 +78,12 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     ProfileEdit edit = !key     ? ProfileEdit::RemoveSection
                        : !value ? ProfileEdit::RemoveKey
                                 : ProfileEdit::Set;
-    // A file that cannot be written refuses the write now, not at a flush that would keep
-    // failing; the bar still sees its own writes for the rest of the session.
-    bool writable = tolvex::ProfileWriteProblem(profile).empty();
-    tolvex::EditProfile(profile, edit, section, key ? key : "", value ? value : "", writable);
+    // A change that cannot reach the file now is kept and tried again at every flush, so
+    // it is saved once the file can be written; FALSE says it is not there yet. Only a file
+    // that exists but cannot be read is never written over: its change lives in memory.
+    bool readable = tolvex::ProfileReadable(profile);
+    bool writable = readable && tolvex::ProfileWriteProblem(profile).empty();
+    tolvex::EditProfile(profile, edit, section, key ? key : "", value ? value : "", readable);
     return writable ? TRUE : FALSE;
 }
 

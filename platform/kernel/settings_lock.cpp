@@ -2,6 +2,7 @@
 // (a flock taken twice by one process through two descriptors would wait for itself).
 #include "platform/kernel/settings_lock.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/plain_file.h"
 #include "settings/settings_schema.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -48,15 +48,21 @@ uint64_t ReadCount(int fd) {
     return got > 0 ? std::strtoull(text, nullptr, 10) : 0;
 }
 
-// A lock file opened for writing when we may, else for reading: flock works on either.
-int OpenLockFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    return fd >= 0 ? fd : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A lock file opened for writing when we may, else for reading: flock works on either. A
+// link or a FIFO planted in its place is never opened: a write through the link would go to
+// someone else's file, and a FIFO would never open.
+int OpenLockFile(const std::string& path, std::string* why) {
+    if (std::string problem = PlainFileProblem(path, Links::Refuse); !problem.empty()) {
+        *why = problem;
+        return -1;
+    }
+    int fd = OpenPlainFile(path, O_RDWR | O_CREAT, Links::Refuse, why);
+    return fd >= 0 ? fd : OpenPlainFile(path, O_RDONLY, Links::Refuse, why);
 }
 
 bool SameFile(int fd, const std::string& path) {
     struct stat opened, named;
-    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -64,12 +70,16 @@ bool SameFile(int fd, const std::string& path) {
 // while we waited is not the lock any more: it is opened anew.
 enum class Attempt { Locked, Busy, Failed };
 
-Attempt TryLock(const std::string& path, int& fd) {
+Attempt TryLock(const std::string& path, int& fd, std::string* why) {
     for (;;) {
-        if (fd < 0 && (fd = OpenLockFile(path)) < 0)
+        if (fd < 0 && (fd = OpenLockFile(path, why)) < 0)
             return Attempt::Failed;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-            return errno == EWOULDBLOCK || errno == EINTR ? Attempt::Busy : Attempt::Failed;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK || errno == EINTR)
+                return Attempt::Busy;
+            *why = std::strerror(errno);
+            return Attempt::Failed;
+        }
         if (SameFile(fd, path))
             return Attempt::Locked;
         close(fd);
@@ -104,12 +114,13 @@ SettingsLock::SettingsLock(const std::string& folder, bool patient) : folder_(fo
     // writer from one that has not come yet.
     int fd = -1;
     for (;;) {
-        Attempt attempt = TryLock(path, fd);
+        std::string why;
+        Attempt attempt = TryLock(path, fd, &why);
         if (attempt == Attempt::Locked)
             break;
         if (attempt == Attempt::Failed || Clock::now() >= deadline) {
             if (attempt == Attempt::Failed)
-                problem_ = "cannot lock " + path + ": " + std::strerror(errno);
+                problem_ = "cannot lock " + path + ": " + why;
             else
                 problem_ = "the settings lock " + path + " is held by another writer" +
                            (wait ? " (waited " + Seconds(wait) + ")" : " (still)");
@@ -154,41 +165,12 @@ uint64_t SettingsLock::CountWrite() {
 }
 
 uint64_t SettingsWritesUnlocked(const std::string& folder) {
-    int fd = open(SettingsLockPath(folder).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenPlainFile(SettingsLockPath(folder), O_RDONLY, Links::Refuse, nullptr);
     if (fd < 0)
         return 0;
     uint64_t count = ReadCount(fd);
     close(fd);
     return count;
-}
-
-namespace {
-
-std::map<int, std::unique_ptr<SettingsLock>>& handleLocks() {
-    static auto* locks = new std::map<int, std::unique_ptr<SettingsLock>>;
-    return *locks;
-}
-
-} // namespace
-
-void HoldSettingsLockForHandle(int handle, const std::string& folder) {
-    auto& locks = handleLocks();
-    if (locks.count(handle))
-        return; // held, or already given up on for this write
-    auto lock = std::make_unique<SettingsLock>(folder);
-    // A table file is a copy of the settings file's hotkeys: better written unlocked than
-    // not at all. The next rebuild writes it again.
-    if (lock->timedOut())
-        Warn("%s; writing the table file without it", lock->problem().c_str());
-    locks.emplace(handle, std::move(lock));
-}
-
-void EndSettingsLockForHandle(int handle) {
-    handleLocks().erase(handle);
-}
-
-void EndSettingsLocksOfHandles() {
-    handleLocks().clear();
 }
 
 void SetSettingsLockWaitForTests(int milliseconds) {

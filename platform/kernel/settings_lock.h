@@ -41,13 +41,6 @@ class SettingsLock {
 // The count as a reader sees it without the lock; 0 when there is no lock file.
 uint64_t SettingsWritesUnlocked(const std::string& folder);
 
-// A table file written through a handle is held under the lock from its first write until
-// the handle is closed or the platform next waits for input, so that the parts of one
-// table never mix with another writer's.
-void HoldSettingsLockForHandle(int handle, const std::string& folder);
-void EndSettingsLockForHandle(int handle);
-void EndSettingsLocksOfHandles();
-
 std::string SettingsLockPath(const std::string& folder);
 void SetSettingsLockWaitForTests(int milliseconds);
 

@@ -2,6 +2,8 @@
 #include "platform/kernel/winexec.h"
 #include "platform/kernel/child_reaper.h"
 #include "platform/kernel/dos_paths.h"
+#include "platform/kernel/messages.h"
+#include "platform/kernel/plain_file.h"
 #include "platform/kernel/platform_settings.h"
 #include "platform/kernel/program_start.h"
 #include "platform/kernel/start_failure.h"
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -69,14 +72,25 @@ bool IsDriveQualified(const std::string& word) {
            ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'));
 }
 
+// A log that cannot be written is said once, until a line reaches it again. A FIFO or a
+// device in its place is refused before it is opened: it could block the bar for good.
 void AppendToLog(const char* commandLine) {
+    static bool told = false;
     std::optional<std::string> log = tolvex::PlatformSettingValue(tolvex::PlatformSetting::ExecLog);
     if (!log || log->empty())
         return;
     std::string path = tolvex::FromStartDirectory(*log);
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    std::string why;
+    int fd = tolvex::OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT, tolvex::Links::Follow, &why,
+                                   0644);
+    if (fd < 0) {
+        if (!told)
+            tolvex::Warn("the exec log %s: %s; nothing is written to it", path.c_str(),
+                         why.c_str());
+        told = true;
         return;
+    }
+    told = false;
     std::string line = std::string(commandLine) + "\n";
     ssize_t ignored = write(fd, line.data(), line.size()); // one write: lines never interleave
     (void)ignored;

@@ -16,7 +16,6 @@ using compositor::kAlt;
 using compositor::kCtrl;
 using compositor::kShift;
 
-
 std::string Lower(const std::string& text) {
     std::string lower = text;
     for (char& c : lower)
@@ -91,17 +90,6 @@ std::set<std::string> ShownKeys(uint16_t key) {
     return shown;
 }
 
-std::string ModifierPrefix(uint16_t modifiers) {
-    std::string prefix;
-    if (modifiers & kCtrl)
-        prefix += "CTRL+";
-    if (modifiers & kAlt)
-        prefix += "ALT+";
-    if (modifiers & kShift)
-        prefix += "SHIFT+";
-    return prefix;
-}
-
 } // namespace
 
 std::string ShortcutId(Combo combo) {
@@ -114,7 +102,9 @@ std::optional<Combo> ComboOfShortcutId(const std::string& id) {
 
 std::string PreferredTrigger(Combo combo) {
     const std::vector<std::string>& names = compositor::KeysymNames(combo.key);
-    return names.empty() ? "" : ModifierPrefix(combo.modifiers) + names.front();
+    if (names.empty())
+        return "";
+    return compositor::ModifierWords(combo.modifiers, {"CTRL+", "ALT+", "SHIFT+"}) + names.front();
 }
 
 // The label as the bar shows it: a missing one shows its key's own name.

@@ -42,6 +42,8 @@ bool DeliverNextInput() {
     if (queue.inputEnded || QuitRequested())
         return false;
     ProfileFlush();
+    if (!queue.posted.empty())
+        return true; // what the flush's reports posted is done before the wait
     Display* display = CurrentDisplay();
     InputEvent input = display ? display->NextInput() : InputEvent{};
     if (input.kind == InputEvent::Kind::End) {

@@ -9,6 +9,8 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -50,6 +52,19 @@ PushButton* ButtonAt(Window window, int rootX, int rootY, ::Display* display) {
             return button;
     }
     return nullptr;
+}
+
+// An XDND message from the target to the drag's source: data[0] names the target window.
+void SendToSource(::Display* display, Window source, Atom type, const std::array<long, 5>& data) {
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.display = display;
+    message.xclient.window = source;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    std::copy(data.begin(), data.end(), message.xclient.data.l);
+    XSendEvent(display, source, False, NoEventMask, &message);
+    XFlush(display);
 }
 
 } // namespace
@@ -178,32 +193,15 @@ void DropTarget::OnSelection(const XSelectionEvent& selection) {
 
 void DropTarget::SendStatus(bool accept) {
     const Atoms& atoms = TheAtoms(display_);
-    XEvent reply{};
-    reply.xclient.type = ClientMessage;
-    reply.xclient.display = display_;
-    reply.xclient.window = source_;
-    reply.xclient.message_type = atoms.status;
-    reply.xclient.format = 32;
-    reply.xclient.data.l[0] = long(target_);
-    reply.xclient.data.l[1] = (accept ? 1 : 0) | 2; // positions keep coming: buttons differ
-    reply.xclient.data.l[4] = accept ? long(atoms.copy) : long(None);
-    XSendEvent(display_, source_, False, NoEventMask, &reply);
-    XFlush(display_);
+    const long flags = (accept ? 1 : 0) | 2; // positions keep coming: buttons differ
+    SendToSource(display_, source_, atoms.status,
+                 {long(target_), flags, 0, 0, accept ? long(atoms.copy) : long(None)});
 }
 
 void DropTarget::SendFinished(bool accepted) {
     const Atoms& atoms = TheAtoms(display_);
-    XEvent reply{};
-    reply.xclient.type = ClientMessage;
-    reply.xclient.display = display_;
-    reply.xclient.window = source_;
-    reply.xclient.message_type = atoms.finished;
-    reply.xclient.format = 32;
-    reply.xclient.data.l[0] = long(target_);
-    reply.xclient.data.l[1] = accepted ? 1 : 0;
-    reply.xclient.data.l[2] = accepted ? long(atoms.copy) : long(None);
-    XSendEvent(display_, source_, False, NoEventMask, &reply);
-    XFlush(display_);
+    SendToSource(display_, source_, atoms.finished,
+                 {long(target_), accepted ? 1 : 0, accepted ? long(atoms.copy) : long(None)});
 }
 
 void DropTarget::Reset() {

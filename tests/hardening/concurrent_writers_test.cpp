@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -129,6 +130,50 @@ TEST_F(ConcurrentWritersTest, DialogSavingInALoopAndToolWritersLoseNothing) {
     EXPECT_EQ(values["user2"]["button12"], "L2.12");
 }
 
+// An editor renames its own file over the settings file while tolvex-ini runs and the bar
+// flush theirs. A flush that finds the file replaced after it looked merges again, so no
+// save of the editor's is lost. (What the editor itself drops, the changes others made
+// between its read and its rename, is the editor's own doing.)
+TEST_F(ConcurrentWritersTest, AnEditorRenamingItsFileLosesNoSaveToTheFlushes) {
+    const int kWriters = 3, kKeys = 100, kSaves = 150;
+    WriteFileBytes(Win("Tolvex.ini"), LinuxSettingsTextWithEveryHotkeyKey(2));
+    WriteFileBytes(Win("tl.tl"), TableFileBytes(2, {}));
+    std::string stop = root_ + "/stop", saves = root_ + "/saves";
+    pid_t editor = StartChildRole("renaming-editor", {{"TOLVEX_STOP_FLAG", stop},
+                                                      {"TOLVEX_EDITOR_SAVES", saves}});
+    std::vector<pid_t> writers;
+    for (int w = 1; w <= kWriters; ++w) {
+        writers.push_back(
+            StartChildRole("ini-writer", {{"TOLVEX_INI", BinPath("tolvex-ini")},
+                                          {"TOLVEX_WRITER_ID", std::to_string(w)},
+                                          {"TOLVEX_WRITER_KEYS", std::to_string(kKeys)}}));
+    }
+    std::string script = "click PANBAR 1537\n";
+    for (int n = 1; n <= kSaves; ++n)
+        script += "type CUSTOMDLG 434 \"Save" + std::to_string(n) + "\"\nclick CUSTOMDLG 437\n";
+    script += "click CUSTOMDLG 1\n";
+    ChildResult host = RunHost(script);
+    for (pid_t pid : writers) {
+        ChildResult writer;
+        WaitForChild(pid, writer);
+        EXPECT_TRUE(writer.exited && writer.status == 0) << "a tolvex-ini run failed";
+    }
+    WriteFileBytes(stop, "");
+    ChildResult edits;
+    WaitForChild(editor, edits);
+    ASSERT_TRUE(edits.exited && edits.status == 0) << "the editor failed";
+    EXPECT_EQ(host.status, 0) << host.output;
+
+    int made = std::atoi(ReadFileBytes(saves).c_str());
+    Values values = ParseWellFormed(ReadFileBytes(Win("Tolvex.ini")));
+    int lost = 0;
+    for (int n = 1; n <= made; ++n)
+        lost += values["edit " + std::to_string(n)]["saved"] != "1";
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(lost, 0) << "of " << made << " saves of the editor";
+    RecordProperty("editor_saves", made);
+}
+
 // What this process changed is laid over what others wrote meanwhile, in the order it was
 // changed: for a key both wrote, the later flush wins.
 TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins) {
@@ -199,6 +244,74 @@ TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
     EXPECT_TRUE(tolvex::ProfileFlush());
     tolvex::SetSettingsLockWaitForTests(tolvex::kSettingsLockWaitMs);
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=2\n");
+}
+
+// A table file as a reader finds it: whole (7202 bytes) and of one writer (the count and
+// every word the same number). Returns that number, or -1.
+int WholeTableOf(const std::string& bytes) {
+    if (bytes.size() != 7202)
+        return -1;
+    int count = WordAt(bytes, 0);
+    for (size_t at = 2; at < bytes.size(); at += 2)
+        if (WordAt(bytes, at) != count)
+            return -1;
+    return count;
+}
+
+// Writers of the table in each of the library's ways at once: a reader that takes no lock
+// (tolvex-inspect, the compositor's bindings, a bar starting) finds a whole table every time.
+TEST_F(ConcurrentWritersTest, ReadersWithoutTheLockFindOnlyWholeTables) {
+    WriteFileBytes(Win("tl.tl"), TableFileBytes(0, {}));
+    std::vector<pid_t> writers;
+    const char* modes[] = {"rebuild", "create", "dialog"};
+    for (int w = 1; w <= 3; ++w) {
+        writers.push_back(StartChildRole("table-writer", {{"TOLVEX_WRITER_ID", std::to_string(w)},
+                                                          {"TOLVEX_TABLE_MODE", modes[w - 1]},
+                                                          {"TOLVEX_TABLE_WRITES", "300"}}));
+    }
+    int samples = 0, broken = 0;
+    std::set<int> seen;
+    auto running = [&] {
+        for (pid_t& pid : writers) {
+            int status = 0;
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                pid = 0;
+            }
+        }
+        return std::any_of(writers.begin(), writers.end(), [](pid_t pid) { return pid > 0; });
+    };
+    while (running() || samples == 0) {
+        int writer = WholeTableOf(ReadFileBytes(Win("tl.tl")));
+        broken += writer < 0;
+        seen.insert(writer);
+        ++samples;
+    }
+    EXPECT_EQ(broken, 0) << "of " << samples << " tables read";
+    EXPECT_GT(seen.size(), 1u) << "the writers never overlapped the reads";
+    RecordProperty("tables_read", samples);
+}
+
+// A writer of the table killed at any moment, making the file anew as a start does or
+// rewriting it as a rebuild does, leaves the old table or its new one, never a short one.
+TEST_F(ConcurrentWritersTest, TableWritersKilledAtRandomMomentsLeaveAWholeTable) {
+    WriteFileBytes(Win("tl.tl"), TableFileBytes(0, {}));
+    std::mt19937 random(20261225);
+    std::set<int> seen;
+    for (int round = 0; round < 60 || (seen.size() < 4 && round < 240); ++round) {
+        std::string id = std::to_string(1 + round % 7);
+        pid_t writer = StartChildRole("table-writer", {{"TOLVEX_WRITER_ID", id},
+                                                       {"TOLVEX_TABLE_MODE", round % 2 ? "create" : "rebuild"},
+                                                       {"TOLVEX_TABLE_WRITES", "0"}});
+        ASSERT_GT(writer, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (20000 + 500 * round)));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        int whole = WholeTableOf(ReadFileBytes(Win("tl.tl")));
+        ASSERT_GE(whole, 0) << "round " << round << ": a table cut short or mixed";
+        seen.insert(whole);
+    }
+    EXPECT_GE(seen.size(), 4u) << "the kills never fell after a write";
 }
 
 // Each writer writes its number as the count and as every word of the table, in the two

@@ -64,6 +64,7 @@ TEST_F(DiskFaultTest, ReadOnlyWindowsDirectoryKeepsTheFilesAndTheHotkeysWork) {
     EXPECT_EQ(ExecLog(), "prog2.2 \nprog2.2 \n");
 }
 
+// The first start's panels cannot be saved: told once, named at the end with status 3.
 TEST_F(DiskFaultTest, ReadOnlyEmptyWindowsDirectoryRunsTheFirstStartEveryTime) {
     MakeWindowsDirectoryReadOnly();
     std::string script = "expect MSGBOX 65535 \"Tolvex.ini Doesn't Exist, Ready To Create\"\n"
@@ -72,10 +73,15 @@ TEST_F(DiskFaultTest, ReadOnlyEmptyWindowsDirectoryRunsTheFirstStartEveryTime) {
                          "click MSGBOX 1\n"
                          "expect PANBAR 1540 \"Blank\"\n"
                          "expect PANBAR 116 \"Unprogrammed panel\"\n";
+    std::string told = Win("Tolvex.ini") + ": cannot save: Permission denied; the change is "
+                                           "kept and saved when possible\n";
     for (int start = 0; start < 2; ++start) {
         ChildResult r = RunHost(script, Unprivileged());
         ASSERT_TRUE(r.exited) << r.output;
-        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.status, 3) << r.output;
+        EXPECT_EQ(Occurrences(r.output, told), 1) << r.output;
+        EXPECT_EQ(Occurrences(r.output, Win("Tolvex.ini") + ": 171 changes not saved\n"), 1)
+            << r.output;
     }
     EXPECT_TRUE(DirectoryEntries(windir_).empty());
 }
@@ -87,9 +93,10 @@ TEST_F(DiskFaultTest, FullDiskOnFlushLeavesBothFilesAsTheyWere) {
     WriteFileBytes(Win("tl.tl"), table);
     ChildOptions options;
     options.fullDisk = true;
+    WriteFileBytes(execLog_, "");
+    options.env["TOLVEX_DISK_SPARED"] = execLog_; // the command log lies on another disk
     // Set INI writes the button's keys and rewrites the table file; OK writes the count and
     // the panel name and rewrites the table file again. Every write meets a full disk.
-    // The command log goes to the pipe of the output, which the full disk spares.
     ChildResult r = RunHost("click PANBAR 1537\n"
                             "type CUSTOMDLG 434 \"NewLabel\"\n"
                             "type CUSTOMDLG 435 \"newprog\"\n"
@@ -98,14 +105,20 @@ TEST_F(DiskFaultTest, FullDiskOnFlushLeavesBothFilesAsTheyWere) {
                             "click CUSTOMDLG 1\n"
                             "expect-closed CUSTOMDLG\n"
                             "click PANBAR 1540\n",
-                            options, {"--exec-log", "/dev/stdout"});
+                            options);
     ASSERT_TRUE(r.exited) << r.output;
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 3) << "ended well, changes unsaved: " << r.output;
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings);
     EXPECT_EQ(ReadFileBytes(Win("tl.tl")), table);
     EXPECT_TRUE(Leftovers(windir_).empty()) << ::testing::PrintToString(Leftovers(windir_));
     // The edits lived on in memory: the button ran the program it was given.
-    EXPECT_NE(r.output.find("newprog \n"), std::string::npos) << r.output;
+    EXPECT_EQ(ExecLog(), "newprog \n");
+    // Told once for the run of failures, and at the end how many changes were lost.
+    std::string told = Win("Tolvex.ini") + ": cannot save: No space left on device; the change "
+                                           "is kept and saved when possible\n";
+    EXPECT_EQ(Occurrences(r.output, told), 1) << r.output;
+    EXPECT_NE(r.output.find(Win("Tolvex.ini") + ": 3 changes not saved\n"), std::string::npos)
+        << r.output;
 }
 
 TEST_F(DiskFaultTest, FlushAfterTheDiskHasRoomAgainWritesWhatAFullDiskRefused) {

@@ -95,24 +95,54 @@ int HoldTheSettingsLock() {
         pause();
 }
 
-// Writes the table file as the configuration dialog does, TOLVEX_TABLE_WRITES times: the
-// count and every word of the table all carry this writer's number.
+// Writes the table file TOLVEX_TABLE_WRITES times (0: until killed), the count and every
+// word of the table carrying this writer's number, as TOLVEX_TABLE_MODE says: "rebuild"
+// opens the file for each write as a rebuild does, "create" makes it anew as a start does,
+// and "dialog" keeps one handle open as the configuration dialog does, each write followed
+// by the flush before the next input.
 int WriteTableFiles() {
     uint16_t id = uint16_t(std::atoi(Env("TOLVEX_WRITER_ID").c_str()));
     int writes = std::atoi(Env("TOLVEX_TABLE_WRITES").c_str());
+    std::string mode = Env("TOLVEX_TABLE_MODE");
     std::string path = Env("TOLVEX_WINDIR") + "/tl.tl";
     g_state.panelCount = id;
     for (auto& row : g_state.HotkeyTable)
         for (HotkeyEntry& entry : row)
             entry = {id, id, id};
-    for (int n = 0; n < writes; ++n) {
-        OFSTRUCT info;
-        HFILE file = OpenFile(path.c_str(), &info, OF_READWRITE);
+    OFSTRUCT info;
+    HFILE dialog = mode == "dialog" ? OpenFile(path.c_str(), &info, OF_READWRITE) : HFILE_ERROR;
+    for (int n = 0; writes == 0 || n < writes; ++n) {
+        if (mode == "dialog") {
+            WriteHotkeyTableFile(dialog);
+            tolvex::ProfileFlush();
+            continue;
+        }
+        HFILE file = OpenFile(path.c_str(), &info, mode == "create" ? OF_CREATE : OF_READWRITE);
         if (file == HFILE_ERROR)
             return 3;
         WriteHotkeyTableFile(file);
         _lclose(file);
     }
+    if (dialog != HFILE_ERROR)
+        _lclose(dialog);
+    return 0;
+}
+
+// An editor, which takes no lock: it reads the file, adds a section of its own for each
+// save, writes the whole text beside it and renames that over the file, until
+// TOLVEX_STOP_FLAG exists; then it writes how many saves it made into TOLVEX_EDITOR_SAVES.
+int EditByRenaming() {
+    std::string path = Env("TOLVEX_WINDIR") + "/Tolvex.ini";
+    std::string temporary = Env("TOLVEX_WINDIR") + "/.Tolvex.ini.editing";
+    int saves = 0;
+    while (access(Env("TOLVEX_STOP_FLAG").c_str(), F_OK) != 0) {
+        WriteFileBytes(temporary, ReadFileBytes(path) + "[edit " + std::to_string(++saves) +
+                                      "]\nsaved=1\n");
+        if (rename(temporary.c_str(), path.c_str()) != 0)
+            return 3;
+        usleep(20000); // the user types, faster than anyone does
+    }
+    WriteFileBytes(Env("TOLVEX_EDITOR_SAVES"), std::to_string(saves));
     return 0;
 }
 
@@ -134,6 +164,9 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(role, "table-writer") == 0) {
             return WriteTableFiles();
+        }
+        if (std::strcmp(role, "renaming-editor") == 0) {
+            return EditByRenaming();
         }
         return 64;
     }

@@ -7,6 +7,7 @@
 #include "tests/support/text_parts.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -112,6 +113,24 @@ TEST_F(SettingsFileTest, HandEditWhileTheBarRunsIsSeenAndKept) {
     EXPECT_EQ(ExecLog(), "prog1.2 \n");
     EXPECT_TRUE(ReadFileBytes(Win("Tolvex.ini")) ==
                 ReplacedOnce(edited, "panel=Panel 1\n", "panel=Renamed\n"));
+}
+
+// A Windows directory whose name holds a backslash: the first start makes both files in it
+// and opens the bar on its panels, and the next start finds them.
+TEST_F(SettingsFileTest, AWindowsDirectoryWhoseNameHoldsABackslashWorks) {
+    std::string odd = root_ + "/a\\b";
+    std::filesystem::create_directories(odd);
+    std::string first = root_ + "/first.tsc", again = root_ + "/again.tsc";
+    WriteFileBytes(first, "click MSGBOX 1\nclick MSGBOX 1\nexpect PANBAR 116 \"Unprogrammed panel\"\n");
+    WriteFileBytes(again, "expect-closed MSGBOX\nexpect PANBAR 1540 \"Blank\"\n");
+    for (const std::string& script : {first, again}) {
+        ChildResult r = RunChild({BinPath("tolvex-host"), "--display", "headless", "--windir", odd,
+                                  "--script", script},
+                                 {});
+        ExpectCleanRun(r);
+    }
+    EXPECT_EQ(ReadFileBytes(odd + "/tl.tl").size(), kTableFileSize);
+    EXPECT_NE(ReadFileBytes(odd + "/Tolvex.ini").find("[user2]"), std::string::npos);
 }
 
 } // namespace

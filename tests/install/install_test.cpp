@@ -156,7 +156,8 @@ void ExpectHelpDescribesEachOption(const std::string& program, const std::string
             std::stringstream words(line);
             std::string first, second;
             words >> first >> second;
-            bool named = first == option || (first.back() == ',' && second == option);
+            bool named =
+                first == option || (!first.empty() && first.back() == ',' && second == option);
             return named && line.find("  ", line.find(option) + option.size()) != std::string::npos;
         });
         EXPECT_NE(described, lines.end())

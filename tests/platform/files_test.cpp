@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -103,6 +104,92 @@ TEST_F(Files, OpenModes) {
     EXPECT_EQ(_llseek(file, 0, 2), 0) << "OF_CREATE keeps old bytes";
     _lclose(file);
     EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+ino_t InodeOf(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+// What a handle writes to a file of the Windows directory goes to a new file, which takes
+// the old one's place whole when the handle is flushed (before the next input) or closed:
+// until then a reader finds the old file whole.
+TEST_F(Files, WritesToATableFileLandWholeWhenTheHandleIsFlushedOrClosed) {
+    fs::path table = windir / "tl.tl";
+    WriteFileBytes(table, "old table");
+    ino_t old = InodeOf(table);
+    OFSTRUCT info;
+    HFILE file = OpenFile(TableFilePath().c_str(), &info, OF_READWRITE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "new", 3), 3u);
+    EXPECT_EQ(_lwrite(file, " one", 4), 4u);
+    char rest[4] = {};
+    EXPECT_EQ(_lread(file, rest, 3), 2u) << "the handle reads what it wrote";
+    EXPECT_STREQ(rest, "le");
+    EXPECT_EQ(ReadFileBytes(table), "old table");
+    EXPECT_EQ(InodeOf(table), old);
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadFileBytes(table), "new onele");
+    EXPECT_NE(InodeOf(table), old) << "written in place";
+
+    EXPECT_EQ(_llseek(file, 7, 0), 7);
+    EXPECT_EQ(_lwrite(file, "!", 1), 1u);
+    EXPECT_EQ(ReadFileBytes(table), "new onele");
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(ReadFileBytes(table), "new one!e");
+
+    // OF_CREATE leaves the old file in place until the new one is closed.
+    file = OpenFile(TableFilePath().c_str(), &info, OF_CREATE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "x", 1), 1u);
+    EXPECT_EQ(ReadFileBytes(table), "new one!e");
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(ReadFileBytes(table), "x");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(windir))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".tolvex.lock", "tl.tl"})) << "temporary files left";
+}
+
+// A link or a FIFO planted in place of a file of the Windows directory is never opened.
+TEST_F(Files, ATableFileThatIsALinkOrAFifoIsNeverOpened) {
+    fs::path elsewhere = root / "elsewhere";
+    WriteFileBytes(elsewhere, "not a table");
+    fs::create_symlink(elsewhere, windir / "tl.tl");
+    OFSTRUCT info;
+    for (UINT mode : {UINT(OF_READ), UINT(OF_READWRITE), UINT(OF_CREATE)}) {
+        EXPECT_EQ(OpenFile(TableFilePath().c_str(), &info, mode), HFILE_ERROR) << mode;
+        EXPECT_EQ(info.nErrCode, 5) << mode;
+    }
+    EXPECT_EQ(ReadFileBytes(elsewhere), "not a table");
+    EXPECT_TRUE(fs::is_symlink(windir / "tl.tl"));
+    fs::remove(windir / "tl.tl");
+    ASSERT_EQ(mkfifo((windir / "tl.tl").c_str(), 0644), 0);
+    for (UINT mode : {UINT(OF_READ), UINT(OF_READWRITE), UINT(OF_CREATE)})
+        EXPECT_EQ(OpenFile(TableFilePath().c_str(), &info, mode), HFILE_ERROR) << mode;
+    EXPECT_TRUE(fs::is_fifo(windir / "tl.tl"));
+}
+
+// A Windows directory whose name holds a backslash has no DOS form: it is shown as its
+// host path, and a path made from that names the files in it.
+TEST_F(Files, AWindowsDirectoryWithABackslashInItsNameNamesItsOwnFiles) {
+    fs::path odd = root / "a\\b" / "windows";
+    fs::create_directories(odd);
+    setenv("TOLVEX_WINDIR", odd.c_str(), 1);
+    char directory[300];
+    GetWindowsDirectory(directory, sizeof directory);
+    EXPECT_EQ(std::string(directory), odd.string());
+    OFSTRUCT info;
+    HFILE file = OpenFile((std::string(directory) + "\\tl.tl").c_str(), &info, OF_CREATE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(file, "table", 5), 5u);
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(ReadFileBytes(odd / "tl.tl"), "table");
+    EXPECT_FALSE(fs::exists(root / "a")) << "the backslash taken for a separator";
+    EXPECT_EQ(tolvex::DosToHostPath(std::string(directory) + "\\sub\\x.txt").value(),
+              (odd / "sub" / "x.txt").string());
 }
 
 TEST_F(Files, BareNamesAreRelativeToTheCurrentDirectory) {

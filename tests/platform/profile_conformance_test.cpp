@@ -58,8 +58,9 @@ TEST_P(ProfileConformanceRead, ReadsAsWindowsDoes) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileConformanceRead, ::testing::ValuesIn(kReadRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A write, what it returns, and the file's bytes right after it and after a flush: a
-// refused write leaves nothing pending that a flush could still write.
+// A write, what it returns, and the file's bytes right after it and after a flush. A write
+// refused for good leaves nothing pending; one that cannot reach its file now (a read-only
+// folder) stays pending, and a flush once the folder can be written saves it.
 struct WriteRow {
     const char* name;
     // Makes the files the row needs and returns the file name the call is given.
@@ -71,6 +72,7 @@ struct WriteRow {
     std::string after;   // the file's bytes after the call, before any flush
     std::string flushed; // and after the next flush
     bool unprivileged = false;
+    std::string saved = {}; // when not empty: kept, and this once the folder is writable
 };
 
 void PrintTo(const WriteRow& row, std::ostream* out) {
@@ -104,7 +106,8 @@ const WriteRow kWriteRows[] = {
      nullptr, nullptr, nullptr, TRUE, "[a]\nk=2\n", "[a]\nk=2\n"},
     {"empty_file_name", [](const fs::path&, const fs::path&) { return std::string(); }, "a", "k",
      "v", FALSE, "", ""},
-    {"read_only_folder", ReadOnlyFolder, "a", "k", "2", FALSE, "[a]\nk=1\n", "[a]\nk=1\n", true},
+    {"read_only_folder", ReadOnlyFolder, "a", "k", "2", FALSE, "[a]\nk=1\n", "[a]\nk=1\n", true,
+     "[a]\nk=2\n"},
     {"path_through_a_plain_file", ThroughAPlainFile, "a", "k", "2", FALSE, "", ""},
     {"quoted_value_keeps_its_quotes",
      [](const fs::path& root, const fs::path& windir) {
@@ -135,8 +138,14 @@ TEST_P(ProfileConformanceWrite, AnswersAsWindowsDoes) {
         flushed = tolvex::ProfileFlush();
     }
     EXPECT_EQ(result, row.result);
-    EXPECT_TRUE(flushed) << "a refused write was left pending";
+    EXPECT_EQ(flushed, row.saved.empty()) << "a write refused for good was left pending, or a "
+                                             "kept one was dropped";
     EXPECT_EQ(file.empty() ? "" : ReadFileBytes(file), row.flushed) << "after a flush";
+    if (!row.saved.empty()) {
+        fs::permissions(fs::path(file).parent_path(), fs::perms::owner_all);
+        EXPECT_TRUE(tolvex::ProfileFlush());
+        EXPECT_EQ(ReadFileBytes(file), row.saved) << "once the folder is writable";
+    }
     if (row.value && row.result) {
         tolvex::ResetProfilesForTests();
         char buffer[64];

@@ -219,19 +219,26 @@ TEST_F(ProfileWrite, FullDiskLeavesTheOldFile) {
     EXPECT_EQ(ReadSetting("user1", "panel").size(), 255u);
 }
 
-TEST_F(ProfileWrite, UnreadableFileIsNeverReplaced) {
+// What a bar writes while its file cannot be read (a first run's fresh panels, since the
+// count reads as missing) would overwrite the user's own panels once it can: it lives in
+// memory while the file stays unreadable and is never written.
+TEST_F(ProfileWrite, UnreadableFileIsNeverWrittenOver) {
     WriteFileBytes(windir / "Tolvex.ini", "[butsys]\nusenum=2\n");
     chmod((windir / "Tolvex.ini").c_str(), 0200);
     {
         WithoutPermissionOverride guard;
         EXPECT_EQ(ReadSetting("butsys", "usenum"), "<missing>");
-        WritePrivateProfileString("butsys", "other", "1", "Tolvex.ini");
-        EXPECT_FALSE(tolvex::ProfileFlush());
+        EXPECT_FALSE(WritePrivateProfileString("butsys", "usenum", "5", "Tolvex.ini"));
+        EXPECT_TRUE(tolvex::ProfileFlush());
+        tolvex::ProfileRevalidate();
+        EXPECT_EQ(ReadSetting("butsys", "usenum"), "5") << "its own write, while unreadable";
     }
     chmod((windir / "Tolvex.ini").c_str(), 0600);
     EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[butsys]\nusenum=2\n");
+    tolvex::ProfileRevalidate();
+    EXPECT_EQ(ReadSetting("butsys", "usenum"), "2") << "the file's own once readable";
     EXPECT_TRUE(tolvex::ProfileFlush());
-    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[butsys]\nusenum=2\nother=1\n");
+    EXPECT_EQ(ReadFileBytes(windir / "Tolvex.ini"), "[butsys]\nusenum=2\n");
 }
 
 // A name relative to the current directory names the file it named when it was used, even

@@ -1,5 +1,6 @@
 #include "test_support.h"
 #include "tests/support/host_process.h"
+#include "tests/support/table_file_bytes.h"
 
 #include <sys/stat.h>
 
@@ -7,9 +8,10 @@ namespace {
 
 class TolvexIni : public TempWindowsDirectory {
   protected:
+    // No bar of the machine's is asked to reload.
     ProgramRun Run(std::vector<std::string> args, const fs::path& cwd = {}) {
         args.insert(args.begin(), std::string(TOLVEX_BIN_DIR) + "/tolvex-ini");
-        return RunProgram(args, {}, 30, cwd.string());
+        return RunProgram(args, {{"TOLVEX_SOCKET", (root / "no-bar").string()}}, 30, cwd.string());
     }
     void ExpectError(const ProgramRun& o, const std::string& about) {
         EXPECT_EQ(o.status, 2) << about;
@@ -99,6 +101,49 @@ TEST_F(TolvexIni, ErrorsChangeNothing) {
     for (auto& e : fs::directory_iterator(windir))
         left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"Tolvex.ini"});
+}
+
+// A value longer than the bar reads is written as given, and said in one line; the limits
+// are the read sizes of the settings schema, in characters for texts the bar shows.
+TEST_F(TolvexIni, AValueLongerThanTheBarReadsIsSaidAndWrittenAsGiven) {
+    std::string file = (root / "long.ini").string();
+    const std::string nineWide = "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9\xC3\xA8";
+    struct Case {
+        const char* key;
+        std::string value;
+        const char* note; // after "the bar reads only the first "; empty: none
+    } cases[] = {
+        {"button1", "ABCDEFGHIJ", "9 characters of [user1] button1 (this value has 10)"},
+        {"button2", nineWide, ""},
+        {"button3", nineWide + "x", "9 characters of [user1] button3 (this value has 10)"},
+        {"cmd4", std::string(127, 'p'), ""},
+        {"cmd5", std::string(128, 'p'), "127 bytes of [user1] cmd5 (this value has 128)"},
+        {"arg6", std::string(200, 'a'), "127 bytes of [user1] arg6 (this value has 200)"},
+        {"panel", std::string(31, 'n'), "30 characters of [user1] panel (this value has 31)"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun o = Run({"--file", file, "set", "user1", c.key, c.value});
+        EXPECT_EQ(o.status, 0) << c.key << ": " << o.err;
+        std::string note = *c.note ? std::string("tolvex-ini: the bar reads only the first ") + c.note + "\n" : "";
+        EXPECT_EQ(o.err, note) << c.key;
+        EXPECT_EQ(Run({"--file", file, "get", "user1", c.key, "", "1024"}).out, c.value + "\n")
+            << c.key << " not written as given";
+    }
+}
+
+// With no bar running, a hotkey set with tolvex-ini reaches the table file the next bar
+// loads, which is made when there is none.
+TEST_F(TolvexIni, AHotkeySetWithNoBarRunningMakesTheMissingTableFile) {
+    WriteFileBytes(windir / "Tolvex.ini", "[butsys]\nusenum=2\n[user1]\npanel=One\n");
+    ProgramRun o = Run({"set", "user1", "hotkey3", "65"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::string table = ReadFileBytes(windir / "tl.tl");
+    ASSERT_EQ(table.size(), kTableFileSize);
+    EXPECT_EQ(WordAt(table, 0), 2);
+    EXPECT_EQ(WordAt(table, TableEntryOffset(1, 2) + 2), 65);
+    ASSERT_EQ(Run({"set", "user1", "bhotkey3", "1"}).status, 0);
+    table = ReadFileBytes(windir / "tl.tl");
+    EXPECT_EQ(WordAt(table, TableEntryOffset(1, 2)), 1) << "the table file there was rebuilt";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The parts of the portal route that need no portal: the route a session takes, the
 // triggers and ids the desktop is asked for, reading back the keys a desktop shows, and
 // one launch a press.
-#include "platform/compositor/hotkey_route.h"
+#include "platform/hotkey_route/hotkey_route.h"
 #include "platform/portal/held_shortcuts.h"
 #include "platform/portal/shortcut_texts.h"
 
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+using namespace tolvex;
 using namespace tolvex::compositor;
 using namespace tolvex::portal;
 

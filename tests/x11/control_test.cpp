@@ -1,5 +1,6 @@
 // The desktop bar driven from outside on a real X server: one bar per display, tolvex-ctl
 // acting on it, and quit and SIGTERM ending it cleanly.
+#include "tests/support/child_process.h"
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
@@ -139,6 +140,31 @@ TEST_F(X11ControlTest, TopKeepsTheBarAboveAndIsSaved) {
     Run("TOLVEX_WINDIR='" + WindowsDirectory() + "' " + bin_ +
         "/tolvex-ini set 'Tolvex Desktop' alwaysontop 1");
     EXPECT_TRUE(WaitUntilTrue(above, 5));
+}
+
+// Without a notification server on a session bus, a save that fails is told in a message
+// box on the X11 display; the change holds all the same.
+TEST_F(X11ControlTest, AFailedSaveWithoutANotificationServerIsToldInAMessageBox) {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS"); // and the runtime folder is the test's own: no bus
+    StartHost({}, {FindOnPath("env"), "LD_PRELOAD=" + bin_ + "/tolvex-enospc.so",
+                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+
+    ProgramRun top = Ctl({"top", "on"});
+    EXPECT_EQ(top.status, 1) << top.err;
+    std::string box = WaitForWindow("^Tolvex cannot save its settings$");
+    ASSERT_FALSE(box.empty()) << HostErrors();
+    EXPECT_EQ(ControlText(box, 65535), WindowsDirectory() +
+                                           "/Tolvex.ini: cannot save: No space left on device; "
+                                           "the change is kept and saved when possible");
+    ClickControl(box, 1);
+    EXPECT_TRUE(WaitForNoWindow("^Tolvex cannot save its settings$"));
+    std::string bar = WaitForWindow("^Tolvex$");
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] {
+            return Run("xprop -id " + bar + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+                   std::string::npos;
+        },
+        5));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "hotkeys/hotkeys.h"
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/kernel/messages.h"
+#include "settings/settings_schema.h"
 
 #include <cstdio>
 
@@ -20,8 +21,8 @@ std::vector<EnabledHotkey> HotkeysOfTheSettings() {
         for (int button = 0; button < HOTKEY_BUTTONS; ++button) {
             const HotkeyEntry& entry = g_state.HotkeyTable[panel][button];
             if (entry.enabled != 0)
-                hotkeys.push_back({panel, button + 1,
-                                   {entry.key, uint16_t(entry.modifiers & MODIFIER_BITS)}});
+                hotkeys.push_back(
+                    {panel, button + 1, {entry.key, uint16_t(entry.modifiers & MODIFIER_BITS)}});
         }
     }
     return hotkeys;
@@ -39,10 +40,12 @@ int PrintDesktopBindingLines(const std::string& desktop) {
         g_state.panelCount = TakePanelCount(g_state.valueBuffer);
         BuildHotkeyTable();
     }
-    std::vector<EnabledHotkey> hotkeys = counted ? HotkeysOfTheSettings() : std::vector<EnabledHotkey>{};
+    std::vector<EnabledHotkey> hotkeys =
+        counted ? HotkeysOfTheSettings() : std::vector<EnabledHotkey>{};
     ReleaseScratchBuffers();
     if (!counted) {
-        tolvex::Warn("the settings file has no panel count ([butsys] usenum)");
+        tolvex::Warn("the settings file has no panel count ([%s] %s)", SYSTEM_SECTION,
+                     PANEL_COUNT_KEY.name);
         return 1;
     }
     std::optional<std::vector<std::string>> lines =

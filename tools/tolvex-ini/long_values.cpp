@@ -1,6 +1,5 @@
 #include "tools/tolvex-ini/long_values.h"
 
-#include "platform/apps/button_settings.h"
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
 
@@ -20,8 +19,8 @@ struct Limit {
 const Limit LIMITS[] = {
     {PANEL_NAME_KEY.stem, false, PANEL_NAME_CHARACTERS, true},
     {LABEL_KEY.stem, true, LABEL_CHARACTERS, true},
-    {PROGRAM_KEY.stem, true, int(tolvex::apps::kCommandBytes), false},
-    {ARGUMENTS_KEY.stem, true, int(tolvex::apps::kCommandBytes), false},
+    {PROGRAM_KEY.stem, true, PROGRAM_KEY.size - 1, false},
+    {ARGUMENTS_KEY.stem, true, ARGUMENTS_KEY.size - 1, false},
 };
 
 bool Matches(const Limit& limit, const std::string& key) {

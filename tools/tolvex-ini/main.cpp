@@ -1,8 +1,10 @@
 // tolvex-ini: reads and changes a Tolvex settings file through the platform's own profile
 // code, so that a change made while the bar runs is safe and seen at its next input.
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/messages.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
+#include "platform/kernel/settings_folder.h"
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
 #include "tools/command_line/command_line.h"
@@ -157,11 +159,19 @@ int List(const std::vector<std::string>& names) {
     return 0;
 }
 
+// A folder that others may change is refused before anything is read from it.
+void MustTrustTheFolder(const Request& r) {
+    std::string why;
+    if (!tolvex::SettingsFolderIsSafe(tolvex::FolderOf(tolvex::ProfileHostPath(r.file)), &why))
+        Fail(why);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     tolvex::SetProgramName("tolvex-ini");
     Request r = Parse(argc, argv);
+    MustTrustTheFolder(r);
     if (r.command == "get")
         return Get(r);
     if (r.command == "set")
@@ -174,7 +184,7 @@ int main(int argc, char** argv) {
     // The hotkeys of the bar's own settings file, as tolvex-ctl bindings gives them.
     if (r.command == "bindings") {
         NeedArgs(r, 1, 1);
-        if (r.file != "Tolvex.ini")
+        if (r.file != SETTINGS_FILE)
             Fail("bindings reads the bar's own settings file; --file does not go with it");
         return PrintDesktopBindingLines(r.args[0]);
     }

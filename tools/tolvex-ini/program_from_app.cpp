@@ -6,6 +6,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/win16.h"
+#include "settings/settings_schema.h"
 #include "tools/tolvex-ini/tell_the_bar.h"
 
 #include <cstdio>
@@ -48,9 +49,12 @@ int ProgramFromApp(const std::string& file, const std::string& panelText,
             return Say(kCannot, problem);
     // Without a panel count the bar's first start writes fresh panels over panels 1 and 2.
     std::optional<int> count = tolvex::apps::StoredPanelCount(file);
-    if (!count)
-        return Say(kCannot, "the settings file has no panel count ([butsys] usenum) yet: "
-                            "start the bar once first, or its first start replaces the button");
+    if (!count) {
+        tolvex::Warn("the settings file has no panel count ([%s] %s) yet: start the bar once "
+                     "first, or its first start replaces the button",
+                     SYSTEM_SECTION, PANEL_COUNT_KEY.name);
+        return kCannot;
+    }
     std::string refusal;
     std::optional<tolvex::apps::ButtonProgram> program =
         tolvex::apps::ProgramFromDesktopEntry(idOrPath, &refusal);

@@ -2,7 +2,9 @@
 // hotkey table file and names the hotkeys that can never fire. It never writes.
 // Exit status: 0 the files agree, 1 they differ, 2 unreadable input or bad usage.
 #include "inspect.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/settings_folder.h"
 #include "platform/kernel/windows_directory.h"
 #include "tools/command_line/command_line.h"
 
@@ -223,6 +225,12 @@ int main(int argc, char** argv) {
         return AGREE;
     }
     std::string error;
+    for (const std::string* file : {&options.ini, &options.table}) {
+        if (!tolvex::SettingsFolderIsSafe(tolvex::FolderOf(*file), &error)) {
+            tolvex::Warn("%s", error.c_str());
+            return UNREADABLE;
+        }
+    }
     auto settings = ReadSettings(options.ini, &error);
     auto table = settings ? ReadTableFile(options.table, &error) : std::nullopt;
     if (!settings || !table) {

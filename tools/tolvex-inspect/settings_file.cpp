@@ -2,6 +2,7 @@
 // buffer sizes of the settings schema, so that every value is what the bar and the hook
 // would see.
 #include "inspect.h"
+#include "platform/kernel/plain_file.h"
 #include "platform/kernel/profile.h"
 #include "platform/win16.h"
 
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <set>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace inspect {
@@ -74,20 +74,21 @@ std::set<std::string> LowerCaseSections(const std::string& path) {
     return names;
 }
 
-// The profile calls treat a missing file as empty; the tool must tell the two apart.
+// The profile calls treat a missing file as empty; the tool must tell the two apart. A
+// FIFO or a device in the file's place is refused before it is opened, as the bar does.
 bool CheckReadable(const std::string& path, std::string* error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    int fd = tolvex::OpenPlainFile(path, O_RDONLY, tolvex::Links::OwnOnly, &why);
     if (fd < 0) {
-        *error = path + ": " + std::strerror(errno);
+        *error = path + ": " + why;
         return false;
     }
-    struct stat st {};
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     char probe;
-    bool readable = regular && read(fd, &probe, 1) >= 0;
+    bool readable = read(fd, &probe, 1) >= 0;
+    int failure = errno;
     close(fd);
-    if (!regular || !readable) {
-        *error = path + ": not a readable file";
+    if (!readable) {
+        *error = path + ": " + std::strerror(failure);
         return false;
     }
     return true;

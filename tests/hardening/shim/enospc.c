@@ -1,6 +1,7 @@
 /* Preloaded into a child process: while the file named by TOLVEX_DISK_FULL_FLAG exists (or
  * always, without it), write and fsync on regular files fail with ENOSPC, as on a full disk.
- * Terminals and pipes keep working so that the child can still report. */
+ * Terminals and pipes keep working so that the child can still report, and so does the
+ * file named by TOLVEX_DISK_SPARED (a log the test reads), as if it lay on another disk. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -8,9 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+static int is_spared(const struct stat* st) {
+    const char* spared = getenv("TOLVEX_DISK_SPARED");
+    struct stat other;
+    return spared && stat(spared, &other) == 0 && other.st_dev == st->st_dev &&
+           other.st_ino == st->st_ino;
+}
+
 static int disk_is_full(int fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || is_spared(&st))
         return 0;
     const char* flag = getenv("TOLVEX_DISK_FULL_FLAG");
     return !flag || access(flag, F_OK) == 0;

@@ -1,5 +1,6 @@
-#include "platform/compositor/hotkey_route.h"
-#include "platform/compositor/compositor_hotkeys.h"
+// The route a session takes for its hotkeys, chosen from what the session says of itself,
+// and every call of the host handed to the route in use.
+#include "platform/hotkey_route/hotkey_route.h"
 #include "platform/compositor/enabled_hotkeys.h"
 #include "platform/compositor/sway_hotkeys.h"
 #include "platform/kernel/messages.h"
@@ -9,7 +10,6 @@
 #include <cstdlib>
 
 namespace tolvex {
-namespace compositor {
 namespace {
 
 std::string Variable(const char* name) {
@@ -46,16 +46,12 @@ RouteFacts CurrentRouteFacts(bool scripted) {
     return facts;
 }
 
-} // namespace compositor
-
 bool StartCompositorHotkeys(bool scripted, const std::string& controlSocket) {
-    using compositor::HotkeyRoute;
-    HotkeyRoute route = compositor::ChooseHotkeyRoute(compositor::CurrentRouteFacts(scripted));
+    HotkeyRoute route = ChooseHotkeyRoute(CurrentRouteFacts(scripted));
     if (std::getenv("TOLVEX_COMPOSITOR_TRACE"))
-        Warn("compositor: route %s",
-             route == HotkeyRoute::Sway     ? "sway"
-                     : route == HotkeyRoute::Portal ? "portal"
-                                                    : "x11");
+        Warn("compositor: route %s", route == HotkeyRoute::Sway     ? "sway"
+                                     : route == HotkeyRoute::Portal ? "portal"
+                                                                    : "x11");
     switch (route) {
     case HotkeyRoute::Sway: return StartSwayHotkeys(std::getenv("SWAYSOCK"), controlSocket);
     case HotkeyRoute::Portal: return StartPortalHotkeys();

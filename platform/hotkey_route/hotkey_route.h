@@ -1,11 +1,29 @@
 // Hotkeys taken from the desktop beside the X11 display, which sees no keystroke while a
 // Wayland client has the focus: sway's IPC where SWAYSOCK names it, else in a Wayland
-// session the desktop portal's global shortcuts; else the X11 route alone.
+// session the desktop portal's global shortcuts; else the X11 route alone. The choice stands
+// above both routes, which share only what lies below them.
 #pragma once
 
 #include <string>
 
 namespace tolvex {
+
+enum class HotkeyRoute { X11, Sway, Portal };
+
+struct RouteFacts {
+    bool swaySocket = false;     // SWAYSOCK names a socket
+    bool waylandSession = false; // XDG_SESSION_TYPE=wayland, or WAYLAND_DISPLAY set outside
+                                 // an X11 session
+    bool wanted = true;          // TOLVEX_COMPOSITOR and a scripted run allow a route
+};
+
+// Sway's IPC where it is named; else the portal in a Wayland session (the portal itself
+// says later whether it has global shortcuts); else X11 alone. An X11 session keeps the
+// X11 route even where a portal runs.
+HotkeyRoute ChooseHotkeyRoute(const RouteFacts& facts);
+
+// The facts of this process's environment; a bad TOLVEX_COMPOSITOR is named in one line.
+RouteFacts CurrentRouteFacts(bool scripted);
 
 // Starts the route that this session calls for, for the host that holds its display's
 // control socket (controlSocket; empty for none). False, saying nothing, when none does,

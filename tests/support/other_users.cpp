@@ -1,0 +1,62 @@
+#include "tests/support/other_users.h"
+#include "tests/support/child_process.h"
+
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<OtherUser> Find(const char* name) {
+    const passwd* entry = getpwnam(name);
+    if (!entry || entry->pw_uid == 0)
+        return std::nullopt;
+    return OtherUser{name, entry->pw_uid, entry->pw_gid};
+}
+
+} // namespace
+
+std::optional<std::pair<OtherUser, OtherUser>> TwoOtherUsers() {
+    if (geteuid() != 0)
+        return std::nullopt;
+    std::optional<OtherUser> one = Find("nobody"), other = Find("daemon");
+    if (!one || !other)
+        return std::nullopt;
+    return std::make_pair(*one, *other);
+}
+
+void CopyBuildForOtherUsers(const std::string& folder) {
+    const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
+    fs::create_directories(folder);
+    fs::permissions(folder, readable);
+    for (const char* program : {"tolvex-host", "tolvex-ini", "tolvex-inspect", "tolvex-ctl"}) {
+        fs::copy_file(BinPath(program), fs::path(folder) / program,
+                      fs::copy_options::overwrite_existing);
+        fs::permissions(fs::path(folder) / program, readable);
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(BinPath("x")).parent_path())) {
+        if (entry.path().extension() != ".so" || !entry.is_regular_file())
+            continue;
+        fs::path copy = fs::path(folder) / entry.path().filename();
+        fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
+        fs::permissions(copy, readable);
+    }
+}
+
+std::vector<std::string> AsUser(const OtherUser& user, const std::string& folder,
+                                const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {FindOnPath("env"),
+                                      "LD_LIBRARY_PATH=" + folder,
+                                      FindOnPath("setpriv"),
+                                      "--reuid=" + std::to_string(user.uid),
+                                      "--regid=" + std::to_string(user.gid),
+                                      "--clear-groups",
+                                      "--",
+                                      folder + "/" + program};
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
