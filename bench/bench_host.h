@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -69,9 +72,11 @@ inline pid_t Spawn(std::vector<std::string> argv, int input = -1,
 
 class Host {
   public:
-    // The host's environment gets the changes beside its own folder, display and socket.
+    // The host's environment gets the changes beside its own folder, display and socket;
+    // `buttons` are the keys of panel 1's buttons after the first ("button2=...\n").
     explicit Host(const std::string& display = "headless",
-                  std::map<std::string, std::string> changes = {}) {
+                  std::map<std::string, std::string> changes = {},
+                  const std::string& buttons = "") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tolvex-bench-host-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
@@ -83,7 +88,8 @@ class Host {
             std::abort();
         std::ofstream(root_ + "/Tolvex.ini")
             << "[butsys]\nusenum=2\n[user1]\npanel=Bench\nbutton1=Stamp\ncmd1=" << BIN
-            << "/tolvex-stamp\narg1=" << stamps << "\nsarg1=3\n[user2]\npanel=Two\n";
+            << "/tolvex-stamp\narg1=" << stamps << "\nsarg1=3\n"
+            << buttons << "[user2]\npanel=Two\n";
         std::string table(7202, '\0');
         table[0] = 2;
         std::ofstream(root_ + "/tl.tl", std::ios::binary) << table;
@@ -110,11 +116,36 @@ class Host {
     Host& operator=(const Host&) = delete;
     bool Ready() const { return pid_ > 0 && std::filesystem::exists(socket_); }
     const std::string& Socket() const { return socket_; }
+    pid_t Pid() const { return pid_; }
 
-    void Click() const {
-        const char line[] = "click PANBAR 1540\n";
-        if (write(script_, line, sizeof line - 1) < 0)
+    // A click on button 1 to 12 of the panel shown.
+    void Click(int button = 1) const {
+        std::string line = "click PANBAR " + std::to_string(1539 + button) + "\n";
+        if (write(script_, line.data(), line.size()) < 0)
             std::abort();
+    }
+
+    // One request line and its reply line, over a connection of its own.
+    std::optional<std::string> Ask(const std::string& request) const {
+        int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socket_.copy(address.sun_path, sizeof address.sun_path - 1);
+        std::string reply;
+        std::string line = request + "\n";
+        if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            send(connection, line.data(), line.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(line.size())) {
+            char chunk[4096];
+            ssize_t count;
+            while (reply.find('\n') == std::string::npos &&
+                   (count = recv(connection, chunk, sizeof chunk, 0)) > 0)
+                reply.append(chunk, static_cast<size_t>(count));
+        }
+        close(connection);
+        if (reply.find('\n') == std::string::npos)
+            return std::nullopt;
+        return reply.substr(0, reply.find('\n'));
     }
 
     // Waits for the next stamp and hands back the time it noted.

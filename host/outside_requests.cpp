@@ -145,11 +145,7 @@ std::string Reload(const Request&) {
 // Saved in our own section, so the next start keeps it too. The bar takes it even when it
 // cannot be saved; the reply says so, and the change stays pending like any other.
 std::string Top(const Request& request) {
-    const std::string& word = request.arguments[0];
-    if (word != "on" && word != "off") {
-        return ErrorReply("top takes on or off, not \"" + word + "\"");
-    }
-    tolvex::SaveAlwaysOnTop(word == "on");
+    tolvex::SaveAlwaysOnTop(request.arguments[0] == "on");
     tolvex::ReloadDesktopSettings();
     if (std::string unreadable = tolvex::ProfileReadProblem(SETTINGS_FILE); !unreadable.empty()) {
         return ErrorReply(unreadable + "; the change is not saved");
@@ -166,9 +162,8 @@ std::string Top(const Request& request) {
 std::string Key(const Request& request) {
     std::optional<tolvex::compositor::Combo> combo =
         tolvex::compositor::ParseCombo(request.arguments[0]);
-    if (!combo) {
-        return ErrorReply("COMBO must be modifiers (ctrl, alt, shift) and one key joined by +, "
-                          "as ctrl+alt+q");
+    if (!combo) { // the protocol lets combinations alone through
+        return ErrorReply("not a key combination");
     }
     PostMessage(HostWindow(), HOST_KEY_MESSAGE, combo->key, combo->modifiers);
     return OkReply();
@@ -197,8 +192,8 @@ std::string Bindings(const Request& request) {
     }
     std::optional<std::vector<std::string>> lines =
         tolvex::compositor::DesktopBindingLines(request.arguments[0], *hotkeys);
-    if (!lines) {
-        return ErrorReply("DESKTOP must be sway, hyprland, gnome or portal");
+    if (!lines) { // the protocol lets the desktops it knows alone through
+        return ErrorReply("no bindings for " + request.arguments[0]);
     }
     return OkReply(*lines);
 }

@@ -73,7 +73,7 @@ class Connection {
             if (count <= 0 || line.size() > kMaxReplyBytes) {
                 *error = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)
                              ? "the host did not answer within " + std::to_string(kReplySeconds) +
-                                   " seconds"
+                                   " seconds; it may still carry out the request when it goes on"
                              : "the host closed the connection without a reply";
                 return std::nullopt;
             }

@@ -21,14 +21,22 @@ constexpr size_t kMaxRequestBytes = 1024;
 // with the reason, when no safe place can be had.
 std::string SocketPath(const std::string& override, const std::string& displayName,
                        std::string* error);
+// Makes the folder mode 0700 if it is missing; false, with the reason, when it is not a
+// folder of this user's own that only they can enter.
+bool MakePrivateFolder(const std::string& folder, std::string* error);
 // The name of a display as the socket is named: "headless", or the X display name.
 std::string DisplaySocketName(const std::string& display);
 
 // --- The protocol ------------------------------------------------------------------------
 
+// An argument is a decimal number in a range, one of a few words, or a word that a check
+// takes; tolvex-ctl refuses what the host would before it asks.
 struct ArgumentRule {
     const char* name;
-    long least = 0, most = 0; // a decimal number in this range; 0 and 0: any word
+    long least = 0, most = 0;                      // a decimal number in this range
+    std::vector<std::string> choices = {};         // else one of these
+    bool (*fits)(std::string_view word) = nullptr; // else a word this takes
+    const char* what = nullptr;                    // what such a word must be
 };
 
 struct VerbEntry {
@@ -78,7 +86,8 @@ void AnswerDeferred(ReplyPlace place, const std::string& reply);
 enum class Instance { Taken, Busy, Failed };
 // Takes the bar of this socket for this process (a lock beside the socket, held until the
 // process ends) and listens on it, a socket left by a host that died replaced; Busy when a
-// live host holds it. Requests are served from the message loop.
+// live host holds it. Requests are served from the message loop. A socket, lock or private
+// folder that someone removes is made again, so that a later start still finds this bar.
 Instance Serve(const std::string& path, RequestHandler handler, std::string* error);
 // Closes every connection and removes the socket (also done at exit).
 void StopServing();

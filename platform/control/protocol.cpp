@@ -1,6 +1,7 @@
 // Request lines and reply lines of the control protocol.
 #include "platform/control/control.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace control {
@@ -55,11 +56,12 @@ bool Decimal(const std::string& word, long least, long most, long* value) {
     return number >= least && number <= most;
 }
 
-std::string Escaped(const std::string& text) {
+// Bytes outside printable ASCII as \xHH; in a reply the backslash too, so that it reads back.
+std::string Escaped(const std::string& text, bool backslashToo) {
     std::string out;
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+        if (byte < 0x20 || byte >= 0x7F || (backslashToo && c == '\\')) {
             char code[5];
             std::snprintf(code, sizeof code, "\\x%02X", byte);
             out += code;
@@ -68,6 +70,34 @@ std::string Escaped(const std::string& text) {
         }
     }
     return out;
+}
+
+// A word of a request inside a reason: the reply escapes the reason once more, and a
+// backslash must travel once, as \x5C.
+std::string Quoted(const std::string& word) {
+    return "\"" + Escaped(word, false) + "\"";
+}
+
+// "a, b or c".
+std::string Alternatives(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return text;
+}
+
+// Why the word cannot be this argument of the verb; empty when it can.
+std::string ArgumentProblem(const char* verb, const ArgumentRule& rule, const std::string& word) {
+    long number = 0;
+    if (rule.most > 0 && !Decimal(word, rule.least, rule.most, &number))
+        return std::string(rule.name) + " must be a number from " + std::to_string(rule.least) +
+               " to " + std::to_string(rule.most) + ", not " + Quoted(word);
+    if (!rule.choices.empty() &&
+        std::find(rule.choices.begin(), rule.choices.end(), word) == rule.choices.end())
+        return std::string(verb) + " takes " + Alternatives(rule.choices) + ", not " + Quoted(word);
+    if (rule.fits && !rule.fits(word))
+        return std::string(rule.name) + " must be " + rule.what + ", not " + Quoted(word);
+    return {};
 }
 
 int HexDigit(char c) {
@@ -108,7 +138,7 @@ std::optional<Request> RequestFromWords(const std::vector<std::string>& words,
     }
     const VerbEntry* verb = FindVerb(words[0]);
     if (!verb) {
-        *reason = "unknown verb \"" + Escaped(words[0]) + "\"";
+        *reason = "unknown verb " + Quoted(words[0]);
         return std::nullopt;
     }
     if (words.size() - 1 != verb->arguments.size()) {
@@ -117,17 +147,13 @@ std::optional<Request> RequestFromWords(const std::vector<std::string>& words,
     }
     Request request{words[0], {words.begin() + 1, words.end()}, {}};
     for (size_t i = 0; i < verb->arguments.size(); ++i) {
-        const ArgumentRule& rule = verb->arguments[i];
-        if (rule.least == 0 && rule.most == 0)
-            continue;
-        long number = 0;
-        if (!Decimal(request.arguments[i], rule.least, rule.most, &number)) {
-            *reason = std::string(rule.name) + " must be a number from " +
-                      std::to_string(rule.least) + " to " + std::to_string(rule.most) + ", not \"" +
-                      Escaped(request.arguments[i]) + "\"";
+        *reason = ArgumentProblem(verb->name, verb->arguments[i], request.arguments[i]);
+        if (!reason->empty())
             return std::nullopt;
-        }
-        request.numbers.push_back(number);
+        const ArgumentRule& rule = verb->arguments[i];
+        long number = 0;
+        if (rule.most > 0 && Decimal(request.arguments[i], rule.least, rule.most, &number))
+            request.numbers.push_back(number);
     }
     return request;
 }
@@ -151,12 +177,12 @@ std::string RequestLine(const Request& request) {
 std::string OkReply(const std::vector<std::string>& items) {
     std::string reply = "ok";
     for (size_t i = 0; i < items.size(); ++i)
-        reply += (i == 0 ? " " : "\t") + Escaped(items[i]);
+        reply += (i == 0 ? " " : "\t") + Escaped(items[i], true);
     return reply;
 }
 
 std::string ErrorReply(const std::string& reason) {
-    return "error " + Escaped(reason);
+    return "error " + Escaped(reason, true);
 }
 
 std::optional<Reply> ParseReply(std::string_view line) {

@@ -1,21 +1,13 @@
-// The host's side of the control socket, served from the message loop: one lock that makes
-// the instance, connections of this user only, a request a line, a reply a line, and no
-// client that can hold the bar up.
+// The connections of the host's side, served from the message loop: this user's only, a
+// request a line, a reply a line, and no client that can hold the bar up.
 #include "platform/control/control.h"
-#include "platform/kernel/messages.h"
+#include "platform/control/server_parts.h"
 #include "platform/user/input_sources.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/timerfd.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -28,17 +20,12 @@ constexpr size_t kMaxClients = 16;
 struct Client {
     int socket = -1;
     int timer = -1;
-    std::string pending;   // bytes of a line not yet ended
-    bool skipping = false; // inside an over-long line, up to its end
+    std::string pending;     // bytes of a line not yet ended
+    bool skipping = false;   // inside an over-long line, up to its end
     ReplyPlace deferred = 0; // a reply owed: the client is not served until it goes
 };
 
 struct Server {
-    int listening = -1;
-    int lock = -1;
-    std::string lockPath;
-    std::string path;
-    ino_t inode = 0;
     RequestHandler handler = nullptr;
     std::map<int, Client> clients; // by socket
     std::map<int, int> timers;     // timer -> socket
@@ -179,7 +166,7 @@ bool SameUser(int socket, std::string* who) {
 void Admit(int socket) {
     std::string who;
     if (!SameUser(socket, &who)) {
-        tolvex::Warn("refused a control connection of %s", who.c_str());
+        TellRefusal(who);
         Send(socket, ErrorReply("refused: this bar serves user id " + std::to_string(getuid()) +
                                 " only, not " + who));
         close(socket);
@@ -212,95 +199,7 @@ void OnListening(int listening, void*) {
     }
 }
 
-// Only the socket this host made is removed: a later host may already have replaced it.
-void RemoveSocket() {
-    Server& server = TheServer();
-    struct stat info;
-    if (!server.path.empty() && lstat(server.path.c_str(), &info) == 0 &&
-        info.st_ino == server.inode)
-        unlink(server.path.c_str());
-    server.path.clear();
-}
-
-bool SameFile(int descriptor, const std::string& path) {
-    struct stat open {}, named {};
-    return fstat(descriptor, &open) == 0 && lstat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-// A host that ends removes its lock file while it holds the lock, so a lock taken on a file
-// that is no longer the one at the path is worth nothing: it is taken again on the new one.
-Instance TakeLock(const std::string& path, std::string* error) {
-    std::string lockPath = path + ".lock";
-    for (;;) {
-        int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (lock < 0) {
-            *error = "cannot open " + lockPath + ": " + std::strerror(errno);
-            return Instance::Failed;
-        }
-        if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-            int why = errno;
-            close(lock);
-            if (why == EWOULDBLOCK)
-                return Instance::Busy;
-            *error = "cannot lock " + lockPath + ": " + std::strerror(why);
-            return Instance::Failed;
-        }
-        if (SameFile(lock, lockPath)) {
-            TheServer().lock = lock;
-            TheServer().lockPath = lockPath;
-            return Instance::Taken;
-        }
-        close(lock);
-    }
-}
-
-// Holding the lock, any socket found at the path is one that its host left behind.
-bool Listen(const std::string& path, std::string* error) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0) {
-        if (!S_ISSOCK(info.st_mode)) {
-            *error = path + " exists and is not a socket";
-            return false;
-        }
-        unlink(path.c_str());
-    }
-    int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    mode_t mask = umask(0177);
-    bool bound = listening >= 0 &&
-                 bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    umask(mask);
-    if (!bound || listen(listening, 16) != 0 || lstat(path.c_str(), &info) != 0) {
-        *error = "cannot listen on " + path + ": " + std::strerror(errno);
-        if (listening >= 0)
-            close(listening);
-        return false;
-    }
-    Server& server = TheServer();
-    server.listening = listening;
-    server.path = path;
-    server.inode = info.st_ino;
-    tolvex::WatchDescriptor(listening, OnListening, nullptr);
-    return true;
-}
-
 } // namespace
-
-Instance Serve(const std::string& path, RequestHandler handler, std::string* error) {
-    Instance taken = TakeLock(path, error);
-    if (taken != Instance::Taken)
-        return taken;
-    TheServer().handler = handler;
-    if (!Listen(path, error))
-        return Instance::Failed;
-    static bool registered = false;
-    if (!registered)
-        registered = std::atexit(RemoveSocket) == 0;
-    return Instance::Taken;
-}
 
 ReplyPlace DeferReply() {
     Server& server = TheServer();
@@ -324,21 +223,19 @@ void AnswerDeferred(ReplyPlace place, const std::string& reply) {
     }
 }
 
-void StopServing() {
+void AcceptConnections(int listening, RequestHandler handler) {
+    TheServer().handler = handler;
+    tolvex::WatchDescriptor(listening, OnListening, nullptr);
+}
+
+void StopAccepting(int listening) {
+    tolvex::UnwatchDescriptor(listening);
+}
+
+void DropConnections() {
     Server& server = TheServer();
     while (!server.clients.empty())
         Drop(server.clients.begin()->first);
-    if (server.listening >= 0) {
-        tolvex::UnwatchDescriptor(server.listening);
-        close(server.listening);
-        server.listening = -1;
-    }
-    RemoveSocket();
-    if (server.lock >= 0) {
-        unlink(server.lockPath.c_str()); // still held: no other host can have taken it
-        close(server.lock);
-    }
-    server.lock = -1;
 }
 
 } // namespace control

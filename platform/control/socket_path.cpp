@@ -16,7 +16,18 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
-bool PrivateFolder(const std::string& folder, std::string* error) {
+// An X display name without its screen: ":0.1" and ":0" are one display.
+std::string WithoutScreen(std::string name) {
+    size_t colon = name.rfind(':');
+    size_t dot = name.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon)
+        name.erase(dot);
+    return name;
+}
+
+} // namespace
+
+bool MakePrivateFolder(const std::string& folder, std::string* error) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         *error = "cannot make " + folder + ": " + std::strerror(errno);
         return false;
@@ -29,17 +40,6 @@ bool PrivateFolder(const std::string& folder, std::string* error) {
     }
     return true;
 }
-
-// An X display name without its screen: ":0.1" and ":0" are one display.
-std::string WithoutScreen(std::string name) {
-    size_t colon = name.rfind(':');
-    size_t dot = name.rfind('.');
-    if (colon != std::string::npos && dot != std::string::npos && dot > colon)
-        name.erase(dot);
-    return name;
-}
-
-} // namespace
 
 std::string DisplaySocketName(const std::string& display) {
     std::string chosen = display.empty() ? Environment("TOLVEX_DISPLAY") : display;
@@ -61,7 +61,7 @@ std::string SocketPath(const std::string& override, const std::string& displayNa
         std::string folder = !runtime.empty() && runtime[0] == '/'
                                  ? runtime + "/tolvex"
                                  : "/tmp/tolvex-" + std::to_string(geteuid());
-        if (!PrivateFolder(folder, error))
+        if (!MakePrivateFolder(folder, error))
             return {};
         path = folder + "/" + displayName;
     }

@@ -1,7 +1,15 @@
 // The verbs of the control protocol: one entry each, shared by the host and tolvex-ctl.
+#include "platform/compositor/key_names.h"
 #include "platform/control/control.h"
 
 namespace control {
+namespace {
+
+bool IsCombo(std::string_view word) {
+    return tolvex::compositor::ParseCombo(word).has_value();
+}
+
+} // namespace
 
 const std::vector<VerbEntry>& Verbs() {
     static const std::vector<VerbEntry> verbs = {
@@ -13,14 +21,23 @@ const std::vector<VerbEntry>& Verbs() {
         {"hide", {}, "hide the bar"},
         {"toggle", {}, "show the bar when it is hidden, else hide it"},
         {"reload", {}, "read the settings again and rebuild the hotkey table"},
-        {"top", {{"on|off"}}, "keep the bar above other windows, or stop doing so"},
+        {"top",
+         {{"on|off", 0, 0, {"on", "off"}}},
+         "keep the bar above other windows, or stop doing so"},
         {"quit", {}, "end the host as Exit does"},
         {"status",
          {},
          "print pid, display, panel, whether the bar is shown, settings file, hotkey route"},
-        {"key", {{"COMBO"}}, "one keystroke through the hotkey hook, as ctrl+alt+q or f9"},
+        {"key",
+         {{"COMBO",
+           0,
+           0,
+           {},
+           IsCombo,
+           "modifiers (ctrl, alt, shift) and one key joined by +, as ctrl+alt+q"}},
+         "one keystroke through the hotkey hook, as ctrl+alt+q or f9"},
         {"bindings",
-         {{"DESKTOP"}},
+         {{"DESKTOP", 0, 0, {"sway", "hyprland", "gnome", "portal"}}},
          "lines binding each hotkey to tolvex-ctl key: sway, hyprland or gnome; portal: "
          "what the desktop portal bound to each hotkey"},
     };

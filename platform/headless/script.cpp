@@ -346,6 +346,9 @@ class Script : public InputSource {
         WindowView control = Control(window, words[1], words[2]);
         std::string what = words[1].text + " " + words[2].text;
         if (!wanted.quoted && (wanted.text == "checked" || wanted.text == "unchecked")) {
+            if (!HasCheckMark(control))
+                Fail(2, "control " + words[2].text + " of " + words[1].text +
+                            " is not a check box or radio button");
             std::string found = control.checked ? "checked" : "unchecked";
             if (found != wanted.text)
                 ExpectFailed(what, wanted.text, found);

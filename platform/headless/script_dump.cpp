@@ -39,17 +39,10 @@ const char* Kind(const WindowView& view) {
     return "static";
 }
 
-bool HasMark(const WindowView& view) {
-    if (view.cls != CC_BUTTON)
-        return false;
-    std::string kind = ButtonKind(view.style);
-    return kind == "checkbox" || kind == "radio";
-}
-
 std::string ControlLine(const WindowView& view) {
     std::string line =
         "  " + std::to_string(view.id) + " " + Kind(view) + " " + QuoteScriptText(view.text);
-    if (HasMark(view))
+    if (HasCheckMark(view))
         line += view.checked ? " checked" : " unchecked";
     if (view.cls == CC_LISTBOX) {
         line += " items " + std::to_string(view.items.size());
@@ -66,6 +59,13 @@ std::string ControlLine(const WindowView& view) {
 }
 
 } // namespace
+
+bool HasCheckMark(const WindowView& view) {
+    if (view.cls != CC_BUTTON)
+        return false;
+    std::string kind = ButtonKind(view.style);
+    return kind == "checkbox" || kind == "radio";
+}
 
 std::string DumpWindow(HWND window) {
     std::optional<WindowView> view = ViewWindow(window);

@@ -11,13 +11,10 @@
 #include "platform/win16.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -181,32 +178,12 @@ UINT SpawnError(int error) {
     case ENOTDIR: return kPathNotFound;
     case ENOEXEC: return kInvalidProgram;
     case ENOMEM:
-    case EAGAIN: return kOutOfMemory;
+    case EAGAIN:
+    case EMFILE: // no descriptor left to watch the child with
+    case ENFILE: return kOutOfMemory;
     default: return kAccessDenied;
     }
 }
-
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                                  POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
 
 // Ours, with what the watchers added in place of an entry of the same name.
 std::vector<char*> ChildEnvironment(const std::vector<std::string>& added) {
@@ -226,24 +203,21 @@ std::vector<char*> ChildEnvironment(const std::vector<std::string>& added) {
     return entries;
 }
 
-// glibc reports a failed exec through posix_spawn's result (the child runs in a vfork),
-// so the reason is known here, in the parent.
+// A failed exec is reported through the start's result (the child runs in a vfork), so
+// the reason is known here, in the parent.
 UINT Spawn(tolvex::ProgramStart& start, const std::vector<std::string>& words) {
     std::vector<char*> argv;
     for (const std::string& w : words)
         argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
-    SpawnSetup setup;
     std::vector<char*> environment = ChildEnvironment(start.environment);
     pid_t child = 0;
-    int error = posix_spawn(&child, start.path.c_str(), &setup.actions, &setup.attributes,
-                            argv.data(), environment.data());
-    if (error != 0) {
+    if (int error = tolvex::StartReapedChild(start.path.c_str(), argv.data(), environment.data(),
+                                             &child)) {
         start.failure = tolvex::StartErrorReason(error, start.path);
         return SpawnError(error);
     }
     start.pid = child;
-    tolvex::TrackChild(child);
     return UINT(32 + child % (0x10000 - 32));
 }
 
@@ -276,7 +250,6 @@ UINT Start(tolvex::ProgramStart& start) {
 } // namespace
 
 extern "C" UINT WinExec(LPCSTR commandLine, UINT /*show*/) {
-    tolvex::ReapChildren();
     if (!commandLine)
         return kFileNotFound;
     AppendToLog(commandLine);

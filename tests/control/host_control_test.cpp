@@ -5,6 +5,7 @@
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temporary_directory.h"
@@ -13,13 +14,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -164,6 +172,13 @@ TEST_F(HostControlTest, StatusSaysWhatTheHostIsAndBadUseIsRefused) {
         {{"panel", "7"}, 1, "no panel 7: the bar has 2"},
         {{"press", "3", "1"}, 1, "no panel 3: the bar has 2"},
         {{"--socket", root_ + "/nothing", "status"}, 1, "no tolvex-host runs for"},
+        // Its own arguments tolvex-ctl checks itself, with a host or without one.
+        {{"top", "maybe"}, 2, "top takes on or off, not \"maybe\""},
+        {{"bindings", "kde"}, 2, "bindings takes sway, hyprland, gnome or portal, not \"kde\""},
+        {{"key", "ctrl+"}, 2, "COMBO must be modifiers (ctrl, alt, shift) and one key"},
+        {{"key", ""}, 2, "COMBO must be"},
+        {{"--socket", root_ + "/nothing", "top", "maybe"}, 2, "top takes on or off"},
+        {{"--socket", root_ + "/nothing", "key", "ctrl+"}, 2, "COMBO must be"},
     };
     for (const Refusal& r : refusals) {
         ProgramRun run = Ctl(r.words);
@@ -358,6 +373,9 @@ TEST_F(HostControlTest, BadLinesGetErrorsAndTheHostKeepsServing) {
         {"\xFF\xFE status\n", "error request holds bytes that are not ASCII"},
         {"\n", "error empty request"},
         {"hide 1\n", "error usage: hide"},
+        {"qq\\zz\n", "error unknown verb \"qq\\x5Czz\""}, // the backslash escaped once
+        {"top maybe\n", "error top takes on or off, not \"maybe\""},
+        {"key ctrl+\n", "error COMBO must be modifiers"},
         {"status\n", "ok pid " + std::to_string(host_->Pid())},
     };
     for (const auto& [sent, wanted] : exchanges) {
@@ -404,6 +422,74 @@ TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
     })) << host_->Errors();
     Settle();
     EXPECT_EQ(ExecLog(), "");
+}
+
+// The refusals of a flood of connections, as the host has told them: how many in all, on
+// how many lines.
+struct Told {
+    long refused = 0;
+    int lines = 0;
+};
+
+Told RefusalsTold(const std::string& errors) {
+    Told told;
+    const std::string one = "tolvex-host: refused a control connection of ";
+    const std::string more = "tolvex-host: refused ";
+    for (const std::string& line : SplitLines(errors)) {
+        if (line.rfind(one, 0) == 0) {
+            told.refused += 1;
+        } else if (line.rfind(more, 0) == 0) {
+            told.refused += std::atol(line.c_str() + more.size());
+        } else {
+            continue;
+        }
+        ++told.lines;
+    }
+    return told;
+}
+
+// Connects as nobody that many times, in a child of this process; true when it could.
+bool ConnectAsNobody(const std::string& path, int times) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            _exit(1);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        for (int i = 0; i < times; ++i) {
+            int connection = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                _exit(2);
+            close(connection);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// A thousand refused connections fill no screen: the first is told at once, the rest with
+// their count at most once a second.
+TEST_F(HostControlTest, RefusedConnectionsAreToldAtMostOnceASecondWithTheirCount) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to connect as nobody";
+    StartHost();
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(socket_.c_str(), 0666), 0);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ConnectAsNobody(socket_, 1000));
+    Told told;
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return (told = RefusalsTold(host_->Errors())).refused == 1000;
+    })) << host_->Errors();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(told.lines, 2 + static_cast<int>(seconds)) << host_->Errors();
+    EXPECT_EQ(host_->Errors().find("tolvex-host: refused a control connection of user id 65534"),
+              host_->Errors().find("tolvex-host: refused"))
+        << "the first is told at once";
 }
 
 // The example of tolvex-ctl(1) that talks to the socket with socat, run as a reader of the
@@ -490,6 +576,134 @@ TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
         EXPECT_FALSE(fs::exists(socket_));
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
     }
+}
+
+// The request has reached a host that does not answer in time: the client says that it
+// may still be carried out, and it is, once the host goes on.
+TEST_F(HostControlTest, ARequestTheClientGaveUpOnMayStillBeCarriedOutAndItSaysSo) {
+    StartHost();
+    ASSERT_EQ(kill(host_->Pid(), SIGSTOP), 0);
+    ProgramRun press = Ctl({"press", "2", "1"});
+    ASSERT_EQ(kill(host_->Pid(), SIGCONT), 0);
+    EXPECT_EQ(press.status, 1);
+    EXPECT_EQ(press.err, "tolvex-ctl: the host did not answer within 5 seconds; it may still "
+                         "carry out the request when it goes on\n");
+    EXPECT_TRUE(WaitUntilTrue([&] { return ExecLog() == "/bin/echo panel two\n"; })) << ExecLog();
+}
+
+// A runtime folder cleaned, or the socket or its lock removed by hand while the host runs:
+// the host makes them again, and a second start still finds its bar.
+TEST_F(HostControlTest, ARemovedFolderSocketOrLockIsMadeAgain) {
+    const std::string folder = root_ + "/run/tolvex";
+    socket_ = folder + "/headless";
+    env_["TOLVEX_SOCKET"] = socket_;
+    struct Removal {
+        const char* what;
+        std::function<void()> remove;
+    };
+    const Removal removals[] = {
+        {"the folder", [&] { fs::remove_all(folder); }},
+        {"the socket", [&] { fs::remove(socket_); }},
+        {"the lock", [&] { fs::remove(socket_ + ".lock"); }},
+    };
+    for (const Removal& removal : removals) {
+        SCOPED_TRACE(removal.what);
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        StartHost();
+        removal.remove();
+        ASSERT_TRUE(WaitUntilTrue([&] {
+            return fs::exists(socket_ + ".lock") && Ctl({"status"}).status == 0;
+        })) << host_->Errors();
+        EXPECT_NE(host_->Errors().find("was removed; it is made again"), std::string::npos)
+            << host_->Errors();
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+        ProgramRun second = RunProgram({BIN + "/tolvex-host", "--socket", socket_}, env_);
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_NE(second.out.find("already runs"), std::string::npos) << second.out;
+        ASSERT_EQ(Ctl({"quit"}).status, 0);
+        EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
+        EXPECT_FALSE(fs::exists(socket_));
+    }
+}
+
+// The NUL-separated entries of /proc/PID/environ: the environment the process started with.
+std::vector<std::string> StartingEnvironment(pid_t process) {
+    std::vector<std::string> entries;
+    std::string block = ReadFileBytes("/proc/" + std::to_string(process) + "/environ");
+    for (size_t at = 0, end; at < block.size(); at = end + 1) {
+        end = block.find('\0', at);
+        entries.push_back(block.substr(at, end - at));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// "Max open files" of /proc/PID/limits: the soft limit.
+std::string OpenFilesLimit(pid_t process) {
+    for (const std::string& line :
+         SplitLines(ReadFileBytes("/proc/" + std::to_string(process) + "/limits")))
+        if (line.rfind("Max open files", 0) == 0) {
+            std::istringstream words(line.substr(std::strlen("Max open files")));
+            std::string soft;
+            words >> soft;
+            return soft;
+        }
+    return "";
+}
+
+// The host's options are its own: a program it starts gets the environment and the
+// descriptor limit the host itself started with, whatever the host made of them.
+TEST_F(HostControlTest, AStartedProgramGetsTheEnvironmentAndLimitTheHostStartedWith) {
+    fs::copy_file("/bin/sleep", root_ + "/tolvex-sleeper");
+    WriteFileBytes(Win("Tolvex.ini"),
+                   "[butsys]\nusenum=2\n[user1]\npanel=One\n" +
+                       ButtonKeysText(1, {"Sleep", root_ + "/tolvex-sleeper", "3600", 3}) +
+                       "[user2]\npanel=Two\n");
+    Environment hostEnv = {
+        {"DISPLAY", ""}, {"XDG_RUNTIME_DIR", root_ + "/run"}, {"LAUNCH_MARK", "kept as it was"}};
+    const std::vector<std::pair<std::string, std::string>> options = {
+        {"--windir", Win("")},
+        {"--exec-log", root_ + "/exec.log"},
+        {"--display", "headless"},
+        {"--drives", "c=/"}};
+    std::vector<std::string> arguments = HostArguments();
+    for (const auto& [option, value] : options) {
+        arguments.push_back(option);
+        arguments.push_back(value);
+    }
+    // A soft limit at the size select() can name, which the host raises for its own use.
+    rlimit given{}, low{};
+    getrlimit(RLIMIT_NOFILE, &given);
+    low = given;
+    low.rlim_cur = std::min<rlim_t>(given.rlim_max, FD_SETSIZE);
+    setrlimit(RLIMIT_NOFILE, &low);
+    host_ = std::make_unique<HostProcess>(arguments, hostEnv, root_);
+    setrlimit(RLIMIT_NOFILE, &given);
+    host_->Send("click MSGBOX 1\n");
+    ASSERT_TRUE(WaitUntilTrue(
+        [&] { return Ctl({"status"}).out.find("bar shown") != std::string::npos; }, 20))
+        << host_->Errors();
+    // The second starts after the host has raised its limit for the first one's sake.
+    ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
+    ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
+    std::vector<pid_t> started;
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        return (started = ChildProcessIds("tolvex-sleeper", host_->Pid())).size() == 2;
+    })) << host_->Errors();
+    std::vector<std::string> seen = StartingEnvironment(started[1]);
+    std::vector<std::string> limits = {OpenFilesLimit(started[0]), OpenFilesLimit(started[1])};
+    for (pid_t child : started)
+        kill(child, SIGKILL);
+    EXPECT_EQ(seen, StartingEnvironment(host_->Pid()));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "LAUNCH_MARK=kept as it was"), seen.end());
+    for (const std::string& variable :
+         {"TOLVEX_WINDIR=" + Win(""), "TOLVEX_EXEC_LOG=" + root_ + "/exec.log",
+          std::string("TOLVEX_DISPLAY=headless"), std::string("TOLVEX_DRIVES=c=/"),
+          "TOLVEX_SOCKET=" + socket_})
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), variable), seen.end())
+            << variable << " is the host's option, not the user's variable";
+    EXPECT_EQ(limits, std::vector<std::string>(2, std::to_string(low.rlim_cur)));
 }
 
 } // namespace

@@ -38,6 +38,8 @@ TEST(ControlProtocol, RequestsAreCheckedByBytesVerbAndArguments) {
         {"panel 1e2", "N must be a number"},
         {"panel 0000000001", "N must be a number"},
         {"STATUS", "unknown verb"},
+        {"qq\\zz", "unknown verb \"qq\\zz\""},
+        {"panel 1\\", "N must be a number from 1 to 99, not \"1\\\""},
     };
     for (const RequestCase& c : cases) {
         std::string reason;
@@ -47,9 +49,13 @@ TEST(ControlProtocol, RequestsAreCheckedByBytesVerbAndArguments) {
         } else {
             EXPECT_FALSE(request) << c.line;
             EXPECT_NE(reason.find(c.refusal), std::string::npos) << c.line << ": " << reason;
-            // A reason travels in a reply as plain ASCII whatever the request held.
+            // A reason travels in a reply as plain ASCII whatever the request held, and
+            // reads back as it was.
             for (char ch : control::ErrorReply(reason))
                 EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << c.line;
+            std::optional<control::Reply> reply = control::ParseReply(control::ErrorReply(reason));
+            ASSERT_TRUE(reply) << c.line;
+            EXPECT_EQ(reply->items, std::vector<std::string>{reason}) << c.line;
         }
     }
 }

@@ -88,6 +88,37 @@ TEST_F(InspectTest, NamesEveryHotkeyThatCanNeverFire) {
     EXPECT_EQ(r.output.find("panel 1 button 1 F5:"), std::string::npos) << r.output;
 }
 
+// A panel past the count keeps its keys in the settings file, but no table a bar loads
+// holds them.
+TEST_F(InspectTest, AHotkeyOfAPanelAboveTheCountInTheSettingsFileCanNeverFire) {
+    WriteSettingsAndTable(LinuxSettingsText(2, {{1, 0, 1, F5, 0}}) +
+                              "[user3]\npanel=Beyond\nbhotkey2=1\nhotkey2=119\nmodkey2=4\n",
+                          TableFileBytes(2, {{1, 0, 1, F5, 0}}));
+    ChildResult r = InspectWindir();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("panel 3 button 2 Ctl F8: panel above the count 2 (in the settings "
+                            "file)"),
+              std::string::npos)
+        << r.output;
+}
+
+// Which files are meant would be unclear: bad usage, in one line.
+TEST_F(InspectTest, TheWindowsDirectoryWithFilesOfTheirOwnIsBadUsage) {
+    WriteSettingsAndTable(LinuxSettingsText(2), TableFileBytes(2, {}));
+    ASSERT_EQ(InspectWindir().status, 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--windir", windir_, "--ini", Win("Tolvex.ini"), "--table", Win("tl.tl")},
+        {"--ini", Win("Tolvex.ini"), "--table", Win("tl.tl"), "--windir", windir_},
+        {"--windir", windir_, "--table", Win("tl.tl")},
+    };
+    for (const auto& args : cases) {
+        ChildResult r = Inspect(args);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(r.output, "tolvex-inspect: --windir goes without --ini and --table (see "
+                            "tolvex-inspect --help)\n");
+    }
+}
+
 TEST_F(InspectTest, DeadHotkeysFollowTheSettingsWhenTheTableWillBeRebuilt) {
     // The count differs, so a bar rebuilds the table from the settings file.
     WriteSettingsAndTable(LinuxSettingsText(2, {{1, 0, 1, F5, 0}, {2, 3, 1, F5, MOD_ALT}}),

@@ -289,6 +289,14 @@ TEST_F(HostProgramTest, ALongDirectoryNameIsListedWhole) {
     EXPECT_NE(output.find(ShownDirectory(dos, "1 -\"a.txt\"")), std::string::npos) << output;
 }
 
+// A directory would open as a file does, and read as an empty script.
+TEST_F(HostProgramTest, AScriptThatIsADirectoryEndsWithStatusTwo) {
+    std::string output;
+    ASSERT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\n", "", output), 0) << output;
+    EXPECT_EQ(Run("", "--script \"" + root_ + "\"", output), 2);
+    EXPECT_EQ(output, "tolvex-host: cannot open the script " + root_ + ": a directory\n");
+}
+
 TEST_F(HostProgramTest, EndOfInputClosesTheBarAndExits) {
     std::string output;
     EXPECT_EQ(Run("click MSGBOX 1\nclick MSGBOX 1\nexpect-open PANBAR\n", "", output), 0) << output;

@@ -7,7 +7,9 @@
 #include "tests/support/without_permission_override.h"
 
 #include <chrono>
+#include <csignal>
 #include <dirent.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -53,6 +55,19 @@ class WinExecTest : public TempWindowsDirectory {
     fs::path out;
 };
 
+// Ends the children of that program when the test ends, however it ends.
+class EndedAtLast {
+  public:
+    explicit EndedAtLast(std::string name) : name_(std::move(name)) {}
+    ~EndedAtLast() {
+        for (pid_t child : ChildProcessIds(name_))
+            kill(child, SIGKILL);
+    }
+
+  private:
+    std::string name_;
+};
+
 std::string DosForm(const fs::path& host) {
     std::string dos = "c:" + host.string();
     std::replace(dos.begin(), dos.end(), '/', '\\');
@@ -81,6 +96,49 @@ TEST_F(WinExecTest, ChildHasItsOwnSessionAndNoInput) {
     EXPECT_EQ(session, pid) << "the child leads a session of its own";
     EXPECT_NE(session, getsid(0));
     EXPECT_EQ(shown[2], "/dev/null");
+}
+
+// The masks of a process as the kernel shows them: its SigBlk and SigIgn lines.
+std::vector<std::string> SignalMasks(pid_t process) {
+    std::vector<std::string> masks;
+    for (const std::string& line :
+         SplitLines(ReadFileBytes("/proc/" + std::to_string(process) + "/status")))
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0)
+            masks.push_back(line);
+    return masks;
+}
+
+// What the host ignores, blocks or holds open is its own: the program gets none of it.
+TEST_F(WinExecTest, ChildHasEverySignalAtItsDefaultAndNoDescriptorOfOurs) {
+    struct sigaction ignore {
+    }, savedPipe, savedHangUp;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &savedPipe);
+    sigaction(SIGHUP, &ignore, &savedHangUp);
+    sigset_t user1, savedMask;
+    sigemptyset(&user1);
+    sigaddset(&user1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &user1, &savedMask);
+    int inherited[2];
+    ASSERT_EQ(pipe(inherited), 0); // without close-on-exec
+    fs::copy_file("/bin/sleep", root / "bin" / "tolvex-sleeper");
+    EndedAtLast sleepers("tolvex-sleeper");
+    std::string line = (root / "bin" / "tolvex-sleeper").string() + " 3600";
+    UINT result = WinExec(line.c_str(), SW_SHOWNORMAL);
+    sigaction(SIGPIPE, &savedPipe, nullptr);
+    sigaction(SIGHUP, &savedHangUp, nullptr);
+    pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+    close(inherited[1]);
+    ASSERT_GT(result, 31u);
+    std::vector<pid_t> sleeper;
+    ASSERT_TRUE(WaitUntilTrue(
+        [&] { return (sleeper = ChildProcessIds("tolvex-sleeper")).size() == 1; }, 5));
+    EXPECT_EQ(SignalMasks(sleeper[0]),
+              (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
+    pollfd end{inherited[0], POLLIN, 0};
+    EXPECT_EQ(poll(&end, 1, 0), 1);
+    EXPECT_TRUE(end.revents & POLLHUP) << "the running program holds our pipe's other end";
+    close(inherited[0]);
 }
 
 TEST_F(WinExecTest, DriveQualifiedProgramAndArgumentsBecomeHostPaths) {
@@ -147,16 +205,41 @@ TEST_F(WinExecTest, CommandLinesAreLoggedExactly) {
     EXPECT_EQ(ReadFileBytes(log), Show() + " arg  \n \nno-such-program-anywhere \"q\"\n");
 }
 
+// Each running child is watched through a descriptor; the one set that watches them all is
+// made at the first launch of the process.
 TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {
     Script("quick", "exit 0\n");
     std::string quick = (root / "bin" / "quick").string() + " c:\\tmp";
+    ASSERT_GT(WinExec(quick.c_str(), SW_SHOWNORMAL), 31u);
+    ASSERT_TRUE(WaitUntilTrue([] { return ChildProcessCount() == 0; }, 5));
     int descriptors = OpenDescriptorCount();
     for (int i = 0; i < 200; ++i)
         ASSERT_GT(WinExec(quick.c_str(), SW_SHOWNORMAL), 31u) << "launch " << i;
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
     int left = 0;
     WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; }, 5);
     EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+TEST_F(WinExecTest, FiveThousandChildrenAliveAtOnceAreEachReapedWhenTheyEnd) {
+    Script("quick", "exit 0\n");
+    ASSERT_GT(WinExec((root / "bin" / "quick").c_str(), SW_SHOWNORMAL), 31u);
+    ASSERT_TRUE(WaitUntilTrue([] { return ChildProcessCount() == 0; }, 5));
+    int descriptors = OpenDescriptorCount();
+    // A name of its own, so that the test ends only the children it started.
+    fs::copy_file("/bin/sleep", root / "bin" / "tolvex-sleeper");
+    EndedAtLast sleepers("tolvex-sleeper");
+    std::string line = (root / "bin" / "tolvex-sleeper").string() + " 3600";
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u) << "launch " << i;
+    std::vector<pid_t> alive = ChildProcessIds("tolvex-sleeper");
+    ASSERT_EQ(alive.size(), 5000u);
+    for (pid_t child : alive)
+        kill(child, SIGTERM);
+    int left = 0;
+    WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; }, 30);
+    EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
 TEST_F(WinExecTest, OtherChildrenKeepTheirStatusForTheirOwnWait) {

@@ -8,30 +8,52 @@
 
 namespace {
 
-// The parent in /proc/<pid>/stat: "pid (name) state ppid ...", where the name may hold
-// blanks and parentheses.
-pid_t ParentInStat(const std::string& stat) {
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0;
+struct StatFields {
+    std::string name;
+    pid_t parent = 0;
+};
+
+// "/proc/<pid>/stat" holds "pid (name) state ppid ...", where the name may hold blanks and
+// parentheses.
+StatFields FieldsOfStat(const std::string& stat) {
+    size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return {};
     std::istringstream fields(stat.substr(close + 2));
     char state = 0;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    return parent;
+    StatFields parsed{stat.substr(open + 1, close - open - 1)};
+    fields >> state >> parsed.parent;
+    return parsed;
+}
+
+// The fields of every process of the machine, by id.
+template <typename Visit> void EachProcess(Visit visit) {
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc ? readdir(proc) : nullptr)
+        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9')
+            visit(static_cast<pid_t>(std::stol(entry->d_name)),
+                  FieldsOfStat(ReadFileBytes(std::string("/proc/") + entry->d_name + "/stat")));
+    if (proc)
+        closedir(proc);
 }
 
 } // namespace
 
 int ChildProcessCount() {
     int count = 0;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = proc ? readdir(proc) : nullptr)
-        count += ParentInStat(ReadFileBytes(std::string("/proc/") + entry->d_name + "/stat")) ==
-                 getpid();
-    if (proc)
-        closedir(proc);
+    EachProcess([&](pid_t, const StatFields& fields) { count += fields.parent == getpid(); });
     return count;
+}
+
+std::vector<pid_t> ChildProcessIds(const std::string& name, pid_t parent) {
+    if (parent == 0)
+        parent = getpid();
+    std::vector<pid_t> ids;
+    EachProcess([&](pid_t id, const StatFields& fields) {
+        if (fields.parent == parent && fields.name == name.substr(0, 15))
+            ids.push_back(id);
+    });
+    return ids;
 }
 
 int OpenDescriptorCount() {

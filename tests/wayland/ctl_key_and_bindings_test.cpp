@@ -107,10 +107,11 @@ TEST_F(CtlKeys, KeyGoesThroughTheHookOnceWithItsModifiersHeld) {
     EXPECT_EQ(CountLines(Output("f9-again")), 0);
 }
 
+// tolvex-ctl refuses them itself, as bad usage.
 TEST_F(CtlKeys, AComboThatNamesNoKeyIsRefusedAndTheHostServesOn) {
-    for (const char* bad : {"ctrl+", "hyper+q", "ctrl+alt", "q+ctrl", "f17", "+q", "ctrl++q"}) {
+    for (const char* bad : {"ctrl+", "hyper+q", "ctrl+alt", "q+ctrl", "f17", "+q", "ctrl++q", ""}) {
         ProgramRun result = Ctl({"key", bad});
-        EXPECT_EQ(result.status, 1) << bad;
+        EXPECT_EQ(result.status, 2) << bad;
     }
     EXPECT_EQ(Ctl({"key"}).status, 2);
     EXPECT_EQ(Ctl({"status"}).status, 0);
@@ -148,13 +149,14 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
         std::vector<std::string> lines = SplitLines(result.out);
         if (std::string(test.desktop) == "gnome") {
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.front(),
-                      "gsettings set org.gnome.settings-daemon.plugins.media-keys "
-                      "custom-keybindings \"['/org/gnome/settings-daemon/plugins/media-keys/"
-                      "custom-keybindings/tolvex-1-1/', '/org/gnome/settings-daemon/plugins/"
-                      "media-keys/custom-keybindings/tolvex-1-2/', '/org/gnome/settings-daemon/"
-                      "plugins/media-keys/custom-keybindings/tolvex-1-3/', '/org/gnome/"
-                      "settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-3-KP_Home/']\"");
+            EXPECT_EQ(
+                lines.front(),
+                "gsettings set org.gnome.settings-daemon.plugins.media-keys "
+                "custom-keybindings \"['/org/gnome/settings-daemon/plugins/media-keys/"
+                "custom-keybindings/tolvex-1-1/', '/org/gnome/settings-daemon/plugins/"
+                "media-keys/custom-keybindings/tolvex-1-2/', '/org/gnome/settings-daemon/"
+                "plugins/media-keys/custom-keybindings/tolvex-1-3/', '/org/gnome/"
+                "settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-3-KP_Home/']\"");
             lines.erase(lines.begin());
         }
         std::vector<std::string> found;
@@ -165,7 +167,7 @@ TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
         }
         EXPECT_EQ(found, test.expected) << test.desktop << ":\n" << result.out;
     }
-    EXPECT_EQ(Ctl({"bindings", "kde"}).status, 1);
+    EXPECT_EQ(Ctl({"bindings", "kde"}).status, 2);
 }
 
 // The lines bind keys that tolvex-ctl key takes back: each printed combination fires.
@@ -192,7 +194,8 @@ TEST(CtlBindingsWithoutHost, TheSettingsFileIsReadWhenNoHostRuns) {
     EXPECT_EQ(run.out, "bindsym --release Shift+Home exec tolvex-ctl key shift+home\n"
                        "bindsym --release Shift+KP_Home exec tolvex-ctl key shift+home\n");
     EXPECT_EQ(RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "kde"}, env).status,
-              1);
+              2)
+        << "bad usage";
     WriteFileBytes(folder.Windows() + "/Tolvex.ini", "[user1]\n");
     run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "gnome"}, env);
     EXPECT_EQ(run.status, 1);

@@ -123,7 +123,7 @@ TEST_F(X11ControlTest, TopKeepsTheBarAboveAndIsSaved) {
                std::string::npos;
     };
     ProgramRun bad = Ctl({"top", "maybe"});
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 2) << "bad usage";
     EXPECT_NE(bad.err.find("on or off"), std::string::npos) << bad.err;
     EXPECT_FALSE(above());
 

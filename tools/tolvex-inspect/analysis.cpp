@@ -60,16 +60,26 @@ std::vector<Difference> CompareEntries(const Settings& settings, const TableFile
     return found;
 }
 
-std::vector<DeadHotkey> FindDeadHotkeys(const Table& table, uint16_t panelCount) {
+std::vector<DeadHotkey> FindDeadHotkeys(const Table& table, const Settings& settings) {
     std::vector<DeadHotkey> dead;
     for (int p = 0; p < HOTKEY_ROWS; ++p) {
         for (int b = 0; b < HOTKEY_BUTTONS; ++b) {
             if (!HasHotkey(table[p][b])) {
                 continue;
             }
-            std::string reason = ReasonNeverFires(table, p, b, panelCount);
+            std::string reason = ReasonNeverFires(table, p, b, settings.panelCount);
             if (!reason.empty()) {
                 dead.push_back({p, b, table[p][b], reason});
+            }
+        }
+    }
+    for (int p = settings.panelCount + 1; p < HOTKEY_ROWS; ++p) {
+        for (int b = 0; b < HOTKEY_BUTTONS; ++b) {
+            const Entry& e = settings.panels[p].buttons[b].hotkey;
+            if (HasHotkey(e) && !(e == table[p][b])) {
+                dead.push_back({p, b, e,
+                                "panel above the count " + std::to_string(settings.panelCount) +
+                                    " (in the settings file)"});
             }
         }
     }

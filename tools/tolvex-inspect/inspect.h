@@ -66,8 +66,9 @@ struct DeadHotkey {
     Entry entry;
     std::string reason;
 };
-// Hotkeys of table that no keystroke can fire when the hook scans panels 1 to panelCount.
-std::vector<DeadHotkey> FindDeadHotkeys(const Table& table, uint16_t panelCount);
+// Hotkeys of table that no keystroke can fire when the hook scans panels 1 to the panel
+// count, and those of the settings file's panels above the count, which no table holds.
+std::vector<DeadHotkey> FindDeadHotkeys(const Table& table, const Settings& settings);
 
 // Key names as the library's FormatHotkeyName gives them.
 void LoadKeyNames();

@@ -21,18 +21,20 @@ namespace {
 enum { AGREE = 0, DIFFER = 1, UNREADABLE = 2 };
 
 struct Options {
-    std::string ini;
+    std::string windir; // the files of this directory, or
+    std::string ini;    // these two
     std::string table;
     bool wide = false; // program paths in full instead of cut to the column
     bool help = false;
 };
 
-const char ABOUT[] = "Explain a Tolvex settings file: its panels, its hotkeys against the table file.";
-const char WITHOUT_FILES[] = "\nWithout files: " SETTINGS_FILE " and " TABLE_FILE
-                             " of the Windows directory\n"
-                             "(TOLVEX_WINDIR, else $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex).\n"
-                             "Exit status: 0 the files agree, 1 they differ, 2 unreadable input or "
-                             "bad usage.\n";
+const char ABOUT[] =
+    "Explain a Tolvex settings file: its panels, its hotkeys against the table file.";
+const char WITHOUT_FILES[] =
+    "\nWithout files: " SETTINGS_FILE " and " TABLE_FILE " of the Windows directory\n"
+    "(TOLVEX_WINDIR, else $XDG_CONFIG_HOME/tolvex or ~/.config/tolvex).\n"
+    "Exit status: 0 the files agree, 1 they differ, 2 unreadable input or "
+    "bad usage.\n";
 
 void InWindowsDirectory(const std::string& windir, Options& options) {
     options.ini = windir + "/" SETTINGS_FILE;
@@ -48,7 +50,7 @@ command_line::Table OptionTable(Options& o) {
         {.name = "--windir",
          .value = "DIR",
          .help = "the two files of that Windows directory",
-         .take = [&o](const std::string& v) { InWindowsDirectory(v, o); }},
+         .take = [&o](const std::string& v) { o.windir = v; }},
         {.name = "--ini",
          .value = "FILE",
          .shown = Shown::Alternative,
@@ -79,8 +81,15 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string* why) {
         return false;
     if (options.help)
         return true;
-    if (options.ini.empty() && options.table.empty())
-        InWindowsDirectory(tolvex::ConfiguredWindowsDirectory(), options);
+    const bool named = !options.ini.empty() || !options.table.empty();
+    if (named && !options.windir.empty()) {
+        *why = "--windir goes without --ini and --table";
+        return false;
+    }
+    if (!named)
+        InWindowsDirectory(options.windir.empty() ? tolvex::ConfiguredWindowsDirectory()
+                                                  : options.windir,
+                           options);
     if (options.ini.empty() || options.table.empty()) {
         *why = "--ini and --table go together";
         return false;
@@ -200,7 +209,7 @@ void PrintDeadHotkeys(const Settings& s, const TableFile& t) {
     Table table = fromFile ? t.table : BuildTable(s);
     std::printf("\nHotkeys that can never fire (in the table a bar loads: %s):\n",
                 fromFile ? "the table file" : "rebuilt from the settings file");
-    auto dead = FindDeadHotkeys(table, s.panelCount);
+    auto dead = FindDeadHotkeys(table, s);
     for (const DeadHotkey& d : dead) {
         std::printf("  panel %d button %d %s: %s\n", d.panel, d.button + 1,
                     HotkeyName(d.entry.key, d.entry.modifiers).c_str(), d.reason.c_str());
