@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,31 +88,33 @@ void CheckStream(const std::vector<uint8_t>& pieces, const std::string& stream) 
     }
 }
 
-// Messages framed as the socket carries them, then read back.
+// Messages framed as the socket carries them, then read back; a binding event of ours
+// gives back its combination.
 void CheckFramed(FuzzedDataProvider& data) {
     std::string stream;
     std::deque<IpcMessage> sent;
+    std::vector<std::optional<Combo>> combos;
     const int count = data.ConsumeIntegralInRange(0, 4);
     for (int i = 0; i < count; ++i) {
         const uint32_t type = data.ConsumeIntegral<uint32_t>();
         std::string payload = data.ConsumeRandomLengthString(64);
+        std::optional<Combo> combo;
         if (data.ConsumeBool()) {
-            json event = {
-                {"change", "reload"},
-                {"binding",
-                 {{"command", NopCommand({uint16_t(data.ConsumeIntegralInRange(1, 255)),
-                                          uint16_t(data.ConsumeIntegralInRange(0, 7))})}}}};
-            payload = event.dump();
+            combo = Combo{uint16_t(data.ConsumeIntegralInRange(1, 255)),
+                          uint16_t(data.ConsumeIntegralInRange(0, 7))};
+            payload =
+                json{{"change", "run"}, {"binding", {{"command", NopCommand(*combo)}}}}.dump();
         }
         stream += IpcFrame(type, payload);
         sent.push_back({type, json::parse(payload, nullptr, false)});
+        combos.push_back(combo);
     }
     std::deque<IpcMessage> read;
     Check(TakeIpcMessages(stream, read) && stream.empty() && SameMessages(read, sent));
-    for (const IpcMessage& message : read) {
-        Check(IsIpcEvent(message) == ((message.type & 0x80000000u) != 0));
-        if (!message.body.is_discarded() && message.body.contains("binding")) {
-            Check(IsReload(message.body) && ComboOfBindingEvent(message.body).has_value());
+    for (size_t i = 0; i < read.size(); ++i) {
+        Check(IsIpcEvent(read[i]) == ((read[i].type & 0x80000000u) != 0));
+        if (combos[i]) {
+            Check(!IsReload(read[i].body) && ComboOfBindingEvent(read[i].body) == combos[i]);
         }
     }
 }
