@@ -410,9 +410,13 @@ TEST_F(BarExtras, DroppedFilesStartTheProgramAndADroppedDesktopEntryProgramsTheB
         EXPECT_NE(settings.find(line + "\n"), std::string::npos) << line << "\n" << settings;
     ClickControl(bar_, 1545);
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(TempPath("notes.txt")) == 1; }, 10));
-    // Files dropped on it go where its %F stood.
+    // Files dropped on it are added after its fixed arguments, as its %F asked for them.
     EXPECT_EQ(Drop(1545, {uri(accented)}), "finished accepted\n");
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(TempPath("notes.txt")) == 2; }, 10));
+    EXPECT_NE(
+        ReadFileBytes(log_).find(stamp_ + " " + TempPath("notes.txt") + " \"" + accented + "\"\n"),
+        std::string::npos)
+        << ReadFileBytes(log_);
 }
 
 } // namespace
