@@ -6,6 +6,7 @@
 // its start, then $NAME and ${NAME}.
 #include "fuzz/support.h"
 #include "platform/compositor/desktop_bindings.h"
+#include "platform/compositor/enabled_hotkeys.h"
 #include "platform/compositor/sway_bindings.h"
 #include "platform/compositor/sway_config.h"
 
@@ -154,15 +155,16 @@ void CheckNormalForm(const UserBinding& binding) {
     }
 }
 
-// What a line of ours binds: the keysym name with our modifiers in normal form.
+// What a line of ours binds: for each combination that fires a hotkey, the keysym name
+// with the modifiers held in normal form.
 std::vector<UserBinding> BindingsOfOurLines(const std::vector<EnabledHotkey>& hotkeys) {
     std::vector<UserBinding> bindings;
-    for (const EnabledHotkey& hotkey : DistinctHotkeys(hotkeys)) {
-        for (const std::string& name : KeysymNames(hotkey.combo.key)) {
+    for (const FiringCombination& fired : FiringCombinations(hotkeys)) {
+        for (const std::string& name : KeysymNames(fired.held.key)) {
             UserBinding binding;
             binding.key = name;
             for (auto [bit, word] : {std::pair{kCtrl, "ctrl"}, {kAlt, "mod1"}, {kShift, "shift"}}) {
-                if (hotkey.combo.modifiers & bit) {
+                if (fired.held.modifiers & bit) {
                     binding.modifiers.push_back(word);
                 }
             }
