@@ -2,11 +2,15 @@
 // above the bar that opened them, the window manager's close in every dialog, the bar
 // standing alone, and the capture dialog's grab only while nothing covers it.
 #include "tests/support/button_keys.h"
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/process_time.h"
 #include "x_session.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace x11test {
 namespace {
@@ -76,7 +80,58 @@ class WindowManagerTest : public XSession {
         Run("wmctrl -i -c " + window);
     }
     std::string ExecLog() const { return TempPath("exec.log"); }
+    // The bar and, over it, up to two dialogs: its configuration, then the capture; "" for
+    // one that did not open.
+    std::vector<std::string> OpenBarAndDialogs(size_t dialogs) {
+        std::vector<std::string> windows{FindWindow("^Tolvex$")};
+        const std::pair<int, const char*> opens[] = {{1537, "^Config panel"},
+                                                     {143, "Program Hot Keys"}};
+        for (size_t i = 0; i < dialogs && !windows.back().empty(); ++i) {
+            ClickControl(windows.back(), opens[i].first);
+            windows.push_back(WaitForWindow(opens[i].second));
+        }
+        return windows;
+    }
+    // Processor seconds each process uses in the next second; empty for one that is gone.
+    static std::vector<std::optional<double>> BusyInASecond(const std::vector<int>& pids) {
+        std::vector<std::optional<double>> busy;
+        for (int pid : pids)
+            busy.push_back(ProcessorSeconds(pid));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (size_t i = 0; i < pids.size(); ++i) {
+            std::optional<double> after = ProcessorSeconds(pids[i]);
+            busy[i] = busy[i] && after ? std::optional<double>(*after - *busy[i]) : std::nullopt;
+        }
+        return busy;
+    }
+    // Neither the host nor the window manager uses 0.15 s of processor time
+    // in a second in which nothing happens: more, also in the second after, is a
+    // conversation between them that does not end. A redraw still under way takes the
+    // first second at most.
+    void ExpectIdle(const std::string& when) const {
+        const char* names[] = {"the host", "the window manager"};
+        std::vector<std::optional<double>> busy = BusyInASecond({HostPid(), WindowManagerPid()});
+        auto idle = [&](const std::optional<double>& seconds) {
+            return seconds && *seconds < kIdleSeconds;
+        };
+        if (!std::all_of(busy.begin(), busy.end(), idle))
+            busy = BusyInASecond({HostPid(), WindowManagerPid()});
+        for (size_t i = 0; i < busy.size(); ++i) {
+            ASSERT_TRUE(busy[i]) << names[i] << " ended " << when;
+            EXPECT_LT(*busy[i], kIdleSeconds) << names[i] << " kept busy " << when << ": "
+                                              << *busy[i] << " s of processor time in one second";
+        }
+    }
+    static constexpr double kIdleSeconds = 0.15;
     std::string output_;
+};
+
+enum class KeepOnTop { Off, FromTheStart, TurnedOnWhileOpen };
+
+struct DesktopSwitchCase {
+    const char* name;
+    size_t dialogs; // open over the bar: 0, the configuration, or it and the capture
+    KeepOnTop keepOnTop;
 };
 
 TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
@@ -238,6 +293,70 @@ TEST_F(WindowManagerTest, TheMenuEntryStartsTheBarAlone) {
         << "the bar stands above a window nobody sees";
     ClickControl(bar, 1541);
     EXPECT_FALSE(WaitForWindow("^Source Files$").empty()) << "no source files dialog";
+}
+
+// The window manager hides our windows while another desktop is shown and shows them
+// again on the way back. Each change is answered once: the host and the window manager sit
+// idle on either desktop, the capture lets the keyboard go while out of sight and takes it
+// again, and the windows come back on their desktop, in their order, working.
+TEST_F(WindowManagerTest, ADesktopSwitchAndBackLeavesTheWindowsIdleInOrderAndWorking) {
+    const DesktopSwitchCase cases[] = {
+        {"the capture dialog", 2, KeepOnTop::Off},
+        {"the capture dialog kept on top", 2, KeepOnTop::FromTheStart},
+        {"keep on top turned on under the capture dialog", 2, KeepOnTop::TurnedOnWhileOpen},
+        {"the configuration dialog kept on top", 1, KeepOnTop::FromTheStart},
+        {"the bar kept on top", 0, KeepOnTop::FromTheStart},
+    };
+    for (const DesktopSwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTestPanel(c.keepOnTop == KeepOnTop::FromTheStart ? "[Tolvex Desktop]\nalwaysontop=1\n"
+                                                              : "");
+        StartHost();
+        std::vector<std::string> windows = OpenBarAndDialogs(c.dialogs);
+        ASSERT_EQ(std::count(windows.begin(), windows.end(), ""), 0);
+        if (c.keepOnTop == KeepOnTop::TurnedOnWhileOpen) {
+            ASSERT_EQ(RunTolvexCtl({"top", "on"}).status, 0);
+        }
+        const bool capture = c.dialogs == 2;
+        auto inOrder = [&] { return StackedInOrder(windows); };
+        EXPECT_TRUE(WaitUntilTrue(inOrder, 5)) << Run("xprop -root _NET_CLIENT_LIST_STACKING");
+        if (capture) {
+            EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5)) << "not grabbed";
+        }
+
+        Run("wmctrl -s 1");
+        ASSERT_TRUE(WaitUntilTrue([&] { return FindWindow("^Tolvex$").empty(); }, 5))
+            << "the bar is still shown on the other desktop";
+        if (capture) {
+            EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); }, 5))
+                << "grabbed while out of sight";
+        }
+        ExpectIdle("on the other desktop");
+
+        Run("wmctrl -s 0");
+        ASSERT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Tolvex$").empty(); }, 5))
+            << "the bar did not come back";
+        if (capture) {
+            EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5)) << "not grabbed again";
+        }
+        ExpectIdle("back on its desktop");
+        for (const std::string& window : windows)
+            EXPECT_NE(Property(window, "_NET_WM_DESKTOP").find("= 0"), std::string::npos)
+                << Property(window, "_NET_WM_DESKTOP");
+        EXPECT_TRUE(inOrder()) << Run("xprop -root _NET_CLIENT_LIST_STACKING");
+
+        if (capture) {
+            Run("xdotool key F7");
+            EXPECT_TRUE(WaitForText(windows[2], 205, "F7")) << "no key captured";
+        } else if (c.dialogs == 1) {
+            ClickControl(windows[1], 138, -1, 2); // Max Group's upper arrow
+            EXPECT_TRUE(WaitForText(windows[1], 139, "3"));
+        } else {
+            ClickControl(windows[0], 176, -1, 2); // the next panel
+            EXPECT_TRUE(WaitForText(windows[0], 178, "2"));
+        }
+        StopHost();
+    }
 }
 
 TEST_F(WindowManagerTest, TheCaptureLetsTheKeyboardGoWhileCoveredOrUnmapped) {
