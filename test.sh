@@ -32,4 +32,5 @@ fuzz=${TOLVEX_FUZZ_BUILD_DIR:-build-fuzz}
 cmake -S . -B "$fuzz" "${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_FUZZ=ON \
   -DTOLVEX_WERROR=ON >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target fuzz-all
-fuzz/run.sh "$fuzz" "${TOLVEX_FUZZ_SECONDS:-10}"
+# One target a core: on two cores the stage takes half the time of one after another.
+fuzz/run.sh "$fuzz" "${TOLVEX_FUZZ_SECONDS:-10}" --parallel "$jobs"

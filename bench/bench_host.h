@@ -4,6 +4,8 @@
 // time from the host.
 #pragma once
 
+#include "bench/bench_settings.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -73,7 +75,7 @@ inline pid_t Spawn(std::vector<std::string> argv, int input = -1,
 class Host {
   public:
     // The host's environment gets the changes beside its own folder, display and socket;
-    // `buttons` are the keys of panel 1's buttons after the first ("button2=...\n").
+    // `buttons` are the keys of panel 1's buttons after the first (ButtonLines).
     explicit Host(const std::string& display = "headless",
                   std::map<std::string, std::string> changes = {},
                   const std::string& buttons = "") {
@@ -86,13 +88,16 @@ class Host {
         socket_ = root_ + "/control";
         if (mkfifo(stamps.c_str(), 0600) != 0 || (stamps_ = open(stamps.c_str(), O_RDWR)) < 0)
             std::abort();
-        std::ofstream(root_ + "/Tolvex.ini")
-            << "[butsys]\nusenum=2\n[user1]\npanel=Bench\nbutton1=Stamp\ncmd1=" << BIN
-            << "/tolvex-stamp\narg1=" << stamps << "\nsarg1=3\n"
-            << buttons << "[user2]\npanel=Two\n";
-        std::string table(7202, '\0');
+        std::ofstream(root_ + "/" SETTINGS_FILE)
+            << "[" << SYSTEM_SECTION << "]\n"
+            << PANEL_COUNT_KEY.name << "=2\n[" << PanelSection(1) << "]\n"
+            << PANEL_NAME_KEY.name << "=Bench\n"
+            << ButtonLines(1, "Stamp", BIN + "/tolvex-stamp", stamps, 3) << buttons << "["
+            << PanelSection(2) << "]\n"
+            << PANEL_NAME_KEY.name << "=Two\n";
+        std::string table(TABLE_FILE_BYTES, '\0');
         table[0] = 2;
-        std::ofstream(root_ + "/tl.tl", std::ios::binary) << table;
+        std::ofstream(root_ + "/" TABLE_FILE, std::ios::binary) << table;
         changes["TOLVEX_WINDIR"] = root_;
         changes["TOLVEX_DISPLAY"] = display;
         changes["TOLVEX_SOCKET"] = socket_;

@@ -24,6 +24,14 @@ inline std::string ButtonKey(const SettingsKey& key, int button) {
     return name;
 }
 
+// A button's label, program, fixed arguments and argument mode, one key a line.
+inline std::string ButtonLines(int button, const std::string& label, const std::string& program,
+                               const std::string& arguments, int mode) {
+    return ButtonKey(LABEL_KEY, button) + "=" + label + "\n" + ButtonKey(PROGRAM_KEY, button) +
+           "=" + program + "\n" + ButtonKey(ARGUMENTS_KEY, button) + "=" + arguments + "\n" +
+           ButtonKey(ARG_MODE_KEY, button) + "=" + std::to_string(mode) + "\n";
+}
+
 // count panels "Panel P" whose twelve buttons "LP.B" start program with no arguments; each
 // has Ctrl and a letter from A to L as its enabled hotkey.
 inline std::string PanelsOf(int count, const std::string& program) {

@@ -15,8 +15,8 @@ using bench::Host;
 using bench::Now;
 
 // Button 2 sleeps for good (the bench ends it), button 3 a while.
-const char SLEEPERS[] = "button2=Long\ncmd2=sleep\narg2=3600\nsarg2=3\n"
-                        "button3=Short\ncmd3=sleep\narg3=40\nsarg3=3\n";
+const std::string SLEEPERS = bench::ButtonLines(2, "Long", "sleep", "3600", 3) +
+                             bench::ButtonLines(3, "Short", "sleep", "40", 3);
 
 struct Child {
     pid_t pid;

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for SECONDS each (default 10), one after another,
-# or all at once with --parallel. New inputs go to a scratch corpus; the seeds in
-# fuzz/corpus/<target>/ are only read. Findings are written to the findings folder
-# (default: BUILD/fuzz-findings) and make the script fail.
-#   fuzz/run.sh build-fuzz            # the short run of ./test.sh
+# or with --parallel JOBS at a time (all at once without JOBS), each on a core of its own.
+# New inputs go to a scratch corpus; the seeds in fuzz/corpus/<target>/ are only read.
+# Findings are written to the findings folder (default: BUILD/fuzz-findings) and make the
+# script fail.
+#   fuzz/run.sh build-fuzz 10 --parallel 2   # the short run of ./test.sh on two cores
 #   fuzz/run.sh build-fuzz 600 --parallel
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:?usage: fuzz/run.sh BUILD [SECONDS] [--parallel]}
+build=${1:?usage: fuzz/run.sh BUILD [SECONDS] [--parallel [JOBS]]}
 seconds=${2:-10}
 parallel=${3:-}
+jobs=${4:-0} # 0: no limit
 findings=${TOLVEX_FUZZ_FINDINGS:-$build/fuzz-findings}
 work=${TOLVEX_FUZZ_WORK:-$build/fuzz-work}
 mkdir -p "$findings" "$work"
@@ -33,17 +35,29 @@ run_one() {
   fi
 }
 
+# Every fuzz_<name>.cpp is a target: one the build lacks fails the run, never goes unrun.
 status=0
-pids=()
-for binary in "$build"/bin/fuzz-*; do
-  [ -x "$binary" ] || continue
-  if [ "$parallel" = --parallel ]; then
-    run_one "$binary" & pids+=($!)
-  else
-    run_one "$binary" || status=1
+running=0
+for source in "$here"/fuzz_*.cpp; do
+  name=$(basename "$source" .cpp)
+  binary=$build/bin/fuzz-${name#fuzz_}
+  if [ ! -x "$binary" ]; then
+    echo "fuzz-${name#fuzz_}: not built in $build" >&2
+    status=1
+    continue
   fi
+  if [ "$parallel" != --parallel ]; then
+    run_one "$binary" || status=1
+    continue
+  fi
+  if [ "$jobs" -gt 0 ] && [ "$running" -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_one "$binary" &
+  running=$((running + 1))
 done
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
+for ((; running > 0; running--)); do
+  wait -n || status=1
 done
 exit $status

@@ -61,6 +61,15 @@ std::string ReadWholeFile(const std::string& path) {
     return text.str();
 }
 
+bool CommandLineCarries(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c == '"' || c == 0x7F || (c < 0x20 && c != '\t')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void InstallAnsweringDisplay() {
     tolvex::SetDisplay(std::make_unique<AnsweringDisplay>());
 }

@@ -81,9 +81,7 @@ BindingPlan PlanBindings(const std::vector<EnabledHotkey>& hotkeys, const Compos
     std::set<SwayBinding> planned;
     std::set<Combo> left;
     for (const EnabledHotkey& hotkey : hotkeys) {
-        for (uint16_t held = 0; held <= (kAlt | kShift | kCtrl); ++held) {
-            if ((held & hotkey.combo.modifiers) != hotkey.combo.modifiers)
-                continue;
+        for (uint16_t held : FiringModifiers(hotkey.combo.modifiers)) {
             const Combo combo{hotkey.combo.key, held};
             std::string why;
             std::vector<SwayBinding> bindings = KeyBindings(combo.key, held, layout, &why);

@@ -10,6 +10,7 @@
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_peer.h"
 #include "platform/compositor/sway_ipc.h"
+#include "platform/compositor/sway_replies.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
@@ -73,7 +74,7 @@ class SwayHotkeys {
         }
         std::optional<nlohmann::json> subscribed = events_.Request(
             IpcType::Subscribe, R"(["binding","shutdown","workspace","input"])");
-        if (!subscribed || !subscribed->is_object() || !subscribed->value("success", false)) {
+        if (!subscribed || !Subscribed(*subscribed)) {
             Warn("the compositor at %s takes no binding subscription", socketPath_.c_str());
             return false;
         }
@@ -249,8 +250,7 @@ class SwayHotkeys {
     }
 
     void OnInput(const nlohmann::json& event) {
-        std::string change = event.is_object() ? event.value("change", std::string()) : "";
-        if (change != "added" && change != "removed" && change != "xkb_keymap")
+        if (!ChangesKeyboards(event))
             return;
         std::string before = layout_.names;
         ReadLayout();
@@ -283,14 +283,12 @@ class SwayHotkeys {
     void ReadConfiguration() {
         std::optional<nlohmann::json> config = ipc_.Request(IpcType::GetConfig, "");
         std::optional<nlohmann::json> version = ipc_.Request(IpcType::GetVersion, "");
-        if (!config || !config->is_object() || !(*config)["config"].is_string()) {
+        std::optional<std::string> text = config ? ConfigText(*config) : std::nullopt;
+        if (!text) {
             user_.clear();
             return;
         }
-        std::string path = version && version->is_object()
-                               ? version->value("loaded_config_file_name", std::string())
-                               : "";
-        user_ = UserBindings((*config)["config"].get<std::string>(), path,
+        user_ = UserBindings(*text, version ? LoadedConfigPath(*version) : "",
                              CompositorConfigReader(ipc_.PeerPid()));
     }
 
@@ -306,18 +304,9 @@ class SwayHotkeys {
             std::optional<nlohmann::json> reply =
                 ipc_.Connected() ? ipc_.Request(IpcType::RunCommand, payload) : std::nullopt;
             for (size_t i = first; i < end; ++i)
-                errors.push_back(ErrorOf(reply, i - first));
+                errors.push_back(CommandError(reply, i - first));
         }
         return errors;
-    }
-
-    static std::string ErrorOf(const std::optional<nlohmann::json>& reply, size_t index) {
-        if (!reply)
-            return "no reply";
-        if (!reply->is_array() || index >= reply->size() || !(*reply)[index].is_object())
-            return "refused";
-        const nlohmann::json& result = (*reply)[index];
-        return result.value("success", false) ? "" : result.value("error", std::string("refused"));
     }
 
     void Trace(const std::string& what) const {
@@ -345,8 +334,7 @@ class SwayHotkeys {
                 alive = false;
             else if (event->type == uint32_t(IpcType::BindingEvent))
                 self->OnBinding(event->body);
-            else if (event->type == uint32_t(IpcType::WorkspaceEvent) && event->body.is_object() &&
-                     event->body.value("change", std::string()) == "reload")
+            else if (event->type == uint32_t(IpcType::WorkspaceEvent) && IsReload(event->body))
                 self->OnReload();
             else if (event->type == uint32_t(IpcType::InputEvent))
                 self->OnInput(event->body);
@@ -356,12 +344,7 @@ class SwayHotkeys {
     }
 
     void OnBinding(const nlohmann::json& event) {
-        if (!event.is_object() || !event.contains("binding") || !event["binding"].is_object())
-            return;
-        const nlohmann::json& binding = event["binding"];
-        if (!binding.contains("command") || !binding["command"].is_string())
-            return;
-        if (std::optional<Combo> combo = ComboOfNop(binding["command"].get<std::string>())) {
+        if (std::optional<Combo> combo = ComboOfBindingEvent(event)) {
             Trace("event " + ComboText(*combo));
             DeliverCombination(*combo);
         }

@@ -1,4 +1,5 @@
 #include "platform/compositor/compositor_keymap.h"
+#include "platform/compositor/sway_replies.h"
 
 #include <xkbcommon/xkbcommon.h>
 
@@ -104,7 +105,7 @@ std::vector<std::string> KeyboardLayoutNames(const nlohmann::json& inputs) {
     if (!inputs.is_array())
         return chosen;
     for (const nlohmann::json& input : inputs) {
-        if (!input.is_object() || input.value("type", std::string()) != "keyboard" ||
+        if (!input.is_object() || StringMember(input, "type") != "keyboard" ||
             !input.contains("xkb_layout_names") || !input["xkb_layout_names"].is_array())
             continue;
         std::vector<std::string> names;

@@ -11,8 +11,9 @@
 namespace tolvex::compositor {
 
 // "sway" (config lines), "hyprland" (bind = lines) or "gnome" (gsettings commands, after
-// one that lists the custom keybindings). Each combination once: a later entry with the
-// same keys can never fire. nullopt for another desktop.
+// one that lists the custom keybindings). Every combination that fires a hotkey, its
+// modifiers held with others too, each once for the entry that wins it, sent on as the
+// keys held so that the hook picks the entry as on X11. nullopt for another desktop.
 std::optional<std::vector<std::string>>
 DesktopBindingLines(const std::string& desktop, const std::vector<EnabledHotkey>& hotkeys);
 

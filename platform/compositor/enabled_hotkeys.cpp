@@ -41,4 +41,22 @@ std::vector<EnabledHotkey> DistinctHotkeys(const std::vector<EnabledHotkey>& hot
     return distinct;
 }
 
+std::vector<uint16_t> FiringModifiers(uint16_t modifiers) {
+    std::vector<uint16_t> held;
+    for (uint16_t more = modifiers; more <= MODIFIER_BITS; ++more)
+        if ((more & modifiers) == modifiers)
+            held.push_back(more);
+    return held;
+}
+
+std::vector<FiringCombination> FiringCombinations(const std::vector<EnabledHotkey>& hotkeys) {
+    std::vector<FiringCombination> combinations;
+    std::set<Combo> seen;
+    for (const EnabledHotkey& hotkey : hotkeys)
+        for (uint16_t held : FiringModifiers(hotkey.combo.modifiers))
+            if (seen.insert({hotkey.combo.key, held}).second)
+                combinations.push_back({hotkey, {hotkey.combo.key, held}});
+    return combinations;
+}
+
 } // namespace tolvex::compositor

@@ -28,4 +28,18 @@ std::optional<std::vector<EnabledHotkey>> ReadEnabledHotkeys(const std::string& 
 // never fire, so each combination is bound once, for the entry that fires.
 std::vector<EnabledHotkey> DistinctHotkeys(const std::vector<EnabledHotkey>& hotkeys);
 
+// The modifiers held that fire an entry with these: its own alone first, then with others
+// held as well, as the hook tests only the modifiers an entry names.
+std::vector<uint16_t> FiringModifiers(uint16_t modifiers);
+
+// A combination of keys held and the entry that wins it.
+struct FiringCombination {
+    EnabledHotkey hotkey;
+    Combo held;
+};
+
+// Every combination that fires one of the hotkeys, each once, with the first entry in the
+// table's order whose modifiers it holds: the one the hook fires.
+std::vector<FiringCombination> FiringCombinations(const std::vector<EnabledHotkey>& hotkeys);
+
 } // namespace tolvex::compositor

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <glob.h>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -12,6 +14,8 @@ namespace {
 
 // sway refuses deeper nesting too; a file that includes itself stops here.
 constexpr int kMaxIncludeDepth = 16;
+// Far above any line a person writes.
+constexpr size_t kMaxLineBytes = 1 << 16;
 
 std::string Lower(std::string text) {
     for (char& c : text)
@@ -32,61 +36,36 @@ std::string Folder(const std::string& path) {
 }
 
 // Sway replaces its own $variables in every line but a set's name, the longest name first.
-std::string Substitute(std::string text, const std::map<std::string, std::string>& variables) {
+// Nothing when the line would grow past any configuration line's length: variables that
+// double in each line would otherwise take all memory in a few dozen lines.
+std::optional<std::string> Substitute(const std::string& text,
+                                      const std::map<std::string, std::string>& variables) {
     std::vector<std::pair<std::string, std::string>> byLength(variables.begin(), variables.end());
     std::stable_sort(byLength.begin(), byLength.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-    for (const auto& [name, value] : byLength)
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
-            text.replace(at, name.size(), value), at += value.size();
-    return text;
+    std::string line = text;
+    for (const auto& [name, value] : byLength) {
+        size_t at = line.find(name);
+        if (at == std::string::npos)
+            continue;
+        std::string replaced;
+        size_t from = 0;
+        for (; at != std::string::npos; at = line.find(name, from)) {
+            replaced.append(line, from, at - from).append(value);
+            from = at + name.size();
+            if (replaced.size() > kMaxLineBytes)
+                return std::nullopt;
+        }
+        replaced.append(line, from);
+        if (replaced.size() > kMaxLineBytes)
+            return std::nullopt;
+        line = std::move(replaced);
+    }
+    return line;
 }
 
-// What the shell would make of an include path: ~ and $NAME or ${NAME} from the
-// compositor's environment. No command is ever run.
-std::string ExpandWord(const std::string& word, const std::map<std::string, std::string>& env) {
-    auto value = [&](const std::string& name) {
-        auto found = env.find(name);
-        return found == env.end() ? std::string() : found->second;
-    };
-    std::string out;
-    size_t at = 0;
-    if (word == "~" || word.rfind("~/", 0) == 0) {
-        out = value("HOME");
-        at = 1;
-    }
-    while (at < word.size()) {
-        if (word[at] != '$') {
-            out += word[at++];
-            continue;
-        }
-        size_t start = at + 1, end = start;
-        bool braced = start < word.size() && word[start] == '{';
-        if (braced)
-            end = word.find('}', start);
-        else
-            while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) ||
-                                         word[end] == '_'))
-                ++end;
-        if (end == std::string::npos || end == start) {
-            out += word[at++];
-            continue;
-        }
-        out += value(word.substr(braced ? start + 1 : start, braced ? end - start - 1 : end - start));
-        at = braced ? end + 1 : end;
-    }
-    return out;
-}
-
-std::vector<std::string> IncludedPaths(const std::string& pattern, const std::string& folder) {
-    std::string full = pattern.empty() || pattern[0] == '/' ? pattern : folder + "/" + pattern;
-    glob_t found{};
-    std::vector<std::string> paths;
-    if (glob(full.c_str(), 0, nullptr, &found) == 0)
-        for (size_t i = 0; i < found.gl_pathc; ++i)
-            paths.push_back(found.gl_pathv[i]);
-    globfree(&found);
-    return paths;
+std::string AbsolutePattern(const std::string& pattern, const std::string& folder) {
+    return pattern.empty() || pattern[0] == '/' ? pattern : folder + "/" + pattern;
 }
 
 std::optional<UserBinding> BindingOfCombo(bool byCode, const std::string& combo) {
@@ -148,10 +127,19 @@ class ConfigWalk {
             std::string value;
             for (size_t i = 2; i < words.size(); ++i)
                 value += (i > 2 ? " " : "") + words[i];
-            variables_[words[1]] = Substitute(value, variables_);
+            if (std::optional<std::string> substituted = Substitute(value, variables_))
+                variables_[words[1]] = std::move(*substituted);
             return;
         }
-        words = Words(Substitute(raw, variables_));
+        std::optional<std::string> line = Substitute(raw, variables_);
+        if (!line) { // passed over, its block kept
+            if (words.back() == "{")
+                blocks.push_back("other");
+            return;
+        }
+        words = Words(*line);
+        if (words.empty())
+            return;
         const bool opens = words.back() == "{";
         if (!blocks.empty() && (blocks.back() == "bindsym" || blocks.back() == "bindcode")) {
             Add(blocks.back() == "bindcode", ComboWord(words, 0));
@@ -170,10 +158,11 @@ class ConfigWalk {
     }
 
     void Include(const std::string& pattern, const std::string& path, int depth) {
-        for (const std::string& included :
-             IncludedPaths(ExpandWord(pattern, reader_.environment), Folder(path)))
-            if (std::optional<std::string> text = reader_.read(included))
-                File(*text, included, depth + 1);
+        for (const std::string& included : reader_.glob(
+                 AbsolutePattern(ExpandIncludePath(pattern, reader_.environment), Folder(path))))
+            if (!seen_.count(included))
+                if (std::optional<std::string> text = reader_.read(included))
+                    File(*text, included, depth + 1);
     }
 
     const ConfigReader& reader_;
@@ -182,6 +171,60 @@ class ConfigWalk {
 };
 
 } // namespace
+
+std::string ExpandIncludePath(const std::string& word,
+                              const std::map<std::string, std::string>& env) {
+    auto value = [&](const std::string& name) {
+        auto found = env.find(name);
+        return found == env.end() ? std::string() : found->second;
+    };
+    std::string out;
+    size_t at = 0;
+    if (word == "~" || word.rfind("~/", 0) == 0) {
+        out = value("HOME");
+        at = 1;
+    }
+    while (at < word.size()) {
+        if (word[at] != '$') {
+            out += word[at++];
+            continue;
+        }
+        size_t start = at + 1, end = start;
+        bool braced = start < word.size() && word[start] == '{';
+        if (braced)
+            end = word.find('}', start);
+        else
+            while (end < word.size() &&
+                   (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_'))
+                ++end;
+        if (end == std::string::npos || end == start) {
+            out += word[at++];
+            continue;
+        }
+        out +=
+            value(word.substr(braced ? start + 1 : start, braced ? end - start - 1 : end - start));
+        at = braced ? end + 1 : end;
+    }
+    return out;
+}
+
+// Each file by its real path, once: "./*" or "../here/*" name files already included under
+// other names, and a file read again under each new name would be read without end.
+std::vector<std::string> MatchingPaths(const std::string& pattern) {
+    glob_t found{};
+    std::vector<std::string> paths;
+    std::set<std::string> seen;
+    if (glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+        for (size_t i = 0; i < found.gl_pathc; ++i) {
+            std::unique_ptr<char, decltype(&std::free)> real(realpath(found.gl_pathv[i], nullptr),
+                                                             &std::free);
+            if (real && seen.insert(real.get()).second)
+                paths.push_back(real.get());
+        }
+    }
+    globfree(&found);
+    return paths;
+}
 
 std::string NormalModifier(const std::string& name) {
     std::string lower = Lower(name);

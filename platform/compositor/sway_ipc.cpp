@@ -1,5 +1,3 @@
-// Messages are "i3-ipc", a 32-bit payload length and a 32-bit type in the machine's own
-// byte order, then the JSON payload. Events have the high bit of the type set.
 #include "platform/compositor/sway_ipc.h"
 
 #include <cerrno>
@@ -53,6 +51,42 @@ bool TrustedPeer(int fd, pid_t* pid) {
 
 } // namespace
 
+std::string IpcFrame(uint32_t type, const std::string& payload) {
+    std::string message(kMagic, kMagicSize);
+    const uint32_t words[2] = {uint32_t(payload.size()), type};
+    message.append(reinterpret_cast<const char*>(words), sizeof words);
+    return message + payload;
+}
+
+bool TakeIpcMessages(std::string& input, std::deque<IpcMessage>& messages) {
+    size_t at = 0;
+    bool intact = true;
+    while (input.size() - at >= kHeaderSize) {
+        if (input.compare(at, kMagicSize, kMagic) != 0) {
+            intact = false;
+            break;
+        }
+        const uint32_t length = ReadWord(input.data() + at + kMagicSize);
+        const uint32_t type = ReadWord(input.data() + at + kMagicSize + 4);
+        if (length > kMaxPayload) {
+            intact = false;
+            break;
+        }
+        if (input.size() - at - kHeaderSize < length)
+            break;
+        const auto payload = input.begin() + std::ptrdiff_t(at + kHeaderSize);
+        messages.push_back(
+            {type, nlohmann::json::parse(payload, payload + length, nullptr, false)});
+        at += kHeaderSize + length;
+    }
+    input.erase(0, at);
+    return intact;
+}
+
+bool IsIpcEvent(const IpcMessage& message) {
+    return message.type & kEventBit;
+}
+
 SwayIpc::~SwayIpc() {
     Close();
 }
@@ -93,30 +127,15 @@ void SwayIpc::Close() {
 }
 
 bool SwayIpc::Send(IpcType type, const std::string& payload) {
-    std::string message(kMagic, kMagicSize);
-    uint32_t words[2] = {uint32_t(payload.size()), uint32_t(type)};
-    message.append(reinterpret_cast<const char*>(words), sizeof words);
-    message += payload;
-    return WriteAll(fd_, message);
+    return WriteAll(fd_, IpcFrame(uint32_t(type), payload));
 }
 
 bool SwayIpc::TakeMessages() {
-    while (input_.size() >= kHeaderSize) {
-        if (input_.compare(0, kMagicSize, kMagic) != 0)
-            return false;
-        uint32_t length = ReadWord(input_.data() + kMagicSize);
-        uint32_t type = ReadWord(input_.data() + kMagicSize + 4);
-        if (length > kMaxPayload)
-            return false;
-        if (input_.size() < kHeaderSize + length)
-            return true;
-        IpcMessage message{type, nlohmann::json::parse(input_.begin() + kHeaderSize,
-                                                       input_.begin() + kHeaderSize + length,
-                                                       nullptr, false)};
-        input_.erase(0, kHeaderSize + length);
-        (type & kEventBit ? events_ : replies_).push_back(std::move(message));
-    }
-    return true;
+    std::deque<IpcMessage> messages;
+    const bool intact = TakeIpcMessages(input_, messages);
+    for (IpcMessage& message : messages)
+        (IsIpcEvent(message) ? events_ : replies_).push_back(std::move(message));
+    return intact;
 }
 
 // One read; with wait, blocks until input comes or the reply time is up.

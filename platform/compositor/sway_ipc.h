@@ -29,6 +29,18 @@ struct IpcMessage {
     nlohmann::json body; // discarded (is_discarded()) when the payload is no JSON
 };
 
+// One message as it goes on the socket: "i3-ipc", the payload's length and the type in
+// the machine's own byte order, then the payload.
+std::string IpcFrame(uint32_t type, const std::string& payload);
+
+// Moves every complete message at the front of input to messages, in order, and leaves
+// the rest; false on bytes that break the protocol (no magic, a payload too large for any
+// reply), after which nothing more of the connection can be read.
+bool TakeIpcMessages(std::string& input, std::deque<IpcMessage>& messages);
+
+// Events have the high bit of the type set.
+bool IsIpcEvent(const IpcMessage& message);
+
 class SwayIpc {
   public:
     SwayIpc() = default;

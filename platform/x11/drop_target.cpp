@@ -2,12 +2,12 @@
 
 #include "platform/kernel/messages.h"
 #include "platform/x11/inbox.h"
+#include "platform/x11/uri_list.h"
 #include "platform/x11/widgets.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
-#include <glib.h>
 
 #include <algorithm>
 #include <array>
@@ -52,30 +52,6 @@ PushButton* ButtonAt(Window window, int rootX, int rootY, ::Display* display) {
             return button;
     }
     return nullptr;
-}
-
-// The local files of a text/uri-list; false, with the reason, when an item is no local file.
-bool LocalPaths(const std::string& list, std::vector<std::string>& paths, std::string* why) {
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find('\n', start);
-        std::string line = list.substr(start, end == std::string::npos ? end : end - start);
-        start = end == std::string::npos ? list.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        char* path = g_filename_from_uri(line.c_str(), nullptr, nullptr);
-        if (!path) {
-            *why = "only local files can be dropped on a button, not " + line;
-            return false;
-        }
-        paths.push_back(path);
-        g_free(path);
-    }
-    if (paths.empty())
-        *why = "the drop held no file";
-    return !paths.empty();
 }
 
 // An XDND message from the target to the drag's source: data[0] names the target window.

@@ -1,12 +1,12 @@
 #include "platform/x11/icon_theme.h"
+#include "platform/x11/theme_directories.h"
+#include "platform/x11/xsettings.h"
 
 #include <X11/Xatom.h>
 #include <glib.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,52 +111,6 @@ std::vector<std::string> KeyList(GKeyFile* file, const char* group, const char* 
 
 // ---- The theme the user chose ----
 
-uint32_t Card32(const unsigned char* p, bool bigEndian) {
-    return bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
-                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
-size_t Padded(size_t length) {
-    return (length + 3) & ~size_t(3);
-}
-
-// One string setting of the XSETTINGS manager's list, by name.
-std::string XSettingsString(const unsigned char* data, size_t size, const std::string& wanted) {
-    if (size < 12)
-        return "";
-    const bool big = data[0] == MSBFirst;
-    const uint32_t count = Card32(data + 8, big);
-    size_t at = 12;
-    for (uint32_t i = 0; i < count && at + 4 <= size; ++i) {
-        const unsigned char type = data[at];
-        const size_t nameLength = big ? size_t(data[at + 2]) << 8 | data[at + 3]
-                                      : size_t(data[at + 3]) << 8 | data[at + 2];
-        at += 4;
-        if (at + Padded(nameLength) + 4 > size)
-            return "";
-        std::string name(reinterpret_cast<const char*>(data + at), nameLength);
-        at += Padded(nameLength) + 4; // the name, then the serial of its last change
-        if (type == 0) {              // integer
-            at += 4;
-        } else if (type == 1) { // string
-            if (at + 4 > size)
-                return "";
-            const size_t length = Card32(data + at, big);
-            at += 4;
-            if (length > size || at + length > size)
-                return "";
-            if (name == wanted)
-                return std::string(reinterpret_cast<const char*>(data + at), length);
-            at += Padded(length);
-        } else if (type == 2) { // colour
-            at += 8;
-        } else {
-            return "";
-        }
-    }
-    return "";
-}
-
 std::string ThemeFromXSettings(::Display* display) {
     const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
     Window owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
@@ -205,27 +159,11 @@ std::string ThemeOfTheDesktop() {
 
 // ---- Themes ----
 
-enum class DirType { Fixed, Scalable, Threshold };
-
-struct ThemeDirectory {
-    std::string path; // within the theme
-    int size = 0, scale = 1, minSize = 0, maxSize = 0, threshold = 2;
-    DirType type = DirType::Threshold;
-};
-
 struct Theme {
     std::vector<std::string> roots; // base/name of every base folder that has the theme
     std::vector<std::string> parents;
     std::vector<ThemeDirectory> directories;
 };
-
-DirType TypeOf(const std::string& text) {
-    if (text == "Fixed")
-        return DirType::Fixed;
-    if (text == "Scalable")
-        return DirType::Scalable;
-    return DirType::Threshold;
-}
 
 ThemeDirectory ReadDirectory(GKeyFile* index, const std::string& path) {
     const char* group = path.c_str();
@@ -236,7 +174,7 @@ ThemeDirectory ReadDirectory(GKeyFile* index, const std::string& path) {
     directory.minSize = KeyNumber(index, group, "MinSize", directory.size);
     directory.maxSize = KeyNumber(index, group, "MaxSize", directory.size);
     directory.threshold = KeyNumber(index, group, "Threshold", 2);
-    directory.type = TypeOf(KeyString(index, group, "Type"));
+    directory.type = DirTypeOf(KeyString(index, group, "Type"));
     return directory;
 }
 
@@ -270,60 +208,20 @@ const Theme* ThemeNamed(const std::string& name) {
     return found->second ? &*found->second : nullptr;
 }
 
-bool MatchesSize(const ThemeDirectory& dir, int size) {
-    if (dir.scale != 1)
-        return false;
-    switch (dir.type) {
-    case DirType::Fixed: return dir.size == size;
-    case DirType::Scalable: return dir.minSize <= size && size <= dir.maxSize;
-    case DirType::Threshold:
-        return dir.size - dir.threshold <= size && size <= dir.size + dir.threshold;
-    }
-    return false;
-}
-
-int SizeDistance(const ThemeDirectory& dir, int size) {
-    const int scale = dir.scale;
-    switch (dir.type) {
-    case DirType::Fixed: return std::abs(dir.size * scale - size);
-    case DirType::Scalable:
-        if (size < dir.minSize * scale)
-            return dir.minSize * scale - size;
-        if (size > dir.maxSize * scale)
-            return size - dir.maxSize * scale;
-        return 0;
-    case DirType::Threshold:
-        if (size < (dir.size - dir.threshold) * scale)
-            return (dir.size - dir.threshold) * scale - size;
-        if (size > (dir.size + dir.threshold) * scale)
-            return size - (dir.size + dir.threshold) * scale;
-        return 0;
-    }
-    return INT_MAX;
-}
-
-// The theme's directories in the order a lookup tries them: those of the exact size first,
-// then by their distance from it, each group in the theme's own order. The first file
-// found is then the one the rules choose, after a few tries instead of one per directory.
-const std::vector<const ThemeDirectory*>& SearchOrder(const Theme& theme, int size) {
+// The search order of each theme and size, kept.
+const std::vector<const ThemeDirectory*>& DirectoriesBySize(const Theme& theme, int size) {
     static std::map<std::pair<const Theme*, int>, std::vector<const ThemeDirectory*>> orders;
     auto known = orders.find({&theme, size});
     if (known != orders.end())
         return known->second;
     std::vector<const ThemeDirectory*> order;
-    for (const ThemeDirectory& dir : theme.directories)
-        order.push_back(&dir);
-    auto rank = [size](const ThemeDirectory* dir) {
-        return std::make_pair(MatchesSize(*dir, size) ? 0 : 1, SizeDistance(*dir, size));
-    };
-    std::stable_sort(
-        order.begin(), order.end(),
-        [&](const ThemeDirectory* a, const ThemeDirectory* b) { return rank(a) < rank(b); });
+    for (size_t index : SearchOrder(theme.directories, size))
+        order.push_back(&theme.directories[index]);
     return orders[{&theme, size}] = std::move(order);
 }
 
 std::string LookUpIcon(const Theme& theme, const std::string& name, int size) {
-    for (const ThemeDirectory* dir : SearchOrder(theme, size))
+    for (const ThemeDirectory* dir : DirectoriesBySize(theme, size))
         for (const std::string& root : theme.roots)
             for (const char* extension : kExtensions)
                 if (std::string path = root + "/" + dir->path + "/" + name + extension;

@@ -25,6 +25,13 @@ namespace {
 constexpr WORD kMessageTextId = 0xFFFF;
 constexpr char kBarTemplate[] = "PANBAR";
 
+// Windows are shown and restacked oldest first, so that each owner comes before the
+// windows it owns.
+template <typename TopRecord> void SortByCreation(std::vector<TopRecord*>& tops) {
+    std::sort(tops.begin(), tops.end(),
+              [](const TopRecord* a, const TopRecord* b) { return a->order < b->order; });
+}
+
 bool IsMarkKind(DWORD style) {
     DWORD kind = style & BS_TYPEMASK;
     return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
@@ -346,12 +353,18 @@ void Mirror::MonitorsChanged() {
             barPlace_.MonitorsChanged(*top.window);
 }
 
-// The bar's dialogs stay above it with it.
+// The bar's dialogs stay above it with it. The window manager puts each window it is
+// asked about on top of its new layer, so they are asked in the order they were made:
+// each owner before the windows it owns.
 void Mirror::SetBarAbove(bool above) {
     barAbove_ = above;
-    for (auto& [handle, top] : tops_)
+    std::vector<const Top*> kept;
+    for (const auto& [handle, top] : tops_)
         if (top.window->shown() && RoleOf(top) != WindowRole::Main)
-            KeepAbove(fl_display, fl_xid(top.window), above, false);
+            kept.push_back(&top);
+    SortByCreation(kept);
+    for (const Top* top : kept)
+        KeepAbove(fl_display, fl_xid(top->window), above, false);
 }
 
 // A message box is sized to its text, as the system lays it out.
@@ -410,7 +423,7 @@ void Mirror::ShowPending() {
         else if (top.visible && top.showDue && !top.held && !hidden_.count(entry.first))
             due.push_back(&top);
     }
-    std::sort(due.begin(), due.end(), [](Top* a, Top* b) { return a->order < b->order; });
+    SortByCreation(due);
     for (Top* top : due) {
         top->showDue = false;
         Show(*top);

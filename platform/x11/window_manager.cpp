@@ -62,6 +62,13 @@ class ServerHeld {
 } // namespace
 
 void ShowWithHints(TopWindow& window, const WindowHints& hints) {
+    // A window the window manager hid (on another desktop, minimised) keeps the hints it
+    // was mapped with: it is only asked back. Writing them again would have the window
+    // manager take the window up anew and write its state back, an answer to answer.
+    if (window.shown()) {
+        window.show();
+        return;
+    }
     ServerHeld held(fl_display);
     window.show();
     Window id = fl_xid(&window);

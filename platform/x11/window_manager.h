@@ -25,7 +25,8 @@ struct WindowHints {
 };
 
 // Shows the window for the first time with the hints in place. The server is held while
-// FLTK creates and maps it, so the window manager cannot look before they are written.
+// FLTK creates and maps it, so the window manager cannot look before they are written. A
+// window already made, which the window manager has hidden, is only mapped again.
 void ShowWithHints(TopWindow& window, const WindowHints& hints);
 
 } // namespace tolvex::x11

@@ -8,6 +8,7 @@
 #include "platform/user/input_sources.h"
 #include "tests/support/bus_peer.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
 #include "tests/support/private_session_bus.h"
 #include "tests/support/private_xvfb.h"
@@ -296,6 +297,56 @@ TEST(ScopeUnitNameTest, TheProgramsFileNameIsEscapedAsUnitNamesRequire) {
     std::string longName = tolvex::bus::UnitNamePart(std::string(60, '-'));
     EXPECT_EQ(longName.size(), 100u) << "whole escapes only";
     EXPECT_EQ(longName.substr(96), "\\x2d");
+}
+
+} // namespace
+
+namespace {
+
+const char kProbeReport[] = "TOLVEX_RUNNER_SESSION_PROBE";
+
+// The session of whoever runs a test program: a bus, a user bus in a runtime folder,
+// displays and a compositor. The test program runs itself inside it, as ctest would.
+class RunnerSessionTest : public BusTest {};
+
+TEST_F(RunnerSessionTest, ATestProgramReachesNoBusOrDisplayOfWhoeverRunsIt) {
+    std::string runtime = folder_ + "/runner";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(daemon_.SocketPath().c_str(), (runtime + "/bus").c_str()), 0);
+    std::string report = folder_ + "/report.txt";
+    ProgramRun probe =
+        RunProgram({"/proc/self/exe", "--gtest_filter=RunnerSessionProbe.*"},
+                   {{"DBUS_SESSION_BUS_ADDRESS", daemon_.Address()},
+                    {"XDG_RUNTIME_DIR", runtime},
+                    {"DISPLAY", ":0"},
+                    {"WAYLAND_DISPLAY", "wayland-0"},
+                    {"SWAYSOCK", runtime + "/sway-ipc.sock"},
+                    {"XDG_SESSION_TYPE", "wayland"},
+                    {"TOLVEX_TEST_RUNNER_SESSION_FORGOTTEN", ""}, // a program that ctest starts
+                    {kProbeReport, report}});
+    ASSERT_EQ(probe.status, 0) << probe.out << probe.err;
+    std::string seen = ReadFileBytes(report);
+    EXPECT_NE(seen.find("session bus: none\nuser bus: none\n"), std::string::npos) << seen;
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=", "DISPLAY=",
+                             "WAYLAND_DISPLAY=", "SWAYSOCK=", "XDG_SESSION_TYPE="})
+        EXPECT_EQ(seen.find("\n" + std::string(name)), std::string::npos)
+            << name << " reached a program the test started:\n"
+            << seen;
+}
+
+// Run by the test above inside the runner's session: what the product's buses find, and the
+// environment of a program it starts.
+TEST(RunnerSessionProbe, ReportsWhatATestAndItsProgramsSee) {
+    const char* report = std::getenv(kProbeReport);
+    if (!report || !*report)
+        GTEST_SKIP() << "only run by RunnerSessionTest";
+    std::string seen = std::string("session bus: ") +
+                       (tolvex::bus::Connection(Bus::Session) ? "reached" : "none") +
+                       "\nuser bus: " + (tolvex::bus::Connection(Bus::User) ? "reached" : "none") +
+                       "\n";
+    ProgramRun env = RunProgram({FindOnPath("env")});
+    ASSERT_EQ(env.status, 0);
+    WriteFileBytes(report, seen + "\n" + env.out);
 }
 
 } // namespace

@@ -319,6 +319,22 @@ TEST_F(HostControlTest, ReloadAfterTolvexIniSetMakesTheNewHotkeyFire) {
     EXPECT_EQ(Ctl({"reload"}).status, 0);
 }
 
+// tolvex-ini app programs a button from a desktop entry: the running bar shows its label at
+// once, and a press starts the entry's program with its fixed arguments.
+TEST_F(HostControlTest, TolvexIniAppProgramsAButtonTheRunningBarShowsAndStartsAtOnce) {
+    StartHost();
+    const std::string entry = root_ + "/files/notes.desktop";
+    WriteFileBytes(entry, "[Desktop Entry]\nType=Application\nName=Notebook Pro\n"
+                          "Exec=/bin/echo from the entry %F\n");
+    ProgramRun app = RunProgram({BIN + "/tolvex-ini", "app", "1", "6", entry}, env_);
+    ASSERT_EQ(app.status, 0) << app.err;
+    host_->Send("expect PANBAR 1545 \"Notebook\"\n");
+    Settle();
+    ASSERT_EQ(Ctl({"press", "1", "6"}).status, 0);
+    EXPECT_TRUE(WaitUntilTrue([&] { return !ExecLog().empty(); })) << host_->Errors();
+    EXPECT_EQ(ExecLog(), "/bin/echo from the entry\n");
+}
+
 TEST_F(HostControlTest, WithoutAHostTolvexIniKeepsTheTableFileInStep) {
     StartHost();
     ASSERT_EQ(Ctl({"quit"}).status, 0);

@@ -104,9 +104,12 @@ click HOST 2
     EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "none \nprog c:\\src\\b.txt \n");
 }
 
+// The bar alone is the same on the headless display: the host's window is there for the
+// script, as it always is.
 TEST_F(HostProgramTest, WithoutFileListSourceArgsUseTheLibrarysDialog) {
     WriteFileAndSourceArgsButton();
     const std::string script = R"(click MSGBOX 1
+dump HOST
 select HOST 102 0
 click PANBAR 1540
 select DIRUN 101 "[src]"
@@ -114,9 +117,17 @@ select DIRUN 100 "a.txt"
 click DIRUN 1
 click HOST 2
 )";
-    std::string output;
-    ASSERT_EQ(Run(script, "--no-file-list --dir 'c:\\src'", output), 0) << output;
-    EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "prog c:\\src\\a.txt \n");
+    for (const char* option : {"--no-file-list", "--bar-only"}) {
+        std::filesystem::remove(root_ + "/exec.log");
+        std::filesystem::remove(root_ + "/windows/tl.tl"); // its notice each time
+        std::string output;
+        ASSERT_EQ(Run(script, std::string(option) + " --dir 'c:\\src'", output), 0)
+            << option << ": " << output;
+        EXPECT_EQ(ReadFileBytes(root_ + "/exec.log"), "prog c:\\src\\a.txt \n") << option;
+        EXPECT_NE(output.find("window HOST \"Tolvex Host\"\n"), std::string::npos)
+            << option << ": the host's window is not shown:\n"
+            << output;
+    }
 }
 
 // The list follows the directory edit when it loses the focus or Enter is pressed in it.

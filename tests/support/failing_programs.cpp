@@ -29,6 +29,7 @@ std::vector<FailingProgram> MakeFailingPrograms(const std::string& folder) {
     Write(folder + "/locked/prog", "#!/bin/sh\ntrue\n", fs::perms::owner_all);
     fs::permissions(folder + "/locked", fs::perms::none);
     return {
+        {"Blank", "none", "none", "no such program on PATH"}, // a button never programmed
         {"Clock", "xclokc", "xclokc", "no such program on PATH"},
         {"Missing", folder + "/missing", folder + "/missing", "no such file"},
         {"Folder", folder + "/folder", folder + "/folder", "it is a directory"},

@@ -5,7 +5,9 @@
 #include "platform/compositor/enabled_hotkeys.h"
 #include "platform/compositor/key_names.h"
 #include "platform/compositor/sway_bindings.h"
+#include "platform/compositor/compositor_keymap.h"
 #include "platform/compositor/sway_ipc.h"
+#include "platform/compositor/sway_replies.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/table_file_bytes.h"
 #include "tests/support/temporary_directory.h"
@@ -21,6 +23,15 @@
 #include <unistd.h>
 
 using namespace tolvex::compositor;
+
+namespace tolvex::compositor {
+// "ctrl+mod1+q", or "code 24" for a binding by keycode, in a failure's message.
+void PrintTo(const UserBinding& binding, std::ostream* out) {
+    for (const std::string& modifier : binding.modifiers)
+        *out << modifier << "+";
+    *out << (binding.byCode ? "code " : "") << binding.key;
+}
+} // namespace tolvex::compositor
 
 namespace {
 
@@ -151,6 +162,43 @@ TEST(SwayConfiguration, TheUsersBindingsAreFoundInEveryIncludedFileAndMode) {
     RemoveDirectoryTree(root);
 }
 
+// Parts that include their own folder under other names ("./*", "../config.d/*"): each
+// file is read once, however it is named, and its bindings are found once.
+TEST(SwayConfiguration, AFileIncludedAgainUnderAnotherNameIsReadOnce) {
+    std::string root = MakeTemporaryDirectory("tolvex-sway-config");
+    std::filesystem::create_directories(root + "/sway/config.d");
+    WriteFileBytes(root + "/sway/config.d/10-a", "bindsym F1 exec a\ninclude ./*\n");
+    WriteFileBytes(root + "/sway/config.d/20-b", "bindsym F2 exec b\ninclude ../config.d/*\n");
+    std::map<std::string, int> reads;
+    int total = 0;
+    ConfigReader reader;
+    reader.read = [&](const std::string& path) -> std::optional<std::string> {
+        if (++total > 100) // a walk without end stops here
+            return std::nullopt;
+        ++reads[std::filesystem::path(path).filename()];
+        return ReadFileBytes(path);
+    };
+    std::vector<UserBinding> found =
+        UserBindings("include config.d/*\n", root + "/sway/config", reader);
+    EXPECT_EQ(found, (std::vector<UserBinding>{Bound(false, "F1", {}), Bound(false, "F2", {})}));
+    EXPECT_EQ(reads, (std::map<std::string, int>{{"10-a", 1}, {"20-b", 1}}));
+    RemoveDirectoryTree(root);
+}
+
+// A variable that doubles in each line would take all memory in a few dozen lines: a line
+// that grows past any configuration line's length is passed over, with the set that would
+// make it, and the lines after it are read.
+TEST(SwayConfiguration, ALineThatVariablesMakeLongerThanAnyLineIsPassedOver) {
+    std::string main = "set $a x\n";
+    for (int i = 0; i < 20; ++i) // a value of a million bytes
+        main += "set $a $a$a\n";
+    main += "bindsym $a+w exec z\nbindsym Ctrl+q exec y\n";
+    ConfigReader reader;
+    reader.read = [](const std::string&) { return std::nullopt; };
+    EXPECT_EQ(UserBindings(main, "/nowhere/config", reader),
+              (std::vector<UserBinding>{Bound(false, "q", {"ctrl"})}));
+}
+
 // An entry fires with more modifiers held: each superset of its modifiers is bound, by
 // keycode for the typing block and by keysym elsewhere; what the user binds, by keysym or
 // by keycode, is left to the user and named.
@@ -204,6 +252,34 @@ TEST(SwayBindings, AnUnbindCommandReadBackIsOursOrNothing) {
                               "unbindsym --release q; exec x", "unbindsym --release Shift+Ctrl+q",
                               "unbindsym  --release q", "unbindsym --release"})
         EXPECT_EQ(BindingOfUnbindCommand(other), std::nullopt) << other;
+}
+
+// A peer's JSON with members of other types than sway's: each reads as missing, and
+// nothing throws out of the message loop.
+TEST(SwayReplies, MembersOfAnotherTypeAreMissingAndNothingThrows) {
+    using nlohmann::json;
+    const json odd = json::parse(R"({"success": "yes", "change": 5, "config": 7,
+        "loaded_config_file_name": [], "binding": {"command": ["nop tolvex 81 5"]}})");
+    EXPECT_FALSE(Subscribed(odd));
+    EXPECT_FALSE(IsReload(odd));
+    EXPECT_FALSE(ChangesKeyboards(odd));
+    EXPECT_EQ(ConfigText(odd), std::nullopt);
+    EXPECT_EQ(LoadedConfigPath(odd), "");
+    EXPECT_EQ(ComboOfBindingEvent(odd), std::nullopt);
+    EXPECT_EQ(CommandError(json::parse(R"([{"success": 1, "error": 2}, {"success": true}])"), 0),
+              "refused");
+    EXPECT_EQ(CommandError(json::parse(R"([{"success": 1}, {"success": true}])"), 1), "");
+    EXPECT_EQ(CommandError(json::parse(R"([{"success": false, "error": "no such key"}])"), 0),
+              "no such key");
+    EXPECT_EQ(CommandError(std::nullopt, 0), "no reply");
+    // The keyboards of a get_inputs reply: a type that is no text is no keyboard.
+    const json inputs = json::parse(R"([{"type": "keyboard", "xkb_layout_names": ["Russian"]},
+        {"type": 5, "xkb_layout_names": ["German"]}, {"type": "keyboard", "xkb_layout_names": 3}])");
+    EXPECT_EQ(KeyboardLayoutNames(inputs), std::vector<std::string>{"Russian"});
+    // What sway sends is read.
+    EXPECT_TRUE(IsReload(json::parse(R"({"change": "reload"})")));
+    EXPECT_EQ(ComboOfBindingEvent(json::parse(R"({"binding": {"command": "nop tolvex 81 5"}})")),
+              (Combo{0x51, 5}));
 }
 
 TEST(SwayBindings, OnlyOurOwnNopCommandNamesACombination) {

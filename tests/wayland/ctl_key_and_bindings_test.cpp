@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -119,53 +120,84 @@ TEST_F(CtlKeys, AComboThatNamesNoKeyIsRefusedAndTheHostServesOn) {
 }
 
 // Each output is parsed back: one line (GNOME: one command line) for every key name of
-// every hotkey that can fire (Home and KP_Home), naming its keys and "tolvex-ctl key" with
-// the same combination.
-TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerHotkeyThatCanFire) {
+// every combination that fires a hotkey, its modifiers held alone or with others (Home
+// and KP_Home), naming its keys and "tolvex-ctl key" with the same combination.
+TEST_F(CtlKeys, BindingsGiveEachDesktopOneLinePerCombinationThatFires) {
+    const std::vector<std::string> sway = {
+        "F9 f9",
+        "Mod1+F9 alt+f9",
+        "Shift+F9 shift+f9",
+        "Mod1+Shift+F9 alt+shift+f9",
+        "Ctrl+F9 ctrl+f9",
+        "Ctrl+Mod1+F9 ctrl+alt+f9",
+        "Ctrl+Shift+F9 ctrl+shift+f9",
+        "Ctrl+Mod1+Shift+F9 ctrl+alt+shift+f9",
+        "Ctrl+Mod1+q ctrl+alt+q",
+        "Ctrl+Mod1+Shift+q ctrl+alt+shift+q",
+        "Shift+Home shift+home",
+        "Shift+KP_Home shift+home",
+        "Mod1+Shift+Home alt+shift+home",
+        "Mod1+Shift+KP_Home alt+shift+home",
+        "Ctrl+Shift+Home ctrl+shift+home",
+        "Ctrl+Shift+KP_Home ctrl+shift+home",
+        "Ctrl+Mod1+Shift+Home ctrl+alt+shift+home",
+        "Ctrl+Mod1+Shift+KP_Home ctrl+alt+shift+home",
+    };
     struct Case {
         const char* desktop;
         std::string pattern;
-        std::vector<std::string> expected; // the holes of each line, in table order
+        std::vector<std::string> some; // the holes of lines it must have, in table order
     };
     const std::string gnomeSet =
         "gsettings set org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
         "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-{}/";
     const std::vector<Case> cases = {
-        {"sway",
-         "bindsym --release {} exec tolvex-ctl key {}",
-         {"F9 f9", "Ctrl+Mod1+q ctrl+alt+q", "Shift+Home shift+home", "Shift+KP_Home shift+home"}},
+        {"sway", "bindsym --release {} exec tolvex-ctl key {}", sway},
         {"hyprland",
          "bind = {}, {}, exec, tolvex-ctl key {}",
-         {" F9 f9", "CTRL ALT q ctrl+alt+q", "SHIFT Home shift+home", "SHIFT KP_Home shift+home"}},
+         {" F9 f9", "SHIFT F9 shift+f9", "CTRL ALT q ctrl+alt+q",
+          "CTRL ALT SHIFT q ctrl+alt+shift+q", "SHIFT Home shift+home",
+          "CTRL SHIFT KP_Home ctrl+shift+home"}},
         {"gnome",
          gnomeSet + " name 'Tolvex panel 1 button {}' && " + gnomeSet +
              " command 'tolvex-ctl key {}' && " + gnomeSet + " binding '{}'",
-         {"1 1 1 f9 1 F9", "2 2 2 ctrl+alt+q 2 <Control><Alt>q", "3 3 3 shift+home 3 <Shift>Home",
-          "3-KP_Home 3 (KP_Home) 3-KP_Home shift+home 3-KP_Home <Shift>KP_Home"}},
+         {"1 1 1 f9 1 F9",
+          "1-ctrl-alt 1 (ctrl alt) 1-ctrl-alt ctrl+alt+f9 1-ctrl-alt <Control><Alt>F9",
+          "2 2 2 ctrl+alt+q 2 <Control><Alt>q", "3 3 3 shift+home 3 <Shift>Home",
+          "3-KP_Home 3 (KP_Home) 3-KP_Home shift+home 3-KP_Home <Shift>KP_Home",
+          "3-ctrl-KP_Home 3 (ctrl KP_Home) 3-ctrl-KP_Home ctrl+shift+home 3-ctrl-KP_Home "
+          "<Control><Shift>KP_Home"}},
     };
+    const std::string folders = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/";
     for (const Case& test : cases) {
         ProgramRun result = Ctl({"bindings", test.desktop});
         ASSERT_EQ(result.status, 0) << test.desktop;
         std::vector<std::string> lines = SplitLines(result.out);
         if (std::string(test.desktop) == "gnome") {
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(
-                lines.front(),
-                "gsettings set org.gnome.settings-daemon.plugins.media-keys "
-                "custom-keybindings \"['/org/gnome/settings-daemon/plugins/media-keys/"
-                "custom-keybindings/tolvex-1-1/', '/org/gnome/settings-daemon/plugins/"
-                "media-keys/custom-keybindings/tolvex-1-2/', '/org/gnome/settings-daemon/"
-                "plugins/media-keys/custom-keybindings/tolvex-1-3/', '/org/gnome/"
-                "settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-3-KP_Home/']\"");
+            const std::string list = lines.front();
+            EXPECT_EQ(list.rfind("gsettings set org.gnome.settings-daemon.plugins.media-keys "
+                                 "custom-keybindings \"['" +
+                                     folders + "tolvex-1-1/', '" + folders + "tolvex-1-1-alt/', ",
+                                 0),
+                      0u)
+                << list;
             lines.erase(lines.begin());
+            for (const std::string& line : lines) {
+                std::string folder =
+                    line.substr(line.find(folders), line.find("/ name") + 1 - line.find(folders));
+                EXPECT_NE(list.find("'" + folder + "'"), std::string::npos) << folder;
+            }
         }
+        EXPECT_EQ(lines.size(), sway.size()) << test.desktop << ":\n" << result.out;
         std::vector<std::string> found;
         for (const std::string& line : lines) {
             std::optional<std::string> holes = Holes(line, test.pattern);
             ASSERT_TRUE(holes) << test.desktop << ": " << line;
-            found.push_back(*holes);
+            if (std::find(test.some.begin(), test.some.end(), *holes) != test.some.end())
+                found.push_back(*holes);
         }
-        EXPECT_EQ(found, test.expected) << test.desktop << ":\n" << result.out;
+        EXPECT_EQ(found, test.some) << test.desktop << ":\n" << result.out;
     }
     EXPECT_EQ(Ctl({"bindings", "kde"}).status, 2);
 }
@@ -178,21 +210,37 @@ TEST_F(CtlKeys, EveryCombinationThatBindingsPrintsIsOneThatKeyTakes) {
         std::string combo = line.substr(line.rfind(' ') + 1);
         EXPECT_EQ(Ctl({"key", combo}).status, 0) << combo;
     }
-    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("shift-home")) == 2; }));
-    EXPECT_EQ(CountLines(Output("f9")), 1);
-    EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 1);
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("shift-home")) == 8; }));
+    EXPECT_EQ(CountLines(Output("f9")), 8);
+    EXPECT_EQ(CountLines(Output("ctrl-alt-q")), 2);
+    EXPECT_EQ(CountLines(Output("f9-again")), 0);
 }
 
 // With no host, the settings file is read: a hotkey that only the settings have (the table
 // file was never made) is in the lines, and a settings file without panels is named.
 TEST(CtlBindingsWithoutHost, TheSettingsFileIsReadWhenNoHostRuns) {
     TemporaryWindowsDirectory folder("tolvex-ctl-no-host");
-    WriteHotkeySettings(folder.Windows(), TOLVEX_BIN_DIR, {{0x24, 2, folder.InRoot("home")}});
+    // Ctrl+Shift+N before Ctrl+N: the first wins every combination holding both.
+    WriteHotkeySettings(
+        folder.Windows(), TOLVEX_BIN_DIR,
+        {{'N', 6, folder.InRoot("ctrl-shift-n")}, {'N', 4, folder.InRoot("ctrl-n")}});
     const Environment env = {{"TOLVEX_WINDIR", folder.Windows()}};
     ProgramRun run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "sway"}, env);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "bindsym --release Shift+Home exec tolvex-ctl key shift+home\n"
-                       "bindsym --release Shift+KP_Home exec tolvex-ctl key shift+home\n");
+    EXPECT_EQ(run.out, "bindsym --release Ctrl+Shift+n exec tolvex-ctl key ctrl+shift+n\n"
+                       "bindsym --release Ctrl+Mod1+Shift+n exec tolvex-ctl key ctrl+alt+shift+n\n"
+                       "bindsym --release Ctrl+n exec tolvex-ctl key ctrl+n\n"
+                       "bindsym --release Ctrl+Mod1+n exec tolvex-ctl key ctrl+alt+n\n");
+    run = RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "gnome"}, env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        SplitLines(run.out).front(),
+        "gsettings set org.gnome.settings-daemon.plugins.media-keys custom-keybindings "
+        "\"['/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-1/', "
+        "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-1-alt/', "
+        "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-2/', "
+        "'/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tolvex-1-2-alt/']\"")
+        << run.out;
     EXPECT_EQ(RunTolvexCtl({"--socket", folder.InRoot("no-host"), "bindings", "kde"}, env).status,
               2)
         << "bad usage";

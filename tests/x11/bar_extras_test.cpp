@@ -23,9 +23,13 @@ const char THEME_INDEX[] = "[Icon Theme]\nName=Tolvex test\nInherits=tolvex-pare
                            "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n";
 const char PARENT_INDEX[] = "[Icon Theme]\nName=Parent\nDirectories=16x16/apps\n\n"
                             "[16x16/apps]\nSize=16\nType=Fixed\n";
-const char HICOLOR_INDEX[] = "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,48x48/apps\n\n"
+// With a directory of numbers no icon has, whose sums overflow an int (the sanitizer build
+// stops at that): it is ordered with the others and changes nothing.
+const char HICOLOR_INDEX[] = "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,48x48/apps,"
+                             "broken\n\n"
                              "[16x16/apps]\nSize=16\nType=Threshold\n\n"
-                             "[48x48/apps]\nSize=48\nType=Threshold\n";
+                             "[48x48/apps]\nSize=48\nType=Threshold\n\n"
+                             "[broken]\nSize=2147483000\nScale=4\nThreshold=2147483000\n";
 
 std::string SquareSvg(const std::string& colour) {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
@@ -374,13 +378,16 @@ TEST_F(BarExtras, DroppedFilesStartTheProgramAndADroppedDesktopEntryProgramsTheB
         },
         10));
 
-    // Files on a Blank button, a name no command line can carry, a link that is no file:
+    // Files on a Blank button, a name no command line can carry, links that are no file here:
     // nothing starts, and each is said in one line.
     const std::string quoted = TempPath("say \"hi\".txt");
     WriteFileBytes(quoted, "");
     EXPECT_EQ(Drop(1544, {uri(blanks)}), "finished accepted\n");
     EXPECT_EQ(Drop(1541, {uri(quoted)}), "finished accepted\n");
     EXPECT_EQ(Drop(1541, {"https://example.org/page"}), "finished refused\n");
+    // A file URI of another machine (a drag from a remote X client) names no file here.
+    EXPECT_EQ(Drop(1541, {"file://elsewhere.invalid" + uri(blanks).substr(7)}),
+              "finished refused\n");
     ASSERT_TRUE(MarkerHandled(1));
     EXPECT_EQ(Launches(quoted), 0);
     EXPECT_EQ(Occurrences(ReadFileBytes(log_), "\n"), 3) << ReadFileBytes(log_);
@@ -407,9 +414,13 @@ TEST_F(BarExtras, DroppedFilesStartTheProgramAndADroppedDesktopEntryProgramsTheB
         EXPECT_NE(settings.find(line + "\n"), std::string::npos) << line << "\n" << settings;
     ClickControl(bar_, 1545);
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(TempPath("notes.txt")) == 1; }, 10));
-    // Files dropped on it go where its %F stood.
+    // Files dropped on it are added after its fixed arguments, as its %F asked for them.
     EXPECT_EQ(Drop(1545, {uri(accented)}), "finished accepted\n");
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(TempPath("notes.txt")) == 2; }, 10));
+    EXPECT_NE(
+        ReadFileBytes(log_).find(stamp_ + " " + TempPath("notes.txt") + " \"" + accented + "\"\n"),
+        std::string::npos)
+        << ReadFileBytes(log_);
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 // above the bar that opened them, the window manager's close in every dialog, the bar
 // standing alone, and the capture dialog's grab only while nothing covers it.
 #include "tests/support/button_keys.h"
+#include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/process_time.h"
 #include "x_session.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace x11test {
 namespace {
@@ -62,12 +66,20 @@ class WindowManagerTest : public XSession {
         }
         return true;
     }
+    // Whether the window's state, as the window manager keeps it, holds the flag ("MODAL").
+    bool HasState(const std::string& window, const std::string& flag) const {
+        return Property(window, "_NET_WM_STATE").find("_NET_WM_STATE_" + flag) != std::string::npos;
+    }
+    void ExpectModal(const std::string& window, bool modal) const {
+        EXPECT_EQ(HasState(window, "MODAL"), modal)
+            << (modal ? "not modal: " : "modal: ") << Property(window, "_NET_WM_STATE");
+    }
+    // A modal dialog that belongs to the owner.
     void ExpectDialogOf(const std::string& dialog, const std::string& owner) const {
         EXPECT_NE(Property(dialog, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"),
                   std::string::npos)
             << Property(dialog, "_NET_WM_WINDOW_TYPE");
-        EXPECT_NE(Property(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos)
-            << Property(dialog, "_NET_WM_STATE");
+        ExpectModal(dialog, true);
         EXPECT_NE(Property(dialog, "WM_TRANSIENT_FOR").find(Hex(owner)), std::string::npos)
             << Property(dialog, "WM_TRANSIENT_FOR") << " wanted " << Hex(owner);
     }
@@ -76,7 +88,58 @@ class WindowManagerTest : public XSession {
         Run("wmctrl -i -c " + window);
     }
     std::string ExecLog() const { return TempPath("exec.log"); }
+    // The bar and, over it, up to two dialogs: its configuration, then the capture; "" for
+    // one that did not open.
+    std::vector<std::string> OpenBarAndDialogs(size_t dialogs) {
+        std::vector<std::string> windows{FindWindow("^Tolvex$")};
+        const std::pair<int, const char*> opens[] = {{1537, "^Config panel"},
+                                                     {143, "Program Hot Keys"}};
+        for (size_t i = 0; i < dialogs && !windows.back().empty(); ++i) {
+            ClickControl(windows.back(), opens[i].first);
+            windows.push_back(WaitForWindow(opens[i].second));
+        }
+        return windows;
+    }
+    // Processor seconds each process uses in the next second; empty for one that is gone.
+    static std::vector<std::optional<double>> BusyInASecond(const std::vector<int>& pids) {
+        std::vector<std::optional<double>> busy;
+        for (int pid : pids)
+            busy.push_back(ProcessorSeconds(pid));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (size_t i = 0; i < pids.size(); ++i) {
+            std::optional<double> after = ProcessorSeconds(pids[i]);
+            busy[i] = busy[i] && after ? std::optional<double>(*after - *busy[i]) : std::nullopt;
+        }
+        return busy;
+    }
+    // Neither the host nor the window manager uses 0.15 s of processor time
+    // in a second in which nothing happens: more, also in the second after, is a
+    // conversation between them that does not end. A redraw still under way takes the
+    // first second at most.
+    void ExpectIdle(const std::string& when) const {
+        const char* names[] = {"the host", "the window manager"};
+        std::vector<std::optional<double>> busy = BusyInASecond({HostPid(), WindowManagerPid()});
+        auto idle = [&](const std::optional<double>& seconds) {
+            return seconds && *seconds < kIdleSeconds;
+        };
+        if (!std::all_of(busy.begin(), busy.end(), idle))
+            busy = BusyInASecond({HostPid(), WindowManagerPid()});
+        for (size_t i = 0; i < busy.size(); ++i) {
+            ASSERT_TRUE(busy[i]) << names[i] << " ended " << when;
+            EXPECT_LT(*busy[i], kIdleSeconds) << names[i] << " kept busy " << when << ": "
+                                              << *busy[i] << " s of processor time in one second";
+        }
+    }
+    static constexpr double kIdleSeconds = 0.15;
     std::string output_;
+};
+
+enum class KeepOnTop { Off, FromTheStart, TurnedOnWhileOpen };
+
+struct DesktopSwitchCase {
+    const char* name;
+    size_t dialogs; // open over the bar: 0, the configuration, or it and the capture
+    KeepOnTop keepOnTop;
 };
 
 TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
@@ -93,9 +156,13 @@ TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
     std::string capture = WaitForWindow("Program Hot Keys");
     ASSERT_FALSE(capture.empty());
     ExpectDialogOf(capture, config);
-    for (const std::string& dialog : {config, capture})
-        EXPECT_NE(Property(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos)
-            << Property(dialog, "_NET_WM_STATE");
+    // All are kept above; the dialogs are modal, the bar is not.
+    const std::pair<std::string, bool> modalities[] = {
+        {bar, false}, {config, true}, {capture, true}};
+    for (const auto& [window, modal] : modalities) {
+        EXPECT_TRUE(HasState(window, "ABOVE")) << Property(window, "_NET_WM_STATE");
+        ExpectModal(window, modal);
+    }
     EXPECT_TRUE(WaitUntilTrue([&] {
         return StackedInOrder({bar, config, capture});
     })) << Run("xprop -root _NET_CLIENT_LIST_STACKING")
@@ -129,6 +196,7 @@ TEST_F(WindowManagerTest, FirstRunNoticesAreDialogsOfTheApplicationClosedAsOk) {
             10))
             << notice;
         EXPECT_NE(Property(alert, "_NET_WM_WINDOW_TYPE").find("DIALOG"), std::string::npos);
+        ExpectModal(alert, true);
         EXPECT_NE(Property(alert, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
             << "a notice without an owner gets a task bar entry of its own";
         EXPECT_NE(Property(alert, "WM_HINTS").find("group leader"), std::string::npos);
@@ -193,6 +261,7 @@ TEST_F(WindowManagerTest, TheWindowManagersCloseEndsEachDialogAsCancel) {
 TEST_F(WindowManagerTest, ClosingTheHostWindowAsksBeforeEndingTheBar) {
     StartHost();
     std::string host = FindWindow("^Tolvex Host$");
+    ExpectModal(host, false);
     CloseFromTheWindowManager(host);
     std::string question = WaitForWindow("^End Tolvex$");
     ASSERT_FALSE(question.empty()) << "no question";
@@ -231,7 +300,73 @@ TEST_F(WindowManagerTest, TheMenuEntryStartsTheBarAlone) {
     EXPECT_EQ(Property(bar, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
         << "the bar stands above a window nobody sees";
     ClickControl(bar, 1541);
-    EXPECT_FALSE(WaitForWindow("^Source Files$").empty()) << "no source files dialog";
+    std::string files = WaitForWindow("^Source Files$");
+    ASSERT_FALSE(files.empty()) << "no source files dialog";
+    ExpectDialogOf(files, bar);
+}
+
+// The window manager hides our windows while another desktop is shown and shows them
+// again on the way back. Each change is answered once: the host and the window manager sit
+// idle on either desktop, the capture lets the keyboard go while out of sight and takes it
+// again, and the windows come back on their desktop, in their order, working.
+TEST_F(WindowManagerTest, ADesktopSwitchAndBackLeavesTheWindowsIdleInOrderAndWorking) {
+    const DesktopSwitchCase cases[] = {
+        {"the capture dialog", 2, KeepOnTop::Off},
+        {"the capture dialog kept on top", 2, KeepOnTop::FromTheStart},
+        {"keep on top turned on under the capture dialog", 2, KeepOnTop::TurnedOnWhileOpen},
+        {"the configuration dialog kept on top", 1, KeepOnTop::FromTheStart},
+        {"the bar kept on top", 0, KeepOnTop::FromTheStart},
+    };
+    for (const DesktopSwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTestPanel(c.keepOnTop == KeepOnTop::FromTheStart ? "[Tolvex Desktop]\nalwaysontop=1\n"
+                                                              : "");
+        StartHost();
+        std::vector<std::string> windows = OpenBarAndDialogs(c.dialogs);
+        ASSERT_EQ(std::count(windows.begin(), windows.end(), ""), 0);
+        if (c.keepOnTop == KeepOnTop::TurnedOnWhileOpen) {
+            ASSERT_EQ(RunTolvexCtl({"top", "on"}).status, 0);
+        }
+        const bool capture = c.dialogs == 2;
+        auto inOrder = [&] { return StackedInOrder(windows); };
+        EXPECT_TRUE(WaitUntilTrue(inOrder)) << Run("xprop -root _NET_CLIENT_LIST_STACKING");
+        if (capture) {
+            EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); })) << "not grabbed";
+        }
+
+        Run("wmctrl -s 1");
+        ASSERT_TRUE(WaitUntilTrue([&] { return FindWindow("^Tolvex$").empty(); }))
+            << "the bar is still shown on the other desktop";
+        if (capture) {
+            EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); }))
+                << "grabbed while out of sight";
+        }
+        ExpectIdle("on the other desktop");
+
+        Run("wmctrl -s 0");
+        ASSERT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Tolvex$").empty(); }))
+            << "the bar did not come back";
+        if (capture) {
+            EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); })) << "not grabbed again";
+        }
+        ExpectIdle("back on its desktop");
+        for (const std::string& window : windows)
+            EXPECT_NE(Property(window, "_NET_WM_DESKTOP").find("= 0"), std::string::npos)
+                << Property(window, "_NET_WM_DESKTOP");
+        EXPECT_TRUE(inOrder()) << Run("xprop -root _NET_CLIENT_LIST_STACKING");
+
+        if (capture) {
+            Run("xdotool key F7");
+            EXPECT_TRUE(WaitForText(windows[2], 205, "F7")) << "no key captured";
+        } else if (c.dialogs == 1) {
+            ClickControl(windows[1], 138, -1, 2); // Max Group's upper arrow
+            EXPECT_TRUE(WaitForText(windows[1], 139, "3"));
+        } else {
+            ClickControl(windows[0], 176, -1, 2); // the next panel
+            EXPECT_TRUE(WaitForText(windows[0], 178, "2"));
+        }
+        StopHost();
+    }
 }
 
 TEST_F(WindowManagerTest, TheCaptureLetsTheKeyboardGoWhileCoveredOrUnmapped) {

@@ -210,7 +210,8 @@ void XSession::StartWindowManager() {
             << tool << " is missing; see tools/setup-packages.sh";
     // Its settings are the system's defaults, not those of whoever runs the tests.
     fs::create_directories(work_ + "/openbox-config");
-    Spawn({FindOnPath("env"), "XDG_CONFIG_HOME=" + work_ + "/openbox-config", "openbox"});
+    windowManager_ =
+        Spawn({FindOnPath("env"), "XDG_CONFIG_HOME=" + work_ + "/openbox-config", "openbox"});
     ASSERT_TRUE(
         WaitUntilTrue([&] { return RunShellCommand("wmctrl -m >/dev/null 2>&1").status == 0; }, 10))
         << "openbox did not start";

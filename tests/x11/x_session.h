@@ -61,6 +61,7 @@ class XSession : public ::testing::Test {
 
     // Starts openbox on the private display and waits until it manages windows.
     void StartWindowManager();
+    int WindowManagerPid() const { return windowManager_; }
     // Whether a client holds the keyboard grabbed (the capture dialog).
     bool KeyboardGrabbed() const;
 
@@ -104,6 +105,7 @@ class XSession : public ::testing::Test {
     std::string windir_;
     PrivateXvfb server_;
     int host_ = 0;
+    int windowManager_ = 0;
     std::vector<int> spawned_;
 };
 
