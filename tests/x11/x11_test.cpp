@@ -158,6 +158,10 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
 
 // X keys as the capture dialog names them: the virtual-key code each one becomes.
 TEST_F(X11Test, KeysOfTheDisplayBecomeTheirVirtualKeys) {
+    // F16 has no key on the server: xdotool would lend it a spare key for a moment, and a
+    // slow host may read that key after it is given back. It gets a key of its own first.
+    Run("xmodmap -e 'keycode 93 = F16'");
+    ASSERT_NE(Run("xmodmap -pke").find("keycode  93 = F16"), std::string::npos);
     StartWithTestPanel();
     std::string capture = OpenCaptureDialog().second;
     ASSERT_FALSE(capture.empty());
