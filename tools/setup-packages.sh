@@ -4,7 +4,7 @@ TOLVEX_PACKAGES=(
   libfltk1.3-dev libxi-dev libxtst-dev libx11-dev libxrandr-dev libinih-dev
   xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick sxhkd xbindkeys
   desktop-file-utils groff man-db dpkg-dev lintian openbox wmctrl socat
-  libfontconfig-dev fonts-ipafont-gothic fonts-symbola
+  libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic fonts-symbola
   clang libclang-rt-14-dev llvm
   util-linux
   nlohmann-json3-dev sway xwayland wtype foot

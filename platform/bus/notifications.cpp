@@ -5,8 +5,10 @@
 #include "platform/bus/bus.h"
 #include "platform/kernel/utf8.h"
 
+#include <algorithm>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace tolvex::bus {
 namespace {
@@ -59,18 +61,52 @@ int WriteNotification(sd_bus_message* call, const std::string& summary, const st
     return result;
 }
 
-} // namespace
+// Texts sent whose answer has not come yet, and whether the same text came again meanwhile.
+struct Pending {
+    std::string summary, body;
+    bool again = false;
+};
 
-void NotifyUser(const std::string& summary, const std::string& body) {
+std::vector<Pending>& ThePending() {
+    static std::vector<Pending> pending;
+    return pending;
+}
+
+void Send(const std::string& summary, const std::string& body) {
     Method notify{"org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                   "org.freedesktop.Notifications", "Notify"};
     CallOptions options;
     options.autoStart = false;
-    CallAsync(
-        Bus::Session, notify,
-        [&](sd_bus_message* call) { return WriteNotification(call, summary, body); },
-        [summary, body](sd_bus_message* reply) { Remember(summary, body, reply); }, nullptr,
-        options);
+    auto answered = [summary, body](sd_bus_message* reply) {
+        Remember(summary, body, reply);
+        auto& pending = ThePending();
+        auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) {
+            return p.summary == summary && p.body == body;
+        });
+        bool again = it != pending.end() && it->again;
+        if (it != pending.end())
+            pending.erase(it);
+        if (again)
+            Send(summary, body); // now with the id it replaces
+    };
+    if (CallAsync(
+            Bus::Session, notify,
+            [&](sd_bus_message* call) { return WriteNotification(call, summary, body); }, answered,
+            nullptr, options))
+        ThePending().push_back({summary, body});
+}
+
+} // namespace
+
+// A repeat that comes before the answer to the same text waits for it, so that it can
+// replace the notification the answer names.
+void NotifyUser(const std::string& summary, const std::string& body) {
+    for (Pending& pending : ThePending())
+        if (pending.summary == summary && pending.body == body) {
+            pending.again = true;
+            return;
+        }
+    Send(summary, body);
 }
 
 } // namespace tolvex::bus

@@ -35,8 +35,19 @@ std::map<std::string, FolderLock>& folderLocks() {
     return *locks;
 }
 
+// A whole number of milliseconds, up to a day; anything else keeps the default.
+int WaitFromEnvironment() {
+    const char* text = std::getenv("TOLVEX_LOCK_WAIT_MS");
+    if (!text || !*text)
+        return kSettingsLockWaitMs;
+    char* end = nullptr;
+    errno = 0;
+    long ms = std::strtol(text, &end, 10);
+    return *end == 0 && errno == 0 && ms >= 0 && ms <= 86400000 ? int(ms) : kSettingsLockWaitMs;
+}
+
 int& waitMs() {
-    static int ms = kSettingsLockWaitMs;
+    static int ms = WaitFromEnvironment();
     return ms;
 }
 

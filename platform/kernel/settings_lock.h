@@ -10,7 +10,8 @@
 
 namespace tolvex {
 
-// How long a writer waits for a lock that another process holds.
+// How long a writer waits for a lock that another process holds, unless
+// TOLVEX_LOCK_WAIT_MS gives another time in milliseconds.
 constexpr int kSettingsLockWaitMs = 5000;
 
 class SettingsLock {

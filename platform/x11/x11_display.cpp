@@ -21,6 +21,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,19 @@ int EnvNumber(const char* name) {
 
 bool EnvFlag(const char* name) {
     return EnvNumber(name) != 0;
+}
+
+// A server that has only just started (a desktop session coming up, a fresh Xvfb) may
+// turn the first connections away: it is given two seconds, or the milliseconds of
+// TOLVEX_X11_CONNECT_MS. Without a display name there is none to wait for.
+std::chrono::milliseconds ConnectWait() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return std::chrono::milliseconds(0);
+    const char* setting = std::getenv("TOLVEX_X11_CONNECT_MS");
+    if (!setting || !*setting)
+        return std::chrono::milliseconds(2000);
+    return std::chrono::milliseconds(std::max(0, EnvNumber("TOLVEX_X11_CONNECT_MS")));
 }
 
 // The server went away: nothing can be shown any more. Settings are flushed on the way
@@ -60,15 +74,15 @@ class X11Display : public tolvex::Display {
   public:
     explicit X11Display(InputSource* script) : script_(script) {}
 
-    // A server that has only just started (a desktop session coming up, a fresh Xvfb)
-    // may turn the first connections away; it is given two seconds.
     static ::Display* Connect() {
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        const auto until = std::chrono::steady_clock::now() + ConnectWait();
+        for (;;) {
             if (::Display* display = XOpenDisplay(nullptr))
                 return display;
+            if (std::chrono::steady_clock::now() >= until)
+                return nullptr;
             usleep(50 * 1000);
         }
-        return nullptr;
     }
 
     bool Open() {

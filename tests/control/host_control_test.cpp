@@ -5,6 +5,7 @@
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/other_users.h"
 #include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/shell_command.h"
@@ -15,12 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -355,7 +358,7 @@ TEST_F(HostControlTest, SighupReadsTheSettingsAgain) {
                                        "hotkey1=120", "hotkey1=122");
     WriteFileBytes(Win("Tolvex.ini.new"), changed);
     fs::rename(Win("Tolvex.ini.new"), Win("Tolvex.ini"));
-    ASSERT_EQ(kill(host_->Pid(), SIGHUP), 0);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGHUP));
     int dumps = 0;
     ASSERT_TRUE(WaitUntilTrue(
         [&] {
@@ -411,33 +414,99 @@ TEST_F(HostControlTest, BadLinesGetErrorsAndTheHostKeepsServing) {
     EXPECT_TRUE(host_->Running());
 }
 
+// What a bare connection of another user got from the socket: the first line, what a
+// second request sent right after it got, and whether the connection came to its end.
+struct ForeignConnection {
+    bool connected = false;
+    std::string firstLine;
+    std::string secondReply;
+    bool ended = false;
+};
+
+// A child of this test, as user; in the child, the child's own work follows.
+pid_t ForkAs(const OtherUser& user) {
+    pid_t child = fork();
+    if (child == 0 && !BecomeUser(user))
+        _exit(3);
+    return child;
+}
+
+// A child of this test as another user speaks to the socket itself, so that only the host's
+// check of the peer stands between it and the bar.
+ForeignConnection ConnectAs(const OtherUser& user, const std::string& path,
+                            const std::string& secondRequest) {
+    int report[2];
+    EXPECT_EQ(pipe(report), 0);
+    pid_t child = ForkAs(user);
+    if (child == 0) {
+        close(report[0]);
+        int fd = ConnectTo(path);
+        std::string line, reply;
+        char c;
+        while (recv(fd, &c, 1, 0) == 1 && c != '\n')
+            line += c;
+        send(fd, secondRequest.data(), secondRequest.size(), MSG_NOSIGNAL);
+        char chunk[256];
+        ssize_t got;
+        while ((got = recv(fd, chunk, sizeof chunk, 0)) > 0)
+            reply.append(chunk, size_t(got));
+        bool ended = got == 0 || (got < 0 && errno == ECONNRESET);
+        std::string text = (ended ? "1" : "0") + line + '\n' + reply;
+        _exit(write(report[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 4);
+    }
+    close(report[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, size_t(got));
+    close(report[0]);
+    int status = -1;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the client failed: " << status;
+    ForeignConnection connection;
+    size_t end = text.find('\n');
+    if (end == std::string::npos)
+        return connection;
+    connection.connected = true;
+    connection.ended = text[0] == '1';
+    connection.firstLine = text.substr(1, end - 1);
+    connection.secondReply = text.substr(end + 1);
+    return connection;
+}
+
 // Root runs the host; nobody may reach its socket by the file's mode (the test opens it)
-// and is still refused by the peer's credentials, on the host's side (which says so) as
-// on the client's (which will not talk to another user's host either).
+// and is still refused by the peer's credentials: the host answers with the reason and
+// ends the connection, and serves nothing sent after it. tolvex-ctl will not talk to
+// another user's host either.
 TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
-    if (getuid() != 0)
-        GTEST_SKIP() << "needs root to run a client as nobody";
-    if (RunProgram(
-            {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/true"})
-            .status != 0)
-        GTEST_SKIP() << "setpriv cannot run a program as nobody here";
+    std::optional<OtherUser> nobody = Nobody();
+    if (!nobody)
+        GTEST_SKIP() << "needs root to connect as nobody";
+    const std::string id = std::to_string(nobody->uid);
     StartHost();
     ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
     ASSERT_EQ(chmod(socket_.c_str(), 0666), 0);
+
+    ForeignConnection foreign = ConnectAs(*nobody, socket_, "press 1 1\n");
+    ASSERT_TRUE(foreign.connected);
+    EXPECT_EQ(foreign.firstLine,
+              "error refused: this bar serves user id 0 only, not user id " + id);
+    EXPECT_EQ(foreign.secondReply, "") << "the host served a refused connection";
+    EXPECT_TRUE(foreign.ended) << "the host kept the refused connection open";
+    EXPECT_NE(host_->Errors().find("refused a control connection of user id " + id),
+              std::string::npos)
+        << host_->Errors();
+
+    std::string copies = root_ + "/copies";
+    CopyBuildForOtherUsers(copies);
     ProgramRun run =
-        RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                    BIN + "/tolvex-ctl", "--socket", socket_, "press", "1", "1"},
+        RunProgram(AsUser(*nobody, copies, "tolvex-ctl", {"--socket", socket_, "press", "1", "1"}),
                    env_);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("is served by another user's program"), std::string::npos) << run.err;
-    // The client gives up at once, by the host's credentials; the host sees the connection
-    // on its next turn of the loop.
-    EXPECT_TRUE(WaitUntilTrue([&] {
-        return host_->Errors().find("tolvex-host: refused a control connection of user id 65534") !=
-               std::string::npos;
-    })) << host_->Errors();
     Settle();
     EXPECT_EQ(ExecLog(), "");
+    EXPECT_EQ(Ctl({"status"}).status, 0) << "the bar stopped serving its own user";
 }
 
 // The refusals of a flood of connections, as the host has told them: how many in all, on
@@ -464,12 +533,10 @@ Told RefusalsTold(const std::string& errors) {
     return told;
 }
 
-// Connects as nobody that many times, in a child of this process; true when it could.
-bool ConnectAsNobody(const std::string& path, int times) {
-    pid_t child = fork();
+// Connects as user that many times, in a child of this process; true when it could.
+bool ConnectTimesAs(const OtherUser& user, const std::string& path, int times) {
+    pid_t child = ForkAs(user);
     if (child == 0) {
-        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
-            _exit(1);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         path.copy(address.sun_path, sizeof address.sun_path - 1);
@@ -489,13 +556,14 @@ bool ConnectAsNobody(const std::string& path, int times) {
 // A thousand refused connections fill no screen: the first is told at once, the rest with
 // their count at most once a second.
 TEST_F(HostControlTest, RefusedConnectionsAreToldAtMostOnceASecondWithTheirCount) {
-    if (getuid() != 0)
+    std::optional<OtherUser> nobody = Nobody();
+    if (!nobody)
         GTEST_SKIP() << "needs root to connect as nobody";
     StartHost();
     ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
     ASSERT_EQ(chmod(socket_.c_str(), 0666), 0);
     auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ConnectAsNobody(socket_, 1000));
+    ASSERT_TRUE(ConnectTimesAs(*nobody, socket_, 1000));
     Told told;
     EXPECT_TRUE(WaitUntilTrue([&] {
         return (told = RefusalsTold(host_->Errors())).refused == 1000;
@@ -503,7 +571,8 @@ TEST_F(HostControlTest, RefusedConnectionsAreToldAtMostOnceASecondWithTheirCount
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(told.lines, 2 + static_cast<int>(seconds)) << host_->Errors();
-    EXPECT_EQ(host_->Errors().find("tolvex-host: refused a control connection of user id 65534"),
+    EXPECT_EQ(host_->Errors().find("tolvex-host: refused a control connection of user id " +
+                                   std::to_string(nobody->uid)),
               host_->Errors().find("tolvex-host: refused"))
         << "the first is told at once";
 }
@@ -537,19 +606,22 @@ TEST_F(HostControlTest, TheManPagesSocatExampleWorks) {
 }
 
 // quit and SIGTERM end the host as Exit does: status 0, the socket and its lock file gone,
-// the settings as they were, a started program still running.
+// the settings as they were, a started program still running. The program, orphaned,
+// becomes this test's child, so that the test may check and end it.
 TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
     const std::string pidFile = root_ + "/sleeper.pid";
     env_["SLEEPER_PID"] = pidFile;
+    AdoptingOrphans adopting;
     for (int signal : {0, SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal ? strsignal(signal) : "quit");
         StartHost();
         fs::remove(pidFile);
         ASSERT_EQ(Ctl({"press", "2", "2"}).status, 0);
-        ASSERT_TRUE(WaitUntilTrue([&] { return !ReadFileBytes(pidFile).empty(); }, 10));
-        pid_t sleeper = std::atoi(ReadFileBytes(pidFile).c_str());
+        std::optional<pid_t> sleeper;
+        ASSERT_TRUE(WaitUntilTrue([&] { return (sleeper = PidInFile(pidFile)).has_value(); }, 10))
+            << "no whole process id in " << pidFile << ": \"" << ReadFileBytes(pidFile) << '"';
         if (signal)
-            ASSERT_EQ(kill(host_->Pid(), signal), 0);
+            ASSERT_TRUE(SignalOwnChild(host_->Pid(), signal));
         else
             ASSERT_EQ(Ctl({"quit"}).status, 0);
         EXPECT_EQ(host_->Wait(), 0) << host_->Errors();
@@ -557,8 +629,9 @@ TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
         EXPECT_FALSE(fs::exists(socket_ + ".lock"));
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
         EXPECT_EQ(Ctl({"status"}).status, 1);
-        EXPECT_EQ(kill(sleeper, 0), 0) << "the started program did not outlive the host";
-        kill(sleeper, SIGKILL);
+        EXPECT_TRUE(IsRunningChild(*sleeper)) << "the started program did not outlive the host";
+        if (SignalOwnChild(*sleeper, SIGKILL))
+            waitpid(*sleeper, nullptr, 0);
     }
 }
 
@@ -598,9 +671,9 @@ TEST_F(HostControlTest, QuitWhileADialogIsOpenClosesItAsCancel) {
 // may still be carried out, and it is, once the host goes on.
 TEST_F(HostControlTest, ARequestTheClientGaveUpOnMayStillBeCarriedOutAndItSaysSo) {
     StartHost();
-    ASSERT_EQ(kill(host_->Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGSTOP));
     ProgramRun press = Ctl({"press", "2", "1"});
-    ASSERT_EQ(kill(host_->Pid(), SIGCONT), 0);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGCONT));
     EXPECT_EQ(press.status, 1);
     EXPECT_EQ(press.err, "tolvex-ctl: the host did not answer within 5 seconds; it may still "
                          "carry out the request when it goes on\n");

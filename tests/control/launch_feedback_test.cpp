@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
 
@@ -213,6 +214,48 @@ TEST_F(LaunchFeedbackTest, EachReasonIsToldByAClickAndByAPressWithOneNotificatio
         // The same failure again replaces its notification (ids count from 1).
         EXPECT_EQ(shown[i].replaces, i % 2 ? i : 0) << program.label;
     }
+}
+
+// The server answers only when the test lets it: the same failure again before the answer
+// to the first still replaces the first's notification, once the answer names it.
+TEST_F(LaunchFeedbackTest, ARepeatBeforeTheServersAnswerStillReplacesTheNotification) {
+    std::vector<FailingProgram> failing = MakeFailingPrograms(root_ + "/programs");
+    std::vector<sd_bus_message*> held; // the peer's thread alone touches these
+    std::atomic<bool> released = false;
+    std::string why;
+    ASSERT_TRUE(notifications_.Start(
+        bus_.Address(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+        [&](sd_bus_message* call) {
+            const char *application, *icon, *summary, *body;
+            uint32_t replaces;
+            int result =
+                sd_bus_message_read(call, "susss", &application, &replaces, &icon, &summary, &body);
+            if (result < 0)
+                return result;
+            shown_.push_back({summary, body, replaces});
+            held.push_back(sd_bus_message_ref(call));
+            return 1;
+        },
+        &why))
+        << why;
+    StartHost(FailingPanelText(1, failing), WithoutPermissionOverrideCommand());
+    host_->Send("click PANBAR 1540\n");
+    ASSERT_TRUE(WaitUntilTrue([&] { return Shown().size() == 1; })) << host_->Errors();
+    EXPECT_EQ(RunTolvexCtl({"press", "1", "1"}, env_).status, 1);
+    notifications_.Post([&](sd_bus*) { sd_bus_reply_method_return(held[0], "u", uint32_t(1)); });
+    EXPECT_TRUE(WaitUntilTrue([&] { return Shown().size() == 2; })) << "the repeat was not shown";
+    if (Shown().size() == 2) {
+        EXPECT_EQ(Shown()[1].replaces, 1u) << "the repeat did not replace the first";
+    }
+    notifications_.Post([&](sd_bus*) {
+        for (size_t n = 1; n < held.size(); ++n)
+            sd_bus_reply_method_return(held[n], "u", uint32_t(n + 1));
+        for (sd_bus_message* call : held)
+            sd_bus_message_unref(call);
+        held.clear();
+        released = true;
+    });
+    EXPECT_TRUE(WaitUntilTrue([&] { return released.load(); }));
 }
 
 TEST_F(LaunchFeedbackTest, EachStartedProgramIsInAScopeOfItsOwn) {

@@ -5,6 +5,7 @@
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/settings_lock.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/own_process.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/wait_until.h"
 
@@ -73,10 +74,10 @@ int OthersWithFileOpen(const std::string& path, pid_t except) {
 class ConcurrentWritersTest : public HardeningTest {
   protected:
     std::string LockPath() const { return tolvex::SettingsLockPath(windir_); }
-    ChildResult Ini(const std::vector<std::string>& args) {
+    ChildResult Ini(const std::vector<std::string>& args, ChildOptions options = {}) {
         std::vector<std::string> argv = {BinPath("tolvex-ini")};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunChild(argv, {});
+        return RunChild(argv, options);
     }
 };
 
@@ -199,6 +200,22 @@ TEST_F(ConcurrentWritersTest, ChangesMadeMeanwhileAreMergedAndTheLaterFlushWins)
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=theirs again\nother=theirs\nnew=ours\n");
 }
 
+// Edits that build on each other (one key set twice, a section removed and written anew,
+// a key set and removed) are laid over another writer's file in the order they were made.
+TEST_F(ConcurrentWritersTest, DependentEditsAreReplayedInTheOrderTheyWereMade) {
+    WriteFileBytes(Win("Tolvex.ini"), "[a]\nk=1\n[s]\nx=1\n");
+    WritePrivateProfileString("a", "k", "2", "Tolvex.ini");
+    WritePrivateProfileString("a", "k", "3", "Tolvex.ini");
+    WritePrivateProfileString("s", nullptr, nullptr, "Tolvex.ini");
+    WritePrivateProfileString("s", "y", "anew", "Tolvex.ini");
+    WritePrivateProfileString("a", "brief", "1", "Tolvex.ini");
+    WritePrivateProfileString("a", "brief", nullptr, "Tolvex.ini");
+    ChildResult r = Ini({"set", "b", "other", "theirs"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(tolvex::ProfileFlush());
+    EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), "[a]\nk=3\n[b]\nother=theirs\n\n[s]\ny=anew\n");
+}
+
 TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
     std::string original = LinuxSettingsTextWithEveryHotkeyKey(2);
     WriteFileBytes(Win("Tolvex.ini"), original);
@@ -206,11 +223,14 @@ TEST_F(ConcurrentWritersTest, WriterKilledWhileHoldingTheLockLetsTheOthersOn) {
     pid_t holder = StartChildRole("lock-holder", {{"TOLVEX_LOCKED_FLAG", flag}});
     ASSERT_TRUE(WaitUntilTrue([&] { return access(flag.c_str(), F_OK) == 0; }, 30));
     ChildResult tool;
-    std::thread writer([&] { tool = Ini({"set", "after", "kill", "yes"}); });
+    // The tool is patient enough to outwait a slow start of its own and the kill.
+    ChildOptions patient;
+    patient.env["TOLVEX_LOCK_WAIT_MS"] = "60000";
+    std::thread writer([&] { tool = Ini({"set", "after", "kill", "yes"}, patient); });
     // The tool waits with the lock file open, and has written nothing.
-    bool waiting = WaitUntilTrue([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 4);
+    bool waiting = WaitUntilTrue([&] { return OthersWithFileOpen(LockPath(), holder) > 0; }, 30);
     EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), original);
-    kill(holder, SIGKILL);
+    EXPECT_TRUE(SignalOwnChild(holder, SIGKILL));
     waitpid(holder, nullptr, 0);
     writer.join();
     EXPECT_TRUE(waiting) << "the tool never waited for the lock";
@@ -225,10 +245,12 @@ TEST_F(ConcurrentWritersTest, StuckLockGivesAnErrorAndKeepsTheChanges) {
     int stuck = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_EQ(flock(stuck, LOCK_EX), 0);
 
-    ChildResult tool = Ini({"set", "a", "k", "tool"});
+    ChildOptions shortWait;
+    shortWait.env["TOLVEX_LOCK_WAIT_MS"] = "300";
+    ChildResult tool = Ini({"set", "a", "k", "tool"}, shortWait);
     EXPECT_EQ(tool.status, 2);
     EXPECT_EQ(tool.output, "tolvex-ini: the settings lock " + LockPath() +
-                               " is held by another writer (waited 5 s)\n");
+                               " is held by another writer (waited 0.3 s)\n");
 
     tolvex::SetSettingsLockWaitForTests(200);
     ASSERT_TRUE(WritePrivateProfileString("a", "k", "2", "Tolvex.ini"));
@@ -305,7 +327,7 @@ TEST_F(ConcurrentWritersTest, TableWritersKilledAtRandomMomentsLeaveAWholeTable)
                                                        {"TOLVEX_TABLE_WRITES", "0"}});
         ASSERT_GT(writer, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (20000 + 500 * round)));
-        kill(writer, SIGKILL);
+        ASSERT_TRUE(SignalOwnChild(writer, SIGKILL));
         waitpid(writer, nullptr, 0);
         int whole = WholeTableOf(ReadFileBytes(Win("tl.tl")));
         ASSERT_GE(whole, 0) << "round " << round << ": a table cut short or mixed";
@@ -352,8 +374,17 @@ TEST_F(ConcurrentWritersTest, TableFileWritesNeverMixUnderTheLock) {
         ++samples;
     }
     EXPECT_EQ(mixed, 0) << "of " << samples << " tables seen";
+    // Each table seen is the first one or a writer's, and the last one is a writer's.
+    std::set<int> writersSeen = counts;
+    writersSeen.erase(0);
+    for (int count : writersSeen)
+        EXPECT_TRUE(count >= 1 && count <= 3) << "a table of no writer: " << count;
+    EXPECT_FALSE(writersSeen.empty()) << "no writer's table reached the file";
+    std::string last = ReadFileBytes(Win("tl.tl"));
+    ASSERT_EQ(last.size(), 7202u);
+    EXPECT_TRUE(last[0] >= 1 && last[0] <= 3 && last[1] == 0) << "the last table is no writer's";
     RecordProperty("tables_seen", samples);
-    RecordProperty("writers_seen", int(counts.size()));
+    RecordProperty("writers_seen", int(writersSeen.size()));
 }
 
 } // namespace

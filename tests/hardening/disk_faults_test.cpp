@@ -3,6 +3,7 @@
 // disk may be lost, and the bar goes on as the library describes.
 #include "platform/kernel/profile.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/own_process.h"
 #include "tests/support/text_parts.h"
 
 #include <csignal>
@@ -175,7 +176,7 @@ TEST_F(DiskFaultTest, WriterKilledAtRandomMomentsLeavesAWholeFile) {
         pid_t writer = StartChildRole("settings-writer", {{"TOLVEX_WINDIR", windir_}});
         ASSERT_GT(writer, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (60000 + 1000 * round)));
-        kill(writer, SIGKILL);
+        ASSERT_TRUE(SignalOwnChild(writer, SIGKILL));
         int status = 0;
         waitpid(writer, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << status;

@@ -1,9 +1,9 @@
 #include "tests/hardening/hardening_support.h"
 
 #include "platform/user/reset.h"
+#include "tests/support/other_users.h"
 
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,13 +44,7 @@ std::string HardeningTest::HostFor(ChildOptions& options) {
         return BinPath("tolvex-host");
     }
     std::string bin = root_ + "/bin";
-    std::filesystem::create_directories(bin);
-    chmod(bin.c_str(), 0755);
-    for (const char* name : {"tolvex-host", "libtolvex-platform.so", "libtolvex.so"}) {
-        std::filesystem::copy_file(BinPath(name), bin + "/" + name,
-                                   std::filesystem::copy_options::overwrite_existing);
-        chmod((bin + "/" + name).c_str(), 0755);
-    }
+    CopyBuildForOtherUsers(bin);
     options.env["LD_LIBRARY_PATH"] = bin;
     return bin + "/tolvex-host";
 }

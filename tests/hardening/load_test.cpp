@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -50,8 +51,8 @@ long ResidentKb() {
 }
 
 Usage Measure() {
-    // Programs still starting or ending are given a moment to be reaped.
-    WaitUntilTrue([] { return ChildProcessCount() == 0; }, 1);
+    // Programs still starting or ending are given time to be reaped.
+    WaitUntilTrue([] { return ChildProcessCount() == 0; });
     return {ResidentKb(), OpenDescriptorCount(), ChildProcessCount()};
 }
 
@@ -105,13 +106,19 @@ class KeystrokeSource : public tolvex::InputSource {
     std::function<void()> atTenth_;
 };
 
+// Button 1 starts a program that adds a line to a file of its own: every launch is
+// counted where it arrives, not only where it is asked for.
 class LoadTest : public HardeningTest {
   protected:
     void SetUp() override {
         HardeningTest::SetUp();
+        launches_ = root_ + "/launches";
+        std::string stamp = root_ + "/stamp";
+        WriteFileBytes(stamp, "#!/bin/sh\necho >> " + launches_ + "\n");
+        chmod(stamp.c_str(), 0755);
         WriteFileBytes(Win("Tolvex.ini"), ReplacedOnce(LinuxSettingsTextWithEveryHotkeyKey(
                                                            3, {{1, 0, 1, VK_F5, MOD_CTRL}}),
-                                                       "cmd1=prog1.1\n", "cmd1=true\n"));
+                                                       "cmd1=prog1.1\n", "cmd1=" + stamp + "\n"));
         WriteFileBytes(Win("tl.tl"), TableFileBytes(3, {{1, 0, 1, VK_F5, MOD_CTRL}}));
         StartLibraryHere();
     }
@@ -119,6 +126,13 @@ class LoadTest : public HardeningTest {
         ASSERT_TRUE(tolvex::StartDisplay("headless", std::move(input)));
         ASSERT_NE(DOBUT(0, 0, 0), 0);
     }
+    // Waits until the started programs have counted that many launches.
+    void ExpectLaunches(int count) {
+        int counted = 0;
+        EXPECT_TRUE(WaitUntilTrue([&] { return (counted = CountLines(launches_)) >= count; }, 120));
+        EXPECT_EQ(counted, count) << "programs started";
+    }
+    std::string launches_;
 };
 
 TEST_F(LoadTest, TenThousandLaunchesInARow) {
@@ -134,6 +148,7 @@ TEST_F(LoadTest, TenThousandLaunchesInARow) {
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ExpectLaunches(10500);
     Usage end = Measure();
     Report("10000 launches", warm, end, seconds);
     ExpectNoGrowth(warm, end);
@@ -154,10 +169,11 @@ TEST_F(LoadTest, AMillionKeystrokesThroughTheHook) {
     RunMessageLoop();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Usage end = Measure();
     EXPECT_EQ(keys->sent(), TOTAL);
     // Every 2500th group of four keystrokes is Ctrl+F5: 100 presses of button 1.
     EXPECT_EQ(SplitLines(ExecLog()).size(), 100u);
+    ExpectLaunches(100);
+    Usage end = Measure();
     Report("900000 keystrokes after 100000 to warm up", warm, end, seconds);
     ExpectNoGrowth(warm, end);
 }

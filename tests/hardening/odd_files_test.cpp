@@ -6,6 +6,7 @@
 #include "tests/hardening/hardening_support.h"
 #include "tests/support/host_process.h"
 #include "tests/support/other_users.h"
+#include "tests/support/own_process.h"
 #include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
 
@@ -199,13 +200,13 @@ TEST_F(OddFileTest, SigtermAndSigintEndTheHostWhileItWaitsForTheSettingsLock) {
                          {}, root_);
         host.Send("click PANBAR 1537\ntype CUSTOMDLG 434 \"Waits\"\nclick CUSTOMDLG 437\n");
         ASSERT_TRUE(WaitUntilTrue([&] { return HoldsOpen(host.Pid(), Win(".tolvex.lock")); }));
-        kill(host.Pid(), signal);
+        ASSERT_TRUE(SignalOwnChild(host.Pid(), signal));
         EXPECT_EQ(host.Wait(4), std::optional<int>(3)) << host.Errors();
         EXPECT_EQ(Occurrences(host.Errors(), "tolvex-host: not ended 0.8 s after the signal to "
                                              "end; ending now, 1 change not saved\n"),
                   1)
             << host.Errors();
-        kill(holder, SIGKILL);
+        EXPECT_TRUE(SignalOwnChild(holder, SIGKILL));
         waitpid(holder, nullptr, 0);
     }
 }

@@ -198,9 +198,9 @@ class InstallTest : public ::testing::Test {
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
         ChildResult run = RunWithoutBuildTree(
-            "env -u DISPLAY -u LD_LIBRARY_PATH XDG_RUNTIME_DIR=" + ShellQuoted(runtime.string()) +
-            " " + ShellQuoted((root / "bin/tolvex-host").string()) + " --display x11 --windir " +
-            ShellQuoted((work_ / "x11").string()));
+            "env -u DISPLAY -u LD_LIBRARY_PATH -u TOLVEX_SOCKET XDG_RUNTIME_DIR=" +
+            ShellQuoted(runtime.string()) + " " + ShellQuoted((root / "bin/tolvex-host").string()) +
+            " --display x11 --windir " + ShellQuoted((work_ / "x11").string()));
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.output.find("cannot open the X display"), std::string::npos) << run.output;
     }

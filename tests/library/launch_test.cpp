@@ -255,7 +255,7 @@ TEST_F(LibraryTest, ARealProgramIsStartedWithItsFiles) {
     SetHostFiles("c:\\out", {"made by touch.txt", "second.txt"}, {0, 1});
     SendMessage(bar, WM_COMMAND, 1540, 0);
     EXPECT_EQ(ExecLog(), "touch \"c:\\out\\made by touch.txt\" c:\\out\\second.txt \n");
-    WaitUntilTrue([this] { return FileExists(DiskPath("out/second.txt")); }, 5);
+    WaitUntilTrue([this] { return FileExists(DiskPath("out/second.txt")); });
     EXPECT_TRUE(FileExists(DiskPath("out/made by touch.txt")));
     EXPECT_TRUE(FileExists(DiskPath("out/second.txt")));
     EXPECT_FALSE(FileExists(DiskPath("out/made")));

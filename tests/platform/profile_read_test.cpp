@@ -1,5 +1,6 @@
 #include "platform/win16.h"
 #include "test_support.h"
+#include "tests/support/buffer_cuts.h"
 
 namespace {
 
@@ -26,6 +27,22 @@ TEST_F(ProfileRead, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_EQ(Read("other", "usenum", "ERROR"), "ERROR");
     EXPECT_EQ(Read("butsys", "usenumber", "ERROR"), "ERROR");
     EXPECT_EQ(Read("butsys", "usenum", "ERROR"), "4");
+}
+
+// Values and defaults cut to fit the buffer end between two characters, never inside one.
+TEST_F(ProfileRead, ValuesAndDefaultsAreCutBetweenCharacters) {
+    std::string text = "[s]\n";
+    for (size_t n = 0; n < std::size(kBufferCuts); ++n)
+        text += "k" + std::to_string(n) + "=" + kBufferCuts[n].text + "\n";
+    WriteFileBytes(windir / "Tolvex.ini", text);
+    for (size_t n = 0; n < std::size(kBufferCuts); ++n) {
+        const BufferCut& cut = kBufferCuts[n];
+        std::string key = "k" + std::to_string(n);
+        EXPECT_EQ(Read("s", key.c_str(), "-", cut.size), cut.kept)
+            << cut.text << " in " << cut.size;
+        EXPECT_EQ(Read("s", "none", cut.text, cut.size), cut.kept)
+            << "the default " << cut.text << " in " << cut.size;
+    }
 }
 
 struct ReadCase {

@@ -19,23 +19,34 @@ extern char** environ;
 
 namespace {
 
+// The programs start in the test's own folder, so that nothing they might leave there
+// reaches another run.
 class WinExecTest : public TempWindowsDirectory {
   protected:
     void SetUp() override {
         TempWindowsDirectory::SetUp();
         out = root / "out";
         fs::create_directories(root / "bin");
-        // Writes one argument a line, then its session, its own id and its input.
-        Script("show", "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > " + out.string() +
-                           ".tmp\n"
-                           "echo \"$$ $(awk '{print $6}' /proc/$$/stat)\" >> " +
-                           out.string() +
-                           ".tmp\n"
-                           "readlink /proc/$$/fd/0 >> " +
-                           out.string() +
-                           ".tmp\n"
-                           "mv " +
-                           out.string() + ".tmp " + out.string() + "\n");
+        started = fs::current_path();
+        fs::current_path(root);
+        // Writes one argument a line, then its own id and its session (the sixth field of
+        // its stat, after a name without blanks) and its input.
+        const std::string tmp = out.string() + ".tmp";
+        const std::string lines[] = {
+            "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > " + tmp,
+            "read -r pid name state parent group session rest < /proc/$$/stat",
+            "echo \"$$ $session\" >> " + tmp,
+            "readlink /proc/$$/fd/0 >> " + tmp,
+            "mv " + tmp + " " + out.string(),
+        };
+        std::string body;
+        for (const std::string& line : lines)
+            body += line + "\n";
+        Script("show", body);
+    }
+    void TearDown() override {
+        fs::current_path(started);
+        TempWindowsDirectory::TearDown();
     }
     void Script(const std::string& name, const std::string& body) {
         fs::path path = root / "bin" / name;
@@ -44,7 +55,7 @@ class WinExecTest : public TempWindowsDirectory {
     }
     // The lines the show script wrote, once it has finished.
     std::vector<std::string> Shown() {
-        WaitUntilTrue([this] { return fs::exists(out); }, 5);
+        WaitUntilTrue([this] { return fs::exists(out); });
         std::vector<std::string> lines;
         std::istringstream in(ReadFileBytes(out));
         for (std::string line; std::getline(in, line);)
@@ -53,6 +64,7 @@ class WinExecTest : public TempWindowsDirectory {
     }
     std::string Show() const { return (root / "bin" / "show").string(); }
     fs::path out;
+    fs::path started;
 };
 
 // Ends the children of that program when the test ends, however it ends.
@@ -61,7 +73,7 @@ class EndedAtLast {
     explicit EndedAtLast(std::string name) : name_(std::move(name)) {}
     ~EndedAtLast() {
         for (pid_t child : ChildProcessIds(name_))
-            kill(child, SIGKILL);
+            SignalOwnChild(child, SIGKILL);
     }
 
   private:
@@ -83,7 +95,7 @@ TEST_F(WinExecTest, ArgumentsArriveAsPlainTextWithoutAShell) {
     std::vector<std::string> args(shown.begin() + 1, shown.end() - 2);
     EXPECT_EQ(args, (std::vector<std::string>{"a;b", "$(c)", "'d'", "`e`", ">", "f", "|", "g", "&",
                                               "two  words", "", "hi jk"}));
-    EXPECT_FALSE(fs::exists(fs::current_path() / "f"));
+    EXPECT_FALSE(fs::exists(root / "f"));
 }
 
 TEST_F(WinExecTest, ChildHasItsOwnSessionAndNoInput) {
@@ -132,7 +144,7 @@ TEST_F(WinExecTest, ChildHasEverySignalAtItsDefaultAndNoDescriptorOfOurs) {
     ASSERT_GT(result, 31u);
     std::vector<pid_t> sleeper;
     ASSERT_TRUE(WaitUntilTrue(
-        [&] { return (sleeper = ChildProcessIds("tolvex-sleeper")).size() == 1; }, 5));
+        [&] { return (sleeper = ChildProcessIds("tolvex-sleeper")).size() == 1; }));
     EXPECT_EQ(SignalMasks(sleeper[0]),
               (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
     pollfd end{inherited[0], POLLIN, 0};
@@ -206,17 +218,24 @@ TEST_F(WinExecTest, CommandLinesAreLoggedExactly) {
 }
 
 // Each running child is watched through a descriptor; the one set that watches them all is
-// made at the first launch of the process.
+// made at the first launch of the process. Each launch leaves a stamp named by its number:
+// all 200 programs ran.
 TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {
-    Script("quick", "exit 0\n");
-    std::string quick = (root / "bin" / "quick").string() + " c:\\tmp";
-    ASSERT_GT(WinExec(quick.c_str(), SW_SHOWNORMAL), 31u);
-    ASSERT_TRUE(WaitUntilTrue([] { return ChildProcessCount() == 0; }, 5));
+    fs::path stamps = root / "stamps";
+    fs::create_directories(stamps);
+    Script("quick", ": > " + stamps.string() + "/\"$2\"\n");
+    std::string quick = (root / "bin" / "quick").string() + " c:\\tmp ";
+    ASSERT_GT(WinExec((quick + "first").c_str(), SW_SHOWNORMAL), 31u);
+    ASSERT_TRUE(WaitUntilTrue([] { return ChildProcessCount() == 0; }));
     int descriptors = OpenDescriptorCount();
     for (int i = 0; i < 200; ++i)
-        ASSERT_GT(WinExec(quick.c_str(), SW_SHOWNORMAL), 31u) << "launch " << i;
+        ASSERT_GT(WinExec((quick + std::to_string(i)).c_str(), SW_SHOWNORMAL), 31u)
+            << "launch " << i;
+    size_t ran = 0;
+    WaitUntilTrue([&] { return (ran = DirectoryEntries(stamps.string()).size()) == 201; }, 30);
+    EXPECT_EQ(ran, 201u) << "programs that ran, the first one among them";
     int left = 0;
-    WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; }, 5);
+    WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; });
     EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
@@ -224,7 +243,7 @@ TEST_F(WinExecTest, TwoHundredLaunchesLeaveNoZombieAndNoDescriptor) {
 TEST_F(WinExecTest, FiveThousandChildrenAliveAtOnceAreEachReapedWhenTheyEnd) {
     Script("quick", "exit 0\n");
     ASSERT_GT(WinExec((root / "bin" / "quick").c_str(), SW_SHOWNORMAL), 31u);
-    ASSERT_TRUE(WaitUntilTrue([] { return ChildProcessCount() == 0; }, 5));
+    ASSERT_TRUE(WaitUntilTrue([] { return ChildProcessCount() == 0; }));
     int descriptors = OpenDescriptorCount();
     // A name of its own, so that the test ends only the children it started.
     fs::copy_file("/bin/sleep", root / "bin" / "tolvex-sleeper");
@@ -235,7 +254,7 @@ TEST_F(WinExecTest, FiveThousandChildrenAliveAtOnceAreEachReapedWhenTheyEnd) {
     std::vector<pid_t> alive = ChildProcessIds("tolvex-sleeper");
     ASSERT_EQ(alive.size(), 5000u);
     for (pid_t child : alive)
-        kill(child, SIGTERM);
+        SignalOwnChild(child, SIGTERM);
     int left = 0;
     WaitUntilTrue([&] { return (left = ChildProcessCount()) == 0; }, 30);
     EXPECT_EQ(left, 0) << "children left behind (zombies or still running)";

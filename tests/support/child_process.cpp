@@ -1,4 +1,6 @@
 #include "tests/support/child_process.h"
+#include "tests/support/other_users.h"
+#include "tests/support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -21,9 +22,8 @@ extern char** environ;
 
 namespace {
 
-const uid_t NOBODY = 65534;
-
-void PrepareChild(const ChildOptions& options, int inputFd, int outputFd) {
+void PrepareChild(const ChildOptions& options, const std::optional<OtherUser>& user, int inputFd,
+                  int outputFd) {
     dup2(inputFd, 0);
     dup2(outputFd, 1);
     dup2(outputFd, 2);
@@ -38,10 +38,8 @@ void PrepareChild(const ChildOptions& options, int inputFd, int outputFd) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
         _exit(126);
     }
-    if (options.dropPrivileges && geteuid() == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) {
-            _exit(126);
-        }
+    if (user && !BecomeUser(*user)) {
+        _exit(126);
     }
 }
 
@@ -82,7 +80,7 @@ std::string DrainWithTimeout(int fd, pid_t pid, int timeoutSeconds, bool* killed
                         deadline - std::chrono::steady_clock::now())
                         .count();
         if (left <= 0) {
-            kill(pid, SIGKILL);
+            SignalOwnChild(pid, SIGKILL);
             *killed = true;
             break;
         }
@@ -123,9 +121,11 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     int inputFd = InputFile(options.input);
     int pipeFds[2];
     EXPECT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    // Looked up before the fork, where reading the user database is safe.
+    std::optional<OtherUser> user = options.dropPrivileges ? Nobody() : std::nullopt;
     pid_t pid = fork();
     if (pid == 0) {
-        PrepareChild(options, inputFd, pipeFds[1]);
+        PrepareChild(options, user, inputFd, pipeFds[1]);
         std::vector<char*> args;
         for (const std::string& a : argv) {
             args.push_back(const_cast<char*>(a.c_str()));
@@ -185,14 +185,13 @@ std::string ReadFirstLine(int fd) {
 }
 
 void StopProgram(pid_t pid) {
-    if (pid <= 0)
+    if (!SignalOwnChild(pid, SIGTERM))
         return;
-    kill(pid, SIGTERM);
     for (int i = 0; i < 100; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(pid, SIGKILL);
+    SignalOwnChild(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }

@@ -1,11 +1,13 @@
 #include "tests/support/host_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/own_process.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -71,7 +73,7 @@ std::optional<int> WaitFor(pid_t pid, int timeoutSeconds, bool* reaped) {
         if (done == pid)
             break;
         if (done < 0 || Clock::now() > until) {
-            kill(pid, SIGKILL);
+            SignalOwnChild(pid, SIGKILL);
             waitpid(pid, &status, 0);
             *reaped = true;
             return std::nullopt;
@@ -85,8 +87,8 @@ std::optional<int> WaitFor(pid_t pid, int timeoutSeconds, bool* reaped) {
 }
 
 std::string TemporaryFile() {
-    char pattern[] = "/tmp/tolvex-run-XXXXXX";
-    int fd = mkstemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvex-run-XXXXXX").string();
+    int fd = mkstemp(pattern.data());
     if (fd >= 0)
         close(fd);
     return pattern;
@@ -134,8 +136,7 @@ HostProcess::HostProcess(const std::vector<std::string>& argv, const Environment
 
 HostProcess::~HostProcess() {
     CloseInput();
-    if (pid_ > 0 && !reaped_) {
-        kill(pid_, SIGKILL);
+    if (!reaped_ && SignalOwnChild(pid_, SIGKILL)) {
         waitpid(pid_, nullptr, 0);
     }
 }

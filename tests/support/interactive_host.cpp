@@ -1,4 +1,5 @@
 #include "tests/support/interactive_host.h"
+#include "tests/support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,7 @@ InteractiveHost::InteractiveHost(const std::string& windir, const std::string& e
 }
 
 InteractiveHost::~InteractiveHost() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
+    if (SignalOwnChild(pid_, SIGKILL)) {
         waitpid(pid_, nullptr, 0);
     }
     if (input_ >= 0) {

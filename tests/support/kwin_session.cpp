@@ -2,6 +2,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/compositor_user.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/own_process.h"
 #include "tests/support/private_session_bus.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/wait_until.h"
@@ -97,7 +98,7 @@ std::vector<std::string> ReadStrings(sd_bus_message* reply, char type) {
 // short while.
 void End(std::unique_ptr<HostProcess>& process) {
     if (process && process->Running()) {
-        kill(process->Pid(), SIGTERM);
+        SignalOwnChild(process->Pid(), SIGTERM);
         process->Wait(2);
     }
     process.reset();
@@ -255,7 +256,7 @@ std::vector<std::string> KWinSession::ActiveShortcuts(const std::string& compone
 
 void KWinSession::KillPortal() {
     if (portal_ && portal_->Running()) {
-        kill(portal_->Pid(), SIGKILL);
+        SignalOwnChild(portal_->Pid(), SIGKILL);
         portal_->Wait(5);
     }
 }

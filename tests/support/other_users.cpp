@@ -2,6 +2,7 @@
 #include "tests/support/child_process.h"
 
 #include <filesystem>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -27,6 +28,15 @@ std::optional<std::pair<OtherUser, OtherUser>> TwoOtherUsers() {
     return std::make_pair(*one, *other);
 }
 
+std::optional<OtherUser> Nobody() {
+    return geteuid() == 0 ? Find("nobody") : std::nullopt;
+}
+
+bool BecomeUser(const OtherUser& user) {
+    return setgroups(0, nullptr) == 0 && setresgid(user.gid, user.gid, user.gid) == 0 &&
+           setresuid(user.uid, user.uid, user.uid) == 0;
+}
+
 void CopyBuildForOtherUsers(const std::string& folder) {
     const fs::perms readable = fs::perms::owner_all | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read |
@@ -49,7 +59,9 @@ void CopyBuildForOtherUsers(const std::string& folder) {
 
 std::vector<std::string> AsUser(const OtherUser& user, const std::string& folder,
                                 const std::string& program, const std::vector<std::string>& args) {
+    // In the copy's folder: the test's own working folder may be one the user cannot enter.
     std::vector<std::string> words = {FindOnPath("env"),
+                                      "--chdir=" + folder,
                                       "LD_LIBRARY_PATH=" + folder,
                                       FindOnPath("setpriv"),
                                       "--reuid=" + std::to_string(user.uid),

@@ -19,11 +19,19 @@ struct OtherUser {
 // Debian), or nullopt when the test does not run as root or they are missing.
 std::optional<std::pair<OtherUser, OtherUser>> TwoOtherUsers();
 
+// nobody, for a test that needs one other user; nullopt as above.
+std::optional<OtherUser> Nobody();
+
+// Makes this process, a child forked for it, that user for good, with no other groups;
+// false when it could not.
+bool BecomeUser(const OtherUser& user);
+
 // The programs of the build and every shared library beside them, copied into folder (made
 // readable by all; the folders above it must let the users pass).
 void CopyBuildForOtherUsers(const std::string& folder);
 
 // The words that run program of the copy in folder as user, through setpriv, with the
-// copy's libraries; the environment the caller gives is kept.
+// copy's libraries and the copy's folder as its working folder; the environment the caller
+// gives is kept.
 std::vector<std::string> AsUser(const OtherUser& user, const std::string& folder,
                                 const std::string& program, const std::vector<std::string>& args);

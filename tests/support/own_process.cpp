@@ -1,15 +1,19 @@
 #include "tests/support/own_process.h"
 #include "tests/support/file_bytes.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <dirent.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
 
 struct StatFields {
     std::string name;
+    char state = 0;
     pid_t parent = 0;
 };
 
@@ -20,10 +24,13 @@ StatFields FieldsOfStat(const std::string& stat) {
     if (open == std::string::npos || close == std::string::npos)
         return {};
     std::istringstream fields(stat.substr(close + 2));
-    char state = 0;
     StatFields parsed{stat.substr(open + 1, close - open - 1)};
-    fields >> state >> parsed.parent;
+    fields >> parsed.state >> parsed.parent;
     return parsed;
+}
+
+StatFields StatOf(pid_t pid) {
+    return FieldsOfStat(ReadFileBytes("/proc/" + std::to_string(pid) + "/stat"));
 }
 
 // The fields of every process of the machine, by id.
@@ -64,4 +71,34 @@ int OpenDescriptorCount() {
     if (fds)
         closedir(fds);
     return count - (fds ? 1 : 0); // the listing's own
+}
+
+bool IsOwnChild(pid_t pid) {
+    return pid > 1 && pid != getpid() && StatOf(pid).parent == getpid();
+}
+
+bool IsRunningChild(pid_t pid) {
+    return IsOwnChild(pid) && StatOf(pid).state != 'Z';
+}
+
+std::optional<pid_t> PidInFile(const std::string& path) {
+    std::string text = ReadFileBytes(path);
+    size_t end = text.find('\n');
+    if (end == 0 || end == std::string::npos || text.find_first_not_of("0123456789") != end)
+        return std::nullopt;
+    long pid = std::strtol(text.c_str(), nullptr, 10);
+    return pid > 1 && pid < (1L << 22) ? std::optional<pid_t>(pid_t(pid)) : std::nullopt;
+}
+
+bool SignalOwnChild(pid_t pid, int signal) {
+    return IsOwnChild(pid) && kill(pid, signal) == 0;
+}
+
+AdoptingOrphans::AdoptingOrphans() {
+    prctl(PR_GET_CHILD_SUBREAPER, &before_);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+AdoptingOrphans::~AdoptingOrphans() {
+    prctl(PR_SET_CHILD_SUBREAPER, before_);
 }

@@ -1,4 +1,5 @@
 #include "tests/support/private_session_bus.h"
+#include "tests/support/own_process.h"
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
@@ -66,16 +67,14 @@ bool PrivateSessionBus::Start(const std::string& folder, std::string* why, Rules
 }
 
 void PrivateSessionBus::Kill() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
+    if (SignalOwnChild(pid_, SIGKILL)) {
         waitpid(pid_, nullptr, 0);
     }
     pid_ = 0;
 }
 
 void PrivateSessionBus::Pause(bool paused) {
-    if (pid_ > 0)
-        kill(pid_, paused ? SIGSTOP : SIGCONT);
+    SignalOwnChild(pid_, paused ? SIGSTOP : SIGCONT);
 }
 
 void PrivateSessionBus::Stop() {

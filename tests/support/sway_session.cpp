@@ -2,9 +2,11 @@
 #include "tests/support/child_process.h"
 #include "tests/support/compositor_user.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/own_process.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/wait_until.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -95,17 +97,27 @@ bool SwaySession::WaitForSocket(std::string* why) {
 // XWayland starts on the first X client; sway knows its display name from the start.
 bool SwaySession::StartXWayland(std::string* why) {
     std::string file = runtime_ + "/display";
-    Message({"exec", "echo $DISPLAY > " + file});
+    // A busy sway may run the command late, or before XWayland has its name: it is asked
+    // again until it names the display.
     std::string display;
+    auto asked = std::chrono::steady_clock::time_point();
     WaitUntilTrue(
         [&] {
-            display = ReadFileBytes(file);
-            return display.find('\n') != std::string::npos;
+            std::string answer = ReadFileBytes(file);
+            if (answer.find('\n') != std::string::npos && answer != "\n") {
+                display = answer.substr(0, answer.find('\n'));
+                return true;
+            }
+            if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(2)) {
+                fs::remove(file);
+                Message({"exec", "echo $DISPLAY > " + file});
+                asked = std::chrono::steady_clock::now();
+            }
+            return false;
         },
-        10);
-    display = display.substr(0, display.find('\n'));
+        30);
     if (display.empty()) {
-        *why = "sway reported no XWayland display";
+        *why = "sway reported no XWayland display; it said:\n" + Log();
         return false;
     }
     environment_["DISPLAY"] = display;
@@ -124,7 +136,7 @@ bool SwaySession::StartXWayland(std::string* why) {
 
 void SwaySession::Stop() {
     if (sway_ && sway_->Running()) {
-        kill(sway_->Pid(), SIGTERM);
+        SignalOwnChild(sway_->Pid(), SIGTERM);
         sway_->Wait(5);
     }
     sway_.reset();
@@ -137,7 +149,7 @@ void SwaySession::Stop() {
 
 void SwaySession::Kill(int signal) {
     if (sway_ && sway_->Running()) {
-        kill(sway_->Pid(), signal);
+        SignalOwnChild(sway_->Pid(), signal);
         sway_->Wait(5);
     }
 }

@@ -33,6 +33,13 @@ TemporaryWindowsDirectory::TemporaryWindowsDirectory(const std::string& prefix,
     setenv("TOLVEX_WINDIR", windows_.c_str(), 1);
     unsetenv("TOLVEX_DRIVES");
     unsetenv("TOLVEX_EXEC_LOG");
+    // A runtime folder of its own, where tolvex-ini and tolvex-ctl find no bar of the
+    // machine's to tell.
+    const std::string runtime = root_ + "/run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    unsetenv("TOLVEX_SOCKET");
 }
 
 TemporaryWindowsDirectory::~TemporaryWindowsDirectory() {

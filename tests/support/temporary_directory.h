@@ -10,8 +10,10 @@ std::string MakeTemporaryDirectory(const std::string& prefix);
 void RemoveDirectoryTree(const std::string& path);
 
 // A temporary folder with the Windows directory in it, named in TOLVEX_WINDIR while the
-// object lives; TOLVEX_DRIVES and TOLVEX_EXEC_LOG are unset, so that nothing of the
-// caller's environment leaks into a test. The folder goes with the object.
+// object lives, and a runtime folder (XDG_RUNTIME_DIR) beside it; TOLVEX_DRIVES,
+// TOLVEX_EXEC_LOG and TOLVEX_SOCKET are unset, so that nothing of the caller's
+// environment or of a bar running on the machine reaches a test. The folder goes with
+// the object.
 class TemporaryWindowsDirectory {
   public:
     explicit TemporaryWindowsDirectory(const std::string& prefix,

@@ -46,8 +46,10 @@ TEST(WaylandActivation, AStartedProgramGetsTheCompositorsToken) {
         std::string line = SplitLines(ReadFileBytes(noted))[0];
         ASSERT_TRUE(line.starts_with("token ")) << line << host.Errors();
         std::string token = line.substr(6);
-        EXPECT_EQ(Occurrences(host.Errors(), "; activation token " + token + "\n"), 1)
-            << host.Errors();
+        // The started program may write before the host's trace of its start is out.
+        const std::string traced = "; activation token " + token + "\n";
+        WaitUntilTrue([&] { return Occurrences(host.Errors(), traced) > 0; });
+        EXPECT_EQ(Occurrences(host.Errors(), traced), 1) << host.Errors();
         host.CloseInput();
         EXPECT_EQ(host.Wait(), std::optional<int>(0));
         ExpectNoSanitizerReport(host.Errors());

@@ -7,6 +7,7 @@
 #include "tests/support/host_process.h"
 #include "tests/support/hotkey_settings.h"
 #include "tests/support/kwin_session.h"
+#include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/text_parts.h"
@@ -222,7 +223,7 @@ TEST_F(PortalKWin, TheDialogAndTheHostsEndCloseTheSession) {
     EXPECT_TRUE(Launched("f9.txt", 1));
     EXPECT_EQ(Occurrences(HostLog(), "portal: event f9"), 1) << HostLog();
 
-    kill(host_->Pid(), SIGTERM);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGTERM));
     EXPECT_EQ(host_->Wait(10), 0);
     EXPECT_EQ(Occurrences(HostLog(), "portal: closed"), 2) << HostLog();
     EXPECT_TRUE(WaitUntilTrue([&] { return kwin_.ActiveShortcuts("tolvex").empty(); }));

@@ -2,6 +2,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/own_process.h"
 #include "tests/support/sanitizer_report.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/text_parts.h"
@@ -95,7 +96,7 @@ void WaylandHotkeys::StartHost(const std::vector<std::string>& extra) {
 }
 
 int WaylandHotkeys::EndHost() {
-    kill(host_->Pid(), SIGTERM);
+    EXPECT_TRUE(SignalOwnChild(host_->Pid(), SIGTERM));
     return WaitForHost();
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/own_process.h"
 #include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
 
@@ -150,7 +151,7 @@ TEST_F(WaylandHotkeys, AfterSigkillTheNextHostRemovesTheBindingsItsTableNoLonger
     WriteSettings({{kF9Key, 0, Output("f9.txt")}, {kF8Key, 0, Output("f8.txt")}});
     StartFoot();
     StartHost();
-    kill(host_->Pid(), SIGKILL);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGKILL));
     WaitForHost();
     WatchBindings();
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
@@ -329,7 +330,7 @@ TEST_F(WaylandHotkeys, ATolvexCtlReloadBindsTheNewTableAndSigtermGivesTheKeysBac
         << "the new hotkey F8 started nothing";
     EXPECT_EQ(BindingEventsOf(kF9Key), 0) << "the old hotkey still took F9";
 
-    kill(host_->Pid(), SIGTERM);
+    ASSERT_TRUE(SignalOwnChild(host_->Pid(), SIGTERM));
     EXPECT_EQ(WaitForHost(), 0);
     EXPECT_EQ(Occurrences(HostLog(), "compositor: unbound 8"), 2) << HostLog();
     const int events = BindingEventsOf(kF8Key);
@@ -354,13 +355,18 @@ TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     ASSERT_TRUE(
         WaitUntilTrue([&] { return ReadFileBytes(keylog).find("ready") != std::string::npos; }));
 
-    ASSERT_TRUE(sway_.Type({"-k", "F9"}));
+    // F9 from the keyboard whose keymap XWayland already has: a keymap of wtype's own,
+    // sent with the key, may reach the client after the key does and name another key.
+    Keys("tap 75");
     Keys("press 37 64");
     Keys("tap 24");
     Keys("release 64 37");
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }));
-    EXPECT_EQ(CountLines(Output("f9.txt")), 1);
-    EXPECT_NE(ReadFileBytes(keylog).find("press F9"), std::string::npos) << ReadFileBytes(keylog);
+    // Each started program and the client's log go at their own pace.
+    EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }));
+    EXPECT_TRUE(WaitUntilTrue(
+        [&] { return ReadFileBytes(keylog).find("press F9") != std::string::npos; }))
+        << ReadFileBytes(keylog);
     EXPECT_EQ(EndHost(), 0);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q.txt")), 1);
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);

@@ -1,4 +1,5 @@
 // Control texts, list boxes and message boxes.
+#include "tests/support/buffer_cuts.h"
 #include "windows_fixture.h"
 
 #include <cstring>
@@ -47,6 +48,19 @@ TEST_F(ControlsTest, GetDlgItemTextCopiesAtMostCountMinusOneCharacters) {
     EXPECT_STREQ(text, "abcdef");
     EXPECT_EQ(GetDlgItemText(form, 999, text, sizeof text), 0);
     EXPECT_STREQ(text, "");
+}
+
+// A text cut to fit the buffer ends between two characters, never inside one.
+TEST_F(ControlsTest, GetDlgItemTextCutsBetweenCharacters) {
+    for (const BufferCut& cut : kBufferCuts) {
+        SetDlgItemText(form, ID_NAME, cut.text);
+        char text[16];
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(GetDlgItemText(form, ID_NAME, text, cut.size), int(std::strlen(cut.kept)))
+            << cut.text << " in " << cut.size;
+        EXPECT_STREQ(text, cut.kept) << cut.text << " in " << cut.size;
+        EXPECT_EQ(text[cut.size], 'x') << "wrote past the buffer";
+    }
 }
 
 TEST_F(ControlsTest, WindowTextsOfDialogsAndControls) {

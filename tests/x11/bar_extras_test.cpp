@@ -202,7 +202,7 @@ TEST_F(BarExtras, IconsComeFromTheUsersThemeHicolorAndPathsSizedToTheButton) {
     RunXSettings("tolvex-test");
     StartBar();
     const std::string icons = data_ + "/icons";
-    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1542).empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1542).empty(); }));
     const int side = Button(1540).h - 6; // inside the frame, a pixel to spare
     const std::string size = " " + std::to_string(side);
     EXPECT_EQ(IconLine(1540), icons + "/tolvex-test/scalable/apps/red-app.svg" + size);
@@ -233,15 +233,19 @@ TEST_F(BarExtras, IconsComeFromTheUsersThemeHicolorAndPathsSizedToTheButton) {
     WriteFileBytes(icons + "/tolvex-test/scalable/apps/red-app.svg", SquareSvg("#00ffff"));
     StartHost({"--exec-log", log_});
     bar_ = FindWindow("^Tolvex$");
-    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1540).empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1540).empty(); }));
     Screenshot(bar_, "bar-icons-changed");
     EXPECT_GE(PixelsOf(ArtifactDirectory() + "/bar-icons-changed.png", 1540, "#00FFFF"), square)
         << "the changed file";
 }
 
+// A 192 dpi desktop has a screen to match, on which the bar is seen whole.
 class BarExtrasHighDpi : public BarExtras {
   protected:
-    BarExtrasHighDpi() { serverOptions_ = {"-dpi", "192"}; }
+    BarExtrasHighDpi() {
+        screen_ = "2560x2048x24";
+        serverOptions_ = {"-dpi", "192"};
+    }
 };
 
 // Without XSETTINGS the desktop's own setting names the theme; icons follow the DPI.
@@ -249,7 +253,7 @@ TEST_F(BarExtrasHighDpi, WithoutXSettingsTheDesktopsSettingNamesTheThemeAndIcons
     WriteFileBytes(TempPath("config") + "/gtk-3.0/settings.ini",
                    "[Settings]\ngtk-icon-theme-name=tolvex-test\n");
     StartBar();
-    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1540).empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1540).empty(); }));
     const int side = Button(1540).h - 6;
     EXPECT_GE(side, 26) << "twice the size of a 96 dpi desktop's";
     EXPECT_EQ(IconLine(1540),
@@ -262,7 +266,7 @@ TEST_F(BarExtrasHighDpi, WithoutXSettingsTheDesktopsSettingNamesTheThemeAndIcons
 
 TEST_F(BarExtras, TooltipsSayProgramModeAndHotkeyAndTheRightClickOpensTheMenu) {
     StartBar();
-    EXPECT_TRUE(WaitUntilTrue([&] { return !Button(1540).tooltip.empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !Button(1540).tooltip.empty(); }));
     EXPECT_EQ(Button(1540).tooltip, "Program: " + stamp_ + "\nArguments: Fixed Args: " +
                                         TempPath("red.txt") + "\nHotkey: Ctl F9");
     EXPECT_EQ(Button(1541).tooltip, "Program: " + stamp_ + "\nArguments: No Args\nHotkey: None");
@@ -273,24 +277,24 @@ TEST_F(BarExtras, TooltipsSayProgramModeAndHotkeyAndTheRightClickOpensTheMenu) {
     const ShownControl red = Button(1540);
     Run("xdotool mousemove --window " + bar_ + " " + std::to_string(red.x + red.w / 2) + " " +
         std::to_string(red.y + red.h / 2));
-    EXPECT_TRUE(WaitUntilTrue([&] { return NamelessWindows() == before + 1; }, 5))
+    EXPECT_TRUE(WaitUntilTrue([&] { return NamelessWindows() == before + 1; }))
         << "no tooltip window appeared";
     Run("import -window root '" + ArtifactDirectory() + "/bar-tooltip.png'");
 
     // The menu: Start, Configure..., the hotkey greyed.
     Run("xdotool click 3");
-    EXPECT_TRUE(WaitUntilTrue([&] { return !Button(1540).menu.empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !Button(1540).menu.empty(); }));
     using Lines = std::vector<std::pair<std::string, bool>>;
     EXPECT_EQ(Button(1540).menu,
               (Lines{{"Start", true}, {"Configure\u2026", true}, {"Hotkey: Ctl F9", false}}));
     Run("import -window root '" + ArtifactDirectory() + "/bar-menu.png'");
     Run("xdotool key Escape");
-    EXPECT_TRUE(WaitUntilTrue([&] { return Button(1540).menu.empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return Button(1540).menu.empty(); }));
     ASSERT_TRUE(MarkerHandled(1));
     EXPECT_EQ(Launches(TempPath("red.txt")), 0) << "Escape chose nothing";
 
     RightClick(1540);
-    ASSERT_TRUE(WaitUntilTrue([&] { return !Button(1540).menu.empty(); }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return !Button(1540).menu.empty(); }));
     Run("xdotool key Down Return");
     EXPECT_TRUE(WaitUntilTrue([&] { return Launches(TempPath("red.txt")) == 1; }, 10))
         << "Start did not start the button";
@@ -304,12 +308,12 @@ TEST_F(BarExtras, TooltipsSayProgramModeAndHotkeyAndTheRightClickOpensTheMenu) {
     ClickControl(bar_, 1541, -1, -1);
     ASSERT_TRUE(WaitUntilTrue([&] { return Launches(stamp_ + " ") >= 1; }, 10));
     RightClick(1541);
-    ASSERT_TRUE(WaitUntilTrue([&] { return !Button(1541).menu.empty(); }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return !Button(1541).menu.empty(); }));
     Run("xdotool key Down Down Return");
     std::string config = WaitForWindow("^Config panel");
     ASSERT_FALSE(config.empty()) << "Configure... opened no dialog";
     EXPECT_TRUE(
-        WaitUntilTrue([&] { return Shown(config) && Shown(config)->controls[401].checked; }, 5));
+        WaitUntilTrue([&] { return Shown(config) && Shown(config)->controls[401].checked; }));
     EXPECT_EQ(ControlText(config, 434), "Green");
     EXPECT_EQ(ControlText(config, 435), stamp_);
     ClickControl(config, 2);
@@ -326,7 +330,7 @@ TEST_F(BarExtras, ArrowKeysMoveTheFocusAmongTheButtonsAndEnterOrSpaceStartsOne) 
         return 0;
     };
     ClickControl(bar_, 116); // the panel name: the pointer over the bar, no button pressed
-    ASSERT_TRUE(WaitUntilTrue([&] { return focused() == 1537; }, 5)) << focused();
+    ASSERT_TRUE(WaitUntilTrue([&] { return focused() == 1537; })) << focused();
     struct Step {
         const char* key;
         int to;
@@ -334,7 +338,7 @@ TEST_F(BarExtras, ArrowKeysMoveTheFocusAmongTheButtonsAndEnterOrSpaceStartsOne) 
                  {"Up", 1537},    {"Left", 1551},  {"Right", 1537}, {"Down", 1540}};
     for (const Step& step : steps) {
         Run(std::string("xdotool key ") + step.key);
-        EXPECT_TRUE(WaitUntilTrue([&] { return focused() == step.to; }, 5))
+        EXPECT_TRUE(WaitUntilTrue([&] { return focused() == step.to; }))
             << step.key << " should go to " << step.to << ", focus on " << focused();
     }
     Run("xdotool key Return");
@@ -402,7 +406,7 @@ TEST_F(BarExtras, DroppedFilesStartTheProgramAndADroppedDesktopEntryProgramsTheB
                               stamp_ + " " + TempPath("notes.txt") + " %F\n");
     EXPECT_EQ(Drop(1545, {uri(entry)}), "finished accepted\n");
     EXPECT_TRUE(WaitForText(bar_, 1545, "Notebook")) << "cut to 9 characters, no blank at the end";
-    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1545).empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !IconLine(1545).empty(); }));
     const std::string settings = ReadSettings();
     for (const std::string& line :
          std::vector<std::string>{"button6=Notebook", "cmd6=" + stamp_,

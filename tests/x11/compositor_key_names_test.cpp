@@ -21,25 +21,31 @@ bool IsKeypadDigit(const std::string& name) {
 class CompositorKeyNames : public XSession {
   protected:
     // The virtual key of the first key press the host reports after the log's offset,
-    // Num Lock left out: xdotool presses it around a keypad digit when it must.
+    // Num Lock left out: xdotool presses it around a keypad digit when it must. The key's
+    // release is waited for too, so that the next key finds the lock keys as this one
+    // left them.
     int CodeOfKeysym(const std::string& name) {
         size_t offset = HostErrors().size();
         Run("xdotool key " + name);
         int code = -1;
-        WaitUntilTrue(
-            [&] {
-                for (const std::string& line : SplitLines(HostErrors().substr(offset))) {
-                    int keycode = 0, found = 0;
-                    if (std::sscanf(line.c_str(), "tolvex-host: key %d down: virtual key %d",
-                                    &keycode, &found) == 2 &&
-                        (found != kNumLock || name == "Num_Lock")) {
-                        code = found;
-                        return true;
-                    }
+        WaitUntilTrue([&] {
+            int pressed = 0;
+            for (const std::string& line : SplitLines(HostErrors().substr(offset))) {
+                int keycode = 0, found = 0;
+                if (!pressed &&
+                    std::sscanf(line.c_str(), "tolvex-host: key %d down: virtual key %d", &keycode,
+                                &found) == 2 &&
+                    (found != kNumLock || name == "Num_Lock")) {
+                    code = found;
+                    pressed = keycode;
+                } else if (pressed &&
+                           std::sscanf(line.c_str(), "tolvex-host: key %d up", &keycode) == 1 &&
+                           keycode == pressed) {
+                    return true;
                 }
-                return false;
-            },
-            5);
+            }
+            return false;
+        });
         return code;
     }
     static constexpr int kNumLock = 0x90;

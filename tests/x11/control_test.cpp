@@ -1,9 +1,12 @@
 // The desktop bar driven from outside on a real X server: one bar per display, tolvex-ctl
 // acting on it, and quit and SIGTERM ending it cleanly.
+#include "tests/support/button_keys.h"
 #include "tests/support/child_process.h"
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/own_process.h"
+#include "tests/support/text_parts.h"
 #include "x_session.h"
 
 #include <csignal>
@@ -20,24 +23,30 @@ class X11ControlTest : public XSession {
         XSession::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The usual place of the socket, in a runtime folder of this test's own.
-        std::filesystem::create_directories(TempPath("run"));
-        setenv("XDG_RUNTIME_DIR", TempPath("run").c_str(), 1);
-        unsetenv("TOLVEX_SOCKET");
         stamps_ = TempPath("stamps.txt");
-        // Button 1 of panel 1 stamps on F9; panel 2 has only a name.
-        std::string text = "[butsys]\nusenum=2\n[user1]\npanel=First\nbutton1=Stamp\ncmd1=" + bin_ +
-                           "/tolvex-stamp\narg1=" + stamps_ +
-                           "\nsarg1=3\nbhotkey1=1\nhotkey1=120\nmodkey1=0\n[user2]\npanel=Second\n";
+        markers_ = TempPath("markers.txt");
+        execLog_ = TempPath("exec.log");
+        // Button 1 of panel 1 stamps on F9; button 2 on F8 stamps a marker, whose launch
+        // shows that the keys before it have been handled. Panel 2 has only a name.
+        std::string text =
+            "[butsys]\nusenum=2\n[user1]\npanel=First\n" +
+            ButtonKeysText(1, {"Stamp", bin_ + "/tolvex-stamp", stamps_, 3, true, 120}) +
+            ButtonKeysText(2, {"Marker", bin_ + "/tolvex-stamp", markers_, 3, true, 119}) +
+            "[user2]\npanel=Second\n";
         WriteSettings(text);
     }
-    void TearDown() override {
-        unsetenv("XDG_RUNTIME_DIR");
-        XSession::TearDown();
-    }
-
     ProgramRun Ctl(const std::vector<std::string>& words) const { return RunTolvexCtl(words); }
     int Stamps() const { return CountLines(stamps_); }
+    // Presses F8 and waits until its program is the markers-th in the exec log: every key
+    // pressed before it has been through the hook by then, and what it started is logged.
+    bool MarkerHandled(int markers) {
+        Run("xdotool key F8");
+        return WaitUntilTrue([&] { return Started(markers_) == markers; }, 10);
+    }
+    // How often the exec log holds a launch that writes to the file.
+    int Started(const std::string& file) const {
+        return Occurrences(ReadFileBytes(execLog_), " " + file + "\n");
+    }
     int VisibleBars() const {
         return int(SplitLines(Run("xdotool search --onlyvisible --name '^Tolvex$'")).size());
     }
@@ -56,10 +65,12 @@ class X11ControlTest : public XSession {
     }
 
     std::string stamps_;
+    std::string markers_;
+    std::string execLog_;
 };
 
 TEST_F(X11ControlTest, OneBarPerDisplayDrivenFromOutsideAndEndedByQuit) {
-    StartHost();
+    StartHost({"--exec-log", execLog_});
     ASSERT_TRUE(std::filesystem::exists(SocketPath())) << HostErrors();
     ASSERT_EQ(Ctl({"hide"}).status, 0);
     ASSERT_TRUE(WaitForNoWindow("^Tolvex$"));
@@ -83,12 +94,11 @@ TEST_F(X11ControlTest, OneBarPerDisplayDrivenFromOutsideAndEndedByQuit) {
     ProgramRun set = RunProgram({bin_ + "/tolvex-ini", "set", "user1", "hotkey1", "121"},
                                 {{"TOLVEX_WINDIR", WindowsDirectory()}});
     ASSERT_EQ(set.status, 0) << set.err;
-    Run("xdotool key F9 key F10");
-    ASSERT_TRUE(WaitUntilTrue([&] { return Stamps() == 3; }, 10)) << "F10 started nothing";
     Run("xdotool key F9");
-    ASSERT_EQ(Ctl({"press", "1", "1"}).status, 0);
-    ASSERT_TRUE(WaitUntilTrue([&] { return Stamps() == 4; }, 10));
-    EXPECT_EQ(Stamps(), 4) << "the old hotkey F9 still fired";
+    ASSERT_TRUE(MarkerHandled(1)) << "the marker key started nothing";
+    EXPECT_EQ(Started(stamps_), 2) << "the old hotkey F9 still fired";
+    Run("xdotool key F10");
+    ASSERT_TRUE(WaitUntilTrue([&] { return Stamps() == 3; }, 10)) << "F10 started nothing";
 
     ASSERT_EQ(Ctl({"panel", "2"}).status, 0);
     EXPECT_TRUE(WaitForText(bar, 116, "Second"));
@@ -106,7 +116,7 @@ TEST_F(X11ControlTest, OneBarPerDisplayDrivenFromOutsideAndEndedByQuit) {
 
 TEST_F(X11ControlTest, SigtermEndsTheHostAsExitDoes) {
     StartHost();
-    ASSERT_EQ(kill(HostPid(), SIGTERM), 0);
+    ASSERT_TRUE(SignalOwnChild(HostPid(), SIGTERM));
     EXPECT_EQ(HostStatus(), 0) << HostErrors();
     EXPECT_FALSE(std::filesystem::exists(SocketPath()));
     EXPECT_EQ(Ctl({"status"}).status, 1);
@@ -128,18 +138,18 @@ TEST_F(X11ControlTest, TopKeepsTheBarAboveAndIsSaved) {
     EXPECT_FALSE(above());
 
     ASSERT_EQ(Ctl({"top", "on"}).status, 0);
-    EXPECT_TRUE(WaitUntilTrue(above, 5));
+    EXPECT_TRUE(WaitUntilTrue(above));
     ASSERT_EQ(Ctl({"status"}).status, 0); // served after the write: the flush has happened
     EXPECT_NE(ReadSettings().find("[Tolvex Desktop]\nalwaysontop=1\n"), std::string::npos)
         << ReadSettings();
 
     ASSERT_EQ(Ctl({"top", "off"}).status, 0);
-    EXPECT_TRUE(WaitUntilTrue([&] { return !above(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !above(); }));
 
     // tolvex-ini asks the running bar to reload, so no input of the bar's is needed.
     Run("TOLVEX_WINDIR='" + WindowsDirectory() + "' " + bin_ +
         "/tolvex-ini set 'Tolvex Desktop' alwaysontop 1");
-    EXPECT_TRUE(WaitUntilTrue(above, 5));
+    EXPECT_TRUE(WaitUntilTrue(above));
 }
 
 // Without a notification server on a session bus, a save that fails is told in a message
@@ -159,12 +169,10 @@ TEST_F(X11ControlTest, AFailedSaveWithoutANotificationServerIsToldInAMessageBox)
     ClickControl(box, 1);
     EXPECT_TRUE(WaitForNoWindow("^Tolvex cannot save its settings$"));
     std::string bar = WaitForWindow("^Tolvex$");
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] {
-            return Run("xprop -id " + bar + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
-                   std::string::npos;
-        },
-        5));
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return Run("xprop -id " + bar + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+               std::string::npos;
+    }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the bar's place kept across restarts and monitors, and sizes that follow the DPI.
 #include "x_session.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
 #include <csignal>
@@ -93,14 +94,14 @@ TEST_F(DesktopTest, AlwaysOnTopAsksToKeepTheBarAbove) {
     SetDesktopKey("alwaysontop", "0");
     ClickControl(bar, 176, -1, 2); // any input: the next panel
     ASSERT_TRUE(WaitForText(bar, 178, "2"));
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] { return Property(bar, "_NET_WM_STATE").find("ABOVE") == std::string::npos; }, 5))
-        << Property(bar, "_NET_WM_STATE");
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return Property(bar, "_NET_WM_STATE").find("ABOVE") == std::string::npos;
+    })) << Property(bar, "_NET_WM_STATE");
     SetDesktopKey("alwaysontop", "1");
     ClickControl(bar, 176, -1, 2);
     ASSERT_TRUE(WaitForText(bar, 178, "1"));
     EXPECT_TRUE(WaitUntilTrue(
-        [&] { return Property(bar, "_NET_WM_STATE").find("ABOVE") != std::string::npos; }, 5));
+        [&] { return Property(bar, "_NET_WM_STATE").find("ABOVE") != std::string::npos; }));
 }
 
 TEST_F(DesktopTest, AMovedBarComesBackWhereItWasLeft) {
@@ -300,7 +301,7 @@ TEST_F(ManagedDesktopTest, TheBarIsKeptInsideTheWorkAreaOfAPanel) {
         if (*c.saved) {
             EXPECT_NE(ReadSettings().find(c.saved), std::string::npos) << ReadSettings();
         }
-        kill(panel, SIGTERM);
+        StopProgram(panel);
     }
 }
 

@@ -56,6 +56,22 @@ TEST_F(XSession, LabelsInEveryScriptArePublishedAsUtf8AndKeptAsStored) {
 
 namespace {
 
+std::vector<FcChar32> Characters(const std::string& text) {
+    std::vector<FcChar32> characters;
+    for (size_t at = 0; at < text.size();) {
+        FcChar32 character = 0;
+        const int length = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + at),
+                                        &character, int(text.size() - at));
+        if (length <= 0)
+            break;
+        if (character > ' ')
+            characters.push_back(character);
+        at += size_t(length);
+    }
+    return characters;
+}
+
+// Whether the font fontconfig matches for an FLTK font name draws every character.
 bool FamilyHasAll(const char* flName, const std::string& text) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(flName + 1));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -64,32 +80,56 @@ bool FamilyHasAll(const char* flName, const std::string& text) {
     FcPattern* font = FcFontMatch(nullptr, pattern, &result);
     FcCharSet* set = nullptr;
     bool all = font && FcPatternGetCharSet(font, FC_CHARSET, 0, &set) == FcResultMatch;
-    for (size_t at = 0; all && at < text.size();) {
-        FcChar32 character = 0;
-        const int length = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + at),
-                                        &character, int(text.size() - at));
-        all = length > 0 && FcCharSetHasChar(set, character);
-        at += size_t(length > 0 ? length : 1);
-    }
+    for (FcChar32 character : Characters(text))
+        all = all && FcCharSetHasChar(set, character);
     if (font)
         FcPatternDestroy(font);
     FcPatternDestroy(pattern);
     return all;
 }
 
+// Whether any installed font draws every character.
+bool SomeFontHasAll(const std::string& text) {
+    FcCharSet* wanted = FcCharSetCreate();
+    for (FcChar32 character : Characters(text))
+        FcCharSetAddChar(wanted, character);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    bool some = fonts && fonts->nfont > 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(wanted);
+    return some;
+}
+
 } // namespace
 
+// Whatever fonts the machine has: a text the dialog font draws keeps it, and one it
+// cannot draw gets a font that draws it all, where one is installed.
 TEST(LabelFonts, ALabelTheDialogFontCannotDrawGetsAFontThatCan) {
-    EXPECT_EQ(tolvex::x11::FontForText(FL_HELVETICA, "Mail"), FL_HELVETICA);
-    EXPECT_EQ(tolvex::x11::FontForText(FL_HELVETICA, "Почта"), FL_HELVETICA)
-        << "the dialog font draws Cyrillic itself";
-    for (const char* text : {"日本語", "📧"}) {
+    const char* dialog = Fl::get_font(FL_HELVETICA);
+    int fallbacks = 0;
+    for (const char* text :
+         {"Mail", "Почта", "Café", "日本語", "📧", "Почта 日本語 📧", "\xee\x80\x80"}) {
         const Fl_Font font = tolvex::x11::FontForText(FL_HELVETICA, text);
-        EXPECT_NE(font, FL_HELVETICA) << text;
-        EXPECT_TRUE(FamilyHasAll(Fl::get_font(font), text)) << text << " in " << Fl::get_font(font);
+        if (FamilyHasAll(dialog, text)) {
+            EXPECT_EQ(font, FL_HELVETICA) << text << ": the dialog font draws it";
+        } else if (SomeFontHasAll(text)) {
+            EXPECT_NE(font, FL_HELVETICA) << text;
+            EXPECT_TRUE(FamilyHasAll(Fl::get_font(font), text))
+                << text << " in " << Fl::get_font(font);
+            ++fallbacks;
+        } else if (Characters(text).size() == 1) {
+            EXPECT_EQ(font, FL_HELVETICA) << text << ": no font draws it, the dialog font stays";
+        }
     }
-    EXPECT_EQ(tolvex::x11::FontForText(FL_HELVETICA, "\xee\x80\x80"), FL_HELVETICA)
-        << "a private-use character no font has keeps the dialog font";
+    EXPECT_EQ(tolvex::x11::FontForText(FL_HELVETICA, "Mail"), FL_HELVETICA);
+    EXPECT_GT(fallbacks, 0) << "no text needed another font: the dialog font " << dialog
+                            << " draws them all";
 }
 
 } // namespace x11test

@@ -5,6 +5,7 @@
 #include "tests/support/failing_programs.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/host_process.h"
+#include "tests/support/own_process.h"
 #include "tests/support/private_session_bus.h"
 #include "tests/support/text_parts.h"
 #include "x_session.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 namespace x11test {
 namespace {
@@ -53,7 +55,10 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
+// The program with a window outlives the host; orphaned, it becomes the test's child, to
+// be ended by it.
 TEST_F(X11LaunchTest, AStartIsAnnouncedAndEndsWhenItsWindowMapsOrTheProgramEnds) {
+    AdoptingOrphans adopting;
     std::string child = bin_ + "/tolvex-x11-snchild";
     std::string idFile = TempPath("id");
     WriteSettings("[butsys]\nusenum=1\n[user1]\npanel=Startup\n" +
@@ -85,13 +90,17 @@ TEST_F(X11LaunchTest, AStartIsAnnouncedAndEndsWhenItsWindowMapsOrTheProgramEnds)
 
     // A program that ends without a window ends its sequence too.
     ClickControl(bar, 1541);
-    ASSERT_TRUE(WaitUntilTrue([&] { return lines().size() >= 5; }, 5)) << ReadFileBytes(log);
+    ASSERT_TRUE(WaitUntilTrue([&] { return lines().size() >= 5; })) << ReadFileBytes(log);
     std::vector<std::string> second = Words(lines()[3]);
     ASSERT_EQ(second.size(), 4u);
     EXPECT_NE(second[1], announced[1]);
     EXPECT_EQ(lines()[4], "remove " + second[1]);
     StopProgram(monitor);
-    kill(std::stoi(ReadFileBytes(idFile + ".pid")), SIGTERM);
+    std::optional<pid_t> windowed = PidInFile(idFile + ".pid");
+    ASSERT_TRUE(windowed) << "no process id in " << idFile << ".pid";
+    StopHost();
+    if (SignalOwnChild(*windowed, SIGTERM))
+        waitpid(*windowed, nullptr, 0);
 }
 
 TEST_F(X11LaunchTest, EachProgramThatCannotStartIsToldOnceByARealNotificationServer) {

@@ -163,13 +163,10 @@ TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
         EXPECT_TRUE(HasState(window, "ABOVE")) << Property(window, "_NET_WM_STATE");
         ExpectModal(window, modal);
     }
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] {
-            return StackedInOrder({bar, config, capture});
-        },
-        5))
-        << Run("xprop -root _NET_CLIENT_LIST_STACKING") << "wanted " << Hex(bar) << " < "
-        << Hex(config) << " < " << Hex(capture);
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return StackedInOrder({bar, config, capture});
+    })) << Run("xprop -root _NET_CLIENT_LIST_STACKING")
+        << "wanted " << Hex(bar) << " < " << Hex(config) << " < " << Hex(capture);
     ClickControl(capture, 2);
     ClickControl(config, 2);
     ASSERT_TRUE(WaitForNoWindow("^Config panel"));
@@ -180,12 +177,9 @@ TEST_F(WindowManagerTest, WithKeepOnTopTheBarsDialogsStandAboveTheBar) {
     ASSERT_FALSE(line.empty());
     ExpectDialogOf(line, bar);
     ClickControl(bar, 116);
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] {
-            return StackedInOrder({bar, line});
-        },
-        5))
-        << Run("xprop -root _NET_CLIENT_LIST_STACKING");
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return StackedInOrder({bar, line});
+    })) << Run("xprop -root _NET_CLIENT_LIST_STACKING");
 }
 
 // The notices of a first start belong to the application as a whole, and the window
@@ -235,7 +229,7 @@ TEST_F(WindowManagerTest, TheWindowManagersCloseEndsEachDialogAsCancel) {
     ASSERT_TRUE(WaitForText(config, 142, "Ctl F9"));
     ClickControl(config, 143);
     std::string capture = WaitForWindow("Program Hot Keys");
-    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }));
     Run("xdotool key F7");
     ASSERT_TRUE(WaitForText(capture, 205, "F7"));
     CloseFromTheWindowManager(capture);
@@ -335,25 +329,25 @@ TEST_F(WindowManagerTest, ADesktopSwitchAndBackLeavesTheWindowsIdleInOrderAndWor
         }
         const bool capture = c.dialogs == 2;
         auto inOrder = [&] { return StackedInOrder(windows); };
-        EXPECT_TRUE(WaitUntilTrue(inOrder, 5)) << Run("xprop -root _NET_CLIENT_LIST_STACKING");
+        EXPECT_TRUE(WaitUntilTrue(inOrder)) << Run("xprop -root _NET_CLIENT_LIST_STACKING");
         if (capture) {
-            EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5)) << "not grabbed";
+            EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); })) << "not grabbed";
         }
 
         Run("wmctrl -s 1");
-        ASSERT_TRUE(WaitUntilTrue([&] { return FindWindow("^Tolvex$").empty(); }, 5))
+        ASSERT_TRUE(WaitUntilTrue([&] { return FindWindow("^Tolvex$").empty(); }))
             << "the bar is still shown on the other desktop";
         if (capture) {
-            EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); }, 5))
+            EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); }))
                 << "grabbed while out of sight";
         }
         ExpectIdle("on the other desktop");
 
         Run("wmctrl -s 0");
-        ASSERT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Tolvex$").empty(); }, 5))
+        ASSERT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Tolvex$").empty(); }))
             << "the bar did not come back";
         if (capture) {
-            EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5)) << "not grabbed again";
+            EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); })) << "not grabbed again";
         }
         ExpectIdle("back on its desktop");
         for (const std::string& window : windows)
@@ -380,7 +374,7 @@ TEST_F(WindowManagerTest, TheCaptureLetsTheKeyboardGoWhileCoveredOrUnmapped) {
     StartHost();
     std::string capture = OpenCaptureDialog().second;
     ASSERT_FALSE(capture.empty());
-    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }));
 
     // A window of another client, kept above and raised over the dialog, gets the keys.
     std::string keys = TempPath("keys.txt");
@@ -393,19 +387,19 @@ TEST_F(WindowManagerTest, TheCaptureLetsTheKeyboardGoWhileCoveredOrUnmapped) {
     Run("xdotool windowmove " + other + " " + std::to_string(place->x) + " " +
         std::to_string(place->y));
     Run("wmctrl -i -a " + other);
-    EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); }, 5)) << "still grabbed";
+    EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); })) << "still grabbed";
     Run("xdotool key x");
-    EXPECT_TRUE(
-        WaitUntilTrue([&] { return ReadFileBytes(keys).find("press x") != std::string::npos; }, 5))
-        << ReadFileBytes(keys);
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return ReadFileBytes(keys).find("press x") != std::string::npos;
+    })) << ReadFileBytes(keys);
 
     // Uncovered again, the dialog takes the keyboard again.
     Run("xdotool windowmove " + other + " 900 700");
-    EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5)) << "not grabbed again";
+    EXPECT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); })) << "not grabbed again";
 
     // Out of sight on another desktop, it lets go.
     Run("wmctrl -s 1");
-    EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); }, 5)) << "grabbed while unmapped";
+    EXPECT_TRUE(WaitUntilTrue([&] { return !KeyboardGrabbed(); })) << "grabbed while unmapped";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // screenshot of every window.
 #include "tests/support/button_keys.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/text_parts.h"
 #include "x_session.h"
 
 #include <csignal>
@@ -108,9 +109,9 @@ TEST_F(X11Test, HotkeyInAnotherClientStartsProgramOnReleaseAndClientKeepsThePres
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(output_) == 1; }, 10))
         << "the hotkey started nothing";
     std::string keys;
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] { return (keys = ReadFileBytes(keylog_)).find("press F9") != std::string::npos; }, 5))
-        << "the focused client did not receive the key press:\n"
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return (keys = ReadFileBytes(keylog_)).find("press F9") != std::string::npos;
+    })) << "the focused client did not receive the key press:\n"
         << keys;
     EXPECT_NE(keys.find("press Control_L"), std::string::npos) << keys;
 
@@ -135,7 +136,7 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
     std::string capture = WaitForWindow("Program Hot Keys");
     ASSERT_FALSE(capture.empty());
     EXPECT_TRUE(WaitForText(capture, 205, "Ctl F9"));
-    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return KeyboardGrabbed(); }));
     std::string before = ReadFileBytes(keylog_);
 
     Run("xdotool keydown alt keydown shift key b keyup shift keyup alt");
@@ -151,12 +152,16 @@ TEST_F(X11Test, CaptureDialogGrabsTheKeyboardAndShowsTheHotkey) {
     EXPECT_TRUE(WaitForText(config, 142, "F7"));
     // The grab ends with the dialog: the other client gets its keys again.
     Run("xdotool key x");
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] { return ReadFileBytes(keylog_).find("press x") != std::string::npos; }, 5));
+    EXPECT_TRUE(
+        WaitUntilTrue([&] { return ReadFileBytes(keylog_).find("press x") != std::string::npos; }));
 }
 
 // X keys as the capture dialog names them: the virtual-key code each one becomes.
 TEST_F(X11Test, KeysOfTheDisplayBecomeTheirVirtualKeys) {
+    // F16 has no key on the server: xdotool would lend it a spare key for a moment, and a
+    // slow host may read that key after it is given back. It gets a key of its own first.
+    Run("xmodmap -e 'keycode 93 = F16'");
+    ASSERT_NE(Run("xmodmap -pke").find("keycode  93 = F16"), std::string::npos);
     StartWithTestPanel();
     std::string capture = OpenCaptureDialog().second;
     ASSERT_FALSE(capture.empty());
@@ -190,14 +195,14 @@ TEST_F(X11Test, KeysOfTheDisplayBecomeTheirVirtualKeys) {
     };
     for (const auto& [keys, name] : cases) {
         Run(std::string("xdotool ") + keys);
-        EXPECT_TRUE(WaitForText(capture, 205, name, 3))
+        EXPECT_TRUE(WaitForText(capture, 205, name))
             << keys << " shows " << ControlText(capture, 205);
     }
     // Num Lock, off when the server starts, decides what the keypad digits are.
     Run("xdotool key KP_Home");
-    EXPECT_TRUE(WaitForText(capture, 205, "Home", 3)) << ControlText(capture, 205);
+    EXPECT_TRUE(WaitForText(capture, 205, "Home")) << ControlText(capture, 205);
     Run("xdotool key Num_Lock key KP_Home");
-    EXPECT_TRUE(WaitForText(capture, 205, "Num 7", 3)) << ControlText(capture, 205);
+    EXPECT_TRUE(WaitForText(capture, 205, "Num 7")) << ControlText(capture, 205);
     Run("xdotool key Num_Lock");
     ClickControl(capture, 2);
 }
@@ -242,7 +247,7 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     ClickControl(config, 433); // Fixed Args
     ClickControl(config, 437); // Set INI
     EXPECT_TRUE(
-        WaitUntilTrue([&] { return ReadSettings().find("button2=Mail") != std::string::npos; }, 5));
+        WaitUntilTrue([&] { return ReadSettings().find("button2=Mail") != std::string::npos; }));
     EXPECT_NE(ReadSettings().find("sarg2=3"), std::string::npos);
 
     // The panel name is taken when its edit loses the focus.
@@ -250,7 +255,7 @@ TEST_F(X11Test, ConfigurationDialogEditsAndSavesAButtonThroughClicksAndTyping) {
     Run("xdotool key ctrl+a");
     Run("xdotool type --delay 15 'Renamed'");
     ClickControl(config, 435);
-    EXPECT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Config panel: Renamed$").empty(); }, 5))
+    EXPECT_TRUE(WaitUntilTrue([&] { return !FindWindow("^Config panel: Renamed$").empty(); }))
         << "the panel name edit reported no loss of focus";
 
     ClickControl(config, 1); // Ok
@@ -270,7 +275,7 @@ TEST_F(X11Test, TabAndEnterInTheCommandLineDialogStartTheProgramWithTheTypedLine
     std::string typed = TempPath("typed.txt");
     Run("xdotool type --delay 0 '" + typed + "'");
     Run("xdotool key Tab");
-    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(line) && Shown(line)->controls[1].focused; }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(line) && Shown(line)->controls[1].focused; }));
     Run("xdotool key Return");
     EXPECT_TRUE(WaitForNoWindow("^Command Line$"));
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(typed) == 1; }, 10))
@@ -295,20 +300,20 @@ TEST_F(X11Test, SourceFilesDialogMarksFilesByClicks) {
     ClickControl(FindWindow("^Tolvex$"), 1542); // Source Args
     std::string files = WaitForWindow("^Source Files$");
     ASSERT_FALSE(files.empty());
-    ASSERT_TRUE(WaitUntilTrue(
-        [&] { return Shown(files) && !Shown(files)->controls[101].items.empty(); }, 5));
+    ASSERT_TRUE(
+        WaitUntilTrue([&] { return Shown(files) && !Shown(files)->controls[101].items.empty(); }));
     ClickListRow(files, 101, 0); // [-c-]: the files of c:\ appear in list 100
-    ASSERT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items.size() == 3; }, 5));
+    ASSERT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items.size() == 3; }));
     ClickListRow(files, 100, 0);
     ClickListRow(files, 100, 2);
     ClickListRow(files, 100, 1);
     ClickListRow(files, 100, 1);
     using Items = std::vector<std::pair<std::string, bool>>;
     Items expected = {{"alpha.txt", true}, {"beta.txt", false}, {"gamma.txt", true}};
-    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items == expected; }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return Shown(files)->controls[100].items == expected; }));
     ClickControl(files, 1);
     EXPECT_TRUE(WaitForNoWindow("^Source Files$"));
-    EXPECT_TRUE(WaitUntilTrue([&] { return !ReadFileBytes(log).empty(); }, 5));
+    EXPECT_TRUE(WaitUntilTrue([&] { return !ReadFileBytes(log).empty(); }));
     std::string line = ReadFileBytes(log);
     EXPECT_NE(line.find("c:\\alpha.txt c:\\gamma.txt"), std::string::npos) << line;
     EXPECT_EQ(line.find("beta"), std::string::npos) << line;
@@ -325,7 +330,7 @@ TEST_F(X11Test, MessageBeepRingsTheXBell) {
     // The lower arrow of "Max Group" at two panels beeps.
     ClickControl(config, 138, -1, shown->controls[138].h - 3);
     EXPECT_TRUE(
-        WaitUntilTrue([&] { return ReadFileBytes(keylog_).find("bell") != std::string::npos; }, 5));
+        WaitUntilTrue([&] { return ReadFileBytes(keylog_).find("bell") != std::string::npos; }));
     EXPECT_EQ(ControlText(config, 139), "2");
 }
 
@@ -341,9 +346,13 @@ TEST_F(X11Test, SystemMenuCloseEndsTheBarAndTheHostOpensAnother) {
 }
 
 // Every window of the product, saved under the build folder for a look at its texts, each
-// name followed by suffix.
+// name followed by suffix. Drive c: is a folder of the test's own, so that the directory
+// the source files dialog shows is c:\ wherever the test runs.
 void X11Test::ScreenshotEveryWindow(const std::string& suffix) {
-    StartHost({"--no-file-list"}); // a first run; StartHost answers both notices
+    std::filesystem::create_directories(TempPath("files/folder"));
+    WriteFileBytes(TempPath("files/notes.txt"), "notes");
+    // A first run; StartHost answers both notices.
+    StartHost({"--no-file-list", "--drives", "c=" + TempPath("files"), "--dir", "c:\\"});
     std::string host = FindWindow("^Tolvex Host$");
     ASSERT_FALSE(host.empty());
     Run(bin_ + "/tolvex-x11-wmclose " + FindWindow("^Tolvex$"));
@@ -395,11 +404,36 @@ void X11Test::ScreenshotEveryWindow(const std::string& suffix) {
     Screenshot(host, "HOST" + suffix);
 
     EXPECT_TRUE(HostErrors().find("clipped") == std::string::npos) << HostErrors();
-    for (const char* name :
-         {"MSGBOX", "PANBAR", "CUSTOMDLG", "PROGHOT", "CMDLINE", "DIRUN", "HOST"})
-        EXPECT_GT(std::filesystem::file_size(ArtifactDirectory() + "/" + name + suffix + ".png"),
-                  1000u)
-            << name;
+}
+
+// The check that the tests above rely on: a text longer than its control is reported,
+// naming the window, the control and the sizes. The source files dialog shows the
+// directory it lists, here one of a long name, entered by a click on it.
+TEST_F(X11Test, TheLayoutCheckReportsATextLongerThanItsControl) {
+    const std::string name(60, 'W');
+    std::filesystem::create_directories(TempPath("files/" + name));
+    StartWithTestPanel({"--no-file-list", "--drives", "c=" + TempPath("files")});
+    ClickControl(FindWindow("^Tolvex$"), 1542);
+    std::string files = WaitForWindow("^Source Files$");
+    ASSERT_FALSE(files.empty());
+    int row = -1;
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        std::optional<ShownWindow> shown = Shown(files);
+        if (!shown)
+            return false;
+        const auto& items = shown->controls[101].items;
+        for (size_t n = 0; n < items.size(); ++n)
+            if (items[n].first == "[" + name + "]")
+                row = int(n);
+        return row >= 0;
+    }));
+    EXPECT_EQ(HostErrors().find("clipped"), std::string::npos) << HostErrors();
+    ClickListRow(files, 101, row);
+    ASSERT_TRUE(WaitForText(files, 104, "c:\\" + name));
+    const std::string report = ": clipped text: DIRUN 104 \"c:\\" + name + "\" needs ";
+    EXPECT_TRUE(WaitUntilTrue([&] { return HostErrors().find(report) != std::string::npos; }, 10))
+        << HostErrors();
+    EXPECT_EQ(Occurrences(HostErrors(), "clipped text"), 1) << HostErrors();
 }
 
 TEST_F(X11Test, EveryWindowHasAScreenshotWithoutClippedTexts) {

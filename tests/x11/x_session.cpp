@@ -127,6 +127,11 @@ void XSession::SetUp() {
     std::string why;
     ASSERT_TRUE(server_.Start(work_ + "/xvfb.log", &why, screen_, serverOptions_)) << why;
     setenv("DISPLAY", server_.Display().c_str(), 1);
+    // The control socket goes in a runtime folder of this test's own.
+    fs::create_directories(work_ + "/run");
+    fs::permissions(work_ + "/run", fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (work_ + "/run").c_str(), 1);
+    unsetenv("TOLVEX_SOCKET");
     setenv("TOLVEX_X11_PUBLISH", "1", 1);
     setenv("TOLVEX_X11_CHECK_LAYOUT", "1", 1);
     unsetenv("TOLVEX_DISPLAY");
@@ -309,9 +314,29 @@ std::pair<std::string, std::string> XSession::OpenCaptureDialog() {
     return {config, WaitForWindow("Program Hot Keys")};
 }
 
+// A picture of this run's window: as large as the window and with more in it than one
+// colour and a frame. A window is published a moment before it is drawn, so the picture
+// is taken again until it shows something.
 void XSession::Screenshot(const std::string& window, const std::string& name) const {
     fs::create_directories(ArtifactDirectory());
-    Run("timeout 10 import -window " + window + " '" + ArtifactDirectory() + "/" + name + ".png'");
+    std::string path = ArtifactDirectory() + "/" + name + ".png";
+    std::optional<Geometry> geometry;
+    int w = 0, h = 0, colours = 0;
+    auto drawn = [&] {
+        fs::remove(path);
+        Run("timeout 10 import -window " + window + " '" + path + "'");
+        geometry = WindowGeometry(window);
+        std::string picture = Run("identify -format '%w %h %k' '" + path + "'");
+        if (std::sscanf(picture.c_str(), "%d %d %d", &w, &h, &colours) != 3)
+            w = h = colours = 0;
+        return geometry && w == geometry->w && h == geometry->h && colours > 2;
+    };
+    if (WaitUntilTrue(drawn, 10))
+        return;
+    ASSERT_TRUE(geometry) << "window " << window << " of " << name << " is gone";
+    EXPECT_EQ(w, geometry->w) << name << " in " << path;
+    EXPECT_EQ(h, geometry->h) << name << " in " << path;
+    EXPECT_GT(colours, 2) << name << " shows nothing";
 }
 
 } // namespace x11test
