@@ -17,9 +17,9 @@ enum {
     ID_FILES = 102,
     ID_BAR = 103,
     ID_EXIT = IDCANCEL,
-    HOST_KEY_MESSAGE = 1100,        // wParam key, lParam modifiers: a combination through the hook
-    HOST_PRESS_MESSAGE = 1101,      // wParam panel, lParam button: a press from outside
-    HOST_PRESS_DONE_MESSAGE = 1102, // the press posted before it has run: its reply goes
+    HOST_KEY_MESSAGE = 1100,         // wParam key, lParam modifiers: a combination through the hook
+    HOST_PRESS_MESSAGE = 1101,       // wParam panel, lParam button: a press from outside
+    HOST_PRESS_DONE_MESSAGE = 1102,  // the press posted before it has run: its reply goes
     HOST_SAVE_FAILED_MESSAGE = 1103, // a run of failed saves began: tell the desktop
 };
 

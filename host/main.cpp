@@ -186,8 +186,8 @@ int Run(const std::vector<std::string>& arguments) {
         return SetAutostart(*options->autostart);
     }
     ApplyPlatformSettings(*options);
-    if (std::string unsafe; !tolvex::SettingsFolderIsSafe(tolvex::ConfiguredWindowsDirectory(),
-                                                         &unsafe)) {
+    if (std::string unsafe;
+        !tolvex::SettingsFolderIsSafe(tolvex::ConfiguredWindowsDirectory(), &unsafe)) {
         Fail(unsafe, 2);
     }
     const std::string directory =

@@ -99,8 +99,8 @@ bool BindingRecord::Write(const std::vector<SwayBinding>& bindings, std::string*
     std::string text = "pid " + std::to_string(getpid()) + "\n";
     for (const SwayBinding& binding : bindings)
         text += UnbindCommand(binding) + "\n";
-    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, text.data(), text.size(), 0) != ssize_t(text.size()) ||
-        fdatasync(fd_) != 0) {
+    if (ftruncate(fd_, 0) != 0 ||
+        pwrite(fd_, text.data(), text.size(), 0) != ssize_t(text.size()) || fdatasync(fd_) != 0) {
         *why = path_ + ": " + std::strerror(errno);
         return false;
     }

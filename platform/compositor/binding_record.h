@@ -12,7 +12,8 @@ namespace tolvex::compositor {
 
 // "FOLDER/sway-ipc.1000.42.sock.bindings": the control socket's folder, the compositor's
 // socket name.
-std::string BindingRecordPath(const std::string& controlSocket, const std::string& compositorSocket);
+std::string BindingRecordPath(const std::string& controlSocket,
+                              const std::string& compositorSocket);
 
 class BindingRecord {
   public:

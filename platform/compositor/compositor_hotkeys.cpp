@@ -2,16 +2,16 @@
 // hotkey, a nop command that names it, and its binding events turned into keystrokes
 // through the hook chain. The bindings follow the table, the user's configuration and
 // the keyboard layout, and are made again when the compositor reloads its configuration.
-#include "platform/compositor/lifting_dialogs.h"
-#include "platform/compositor/sway_hotkeys.h"
-#include "platform/kernel/messages.h"
 #include "platform/compositor/binding_plan.h"
 #include "platform/compositor/binding_record.h"
 #include "platform/compositor/combination_keystrokes.h"
 #include "platform/compositor/compositor_peer.h"
+#include "platform/compositor/lifting_dialogs.h"
+#include "platform/compositor/sway_hotkeys.h"
 #include "platform/compositor/sway_ipc.h"
 #include "platform/compositor/sway_replies.h"
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/messages.h"
 #include "platform/user/display.h"
 #include "platform/user/input_sources.h"
 #include "platform/user/window_watchers.h"
@@ -72,15 +72,15 @@ class SwayHotkeys {
             Warn("no hotkeys from the compositor: %s", error.c_str());
             return false;
         }
-        std::optional<nlohmann::json> subscribed = events_.Request(
-            IpcType::Subscribe, R"(["binding","shutdown","workspace","input"])");
+        std::optional<nlohmann::json> subscribed =
+            events_.Request(IpcType::Subscribe, R"(["binding","shutdown","workspace","input"])");
         if (!subscribed || !Subscribed(*subscribed)) {
             Warn("the compositor at %s takes no binding subscription", socketPath_.c_str());
             return false;
         }
         displayIsTheCompositors_ =
-            CurrentDisplay() && ServerOfCompositor(CurrentDisplay()->ServerConnection(),
-                                                   ipc_.PeerPid());
+            CurrentDisplay() &&
+            ServerOfCompositor(CurrentDisplay()->ServerConnection(), ipc_.PeerPid());
         ReadConfiguration();
         ReadLayout();
         RemoveRecorded();
@@ -356,8 +356,10 @@ class SwayHotkeys {
             return line + ", and with it the X display " + Environment("DISPLAY") +
                    " that the bar is on; the host ends";
         if (CurrentDisplay() && CurrentDisplay()->ServerConnection() >= 0)
-            return line + "; its hotkey bindings went with it, and hotkeys now come from the X "
-                          "display " + Environment("DISPLAY") + " only";
+            return line +
+                   "; its hotkey bindings went with it, and hotkeys now come from the X "
+                   "display " +
+                   Environment("DISPLAY") + " only";
         return line + "; its hotkey bindings went with it, and the host serves on with "
                       "tolvex-ctl key for hotkeys";
     }

@@ -1,8 +1,8 @@
 // DOS paths over the host's file system through the drive map (TOLVEX_DRIVES).
 #include "platform/kernel/dos_paths.h"
-#include "platform/kernel/windows_directory.h"
 #include "platform/ascii.h"
 #include "platform/kernel/platform_settings.h"
+#include "platform/kernel/windows_directory.h"
 #include "platform/win16.h"
 
 #include <algorithm>

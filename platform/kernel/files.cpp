@@ -35,7 +35,7 @@ constexpr UINT kTransferError = 0xFFFF;
 struct Handle {
     std::string path;
     bool settings = false;
-    bool writes = false;       // opened for writing
+    bool writes = false;     // opened for writing
     std::string replacement; // the new file the writes go to, until it is put in place
     std::unique_ptr<tolvex::SettingsLock> lock; // from the first write until then
 };
@@ -228,8 +228,8 @@ HFILE OpenFile(LPCSTR fileName, OFSTRUCT* info, UINT mode) {
     handle.settings = InWindowsDirectory(*host);
     std::string why;
     int fd = !handle.settings ? OpenOtherFile(*host, mode)
-             : Writes(mode)    ? OpenSettingsFile(*host, mode, handle)
-                               : tolvex::OpenPlainFile(*host, O_RDONLY, Links::Refuse, &why);
+             : Writes(mode)   ? OpenSettingsFile(*host, mode, handle)
+                              : tolvex::OpenPlainFile(*host, O_RDONLY, Links::Refuse, &why);
     if (fd < 0) {
         int error = errno;
         // The table file that is there but cannot be read is said once; the library goes

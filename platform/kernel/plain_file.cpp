@@ -90,8 +90,7 @@ std::string PlainFileProblem(const std::string& path, Links links) {
     return S_ISREG(info.st_mode) ? std::string() : KindOfFile(info.st_mode);
 }
 
-int OpenPlainFile(const std::string& path, int flags, Links links, std::string* why,
-                  mode_t mode) {
+int OpenPlainFile(const std::string& path, int flags, Links links, std::string* why, mode_t mode) {
     if (std::string problem = PlainFileProblem(path, links); !problem.empty()) {
         Refuse(why, problem);
         return -1;

@@ -235,7 +235,8 @@ bool Flush(CachedProfile& profile, bool patient, FlushFailure* failure) {
             profile.pending.clear();
             Retrack(profile);
             return true;
-        case Replacement::Failed: return Fail(failure, "cannot write", profile.path, strerror(errno));
+        case Replacement::Failed:
+            return Fail(failure, "cannot write", profile.path, strerror(errno));
         case Replacement::Changed: Reload(profile, profile.writes); break;
         }
     }
@@ -338,7 +339,8 @@ bool FlushProfile(const std::string& fileName, std::string* error) {
 std::string ProfileWriteProblem(CachedProfile& profile) {
     if (!profile.writeProblem) {
         std::string reason = WriteReason(profile.path);
-        profile.writeProblem = reason.empty() ? reason : "cannot write " + profile.path + ": " + reason;
+        profile.writeProblem =
+            reason.empty() ? reason : "cannot write " + profile.path + ": " + reason;
     }
     return *profile.writeProblem;
 }

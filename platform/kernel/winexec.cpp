@@ -212,8 +212,8 @@ UINT Spawn(tolvex::ProgramStart& start, const std::vector<std::string>& words) {
     argv.push_back(nullptr);
     std::vector<char*> environment = ChildEnvironment(start.environment);
     pid_t child = 0;
-    if (int error = tolvex::StartReapedChild(start.path.c_str(), argv.data(), environment.data(),
-                                             &child)) {
+    if (int error =
+            tolvex::StartReapedChild(start.path.c_str(), argv.data(), environment.data(), &child)) {
         start.failure = tolvex::StartErrorReason(error, start.path);
         return SpawnError(error);
     }

@@ -1,7 +1,7 @@
 #include "platform/x11/keys.h"
 
-#include "platform/user/input_sources.h"
 #include "platform/kernel/messages.h"
+#include "platform/user/input_sources.h"
 #include "platform/x11/inbox.h"
 #include "platform/x11/xkb_layout.h"
 

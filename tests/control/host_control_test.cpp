@@ -499,9 +499,8 @@ TEST_F(HostControlTest, AnotherUserIsRefusedByItsCredentials) {
 
     std::string copies = root_ + "/copies";
     CopyBuildForOtherUsers(copies);
-    ProgramRun run =
-        RunProgram(AsUser(*nobody, copies, "tolvex-ctl", {"--socket", socket_, "press", "1", "1"}),
-                   env_);
+    ProgramRun run = RunProgram(
+        AsUser(*nobody, copies, "tolvex-ctl", {"--socket", socket_, "press", "1", "1"}), env_);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("is served by another user's program"), std::string::npos) << run.err;
     Settle();

@@ -140,8 +140,8 @@ TEST_F(ConcurrentWritersTest, AnEditorRenamingItsFileLosesNoSaveToTheFlushes) {
     WriteFileBytes(Win("Tolvex.ini"), LinuxSettingsTextWithEveryHotkeyKey(2));
     WriteFileBytes(Win("tl.tl"), TableFileBytes(2, {}));
     std::string stop = root_ + "/stop", saves = root_ + "/saves";
-    pid_t editor = StartChildRole("renaming-editor", {{"TOLVEX_STOP_FLAG", stop},
-                                                      {"TOLVEX_EDITOR_SAVES", saves}});
+    pid_t editor = StartChildRole("renaming-editor",
+                                  {{"TOLVEX_STOP_FLAG", stop}, {"TOLVEX_EDITOR_SAVES", saves}});
     std::vector<pid_t> writers;
     for (int w = 1; w <= kWriters; ++w) {
         writers.push_back(
@@ -322,9 +322,10 @@ TEST_F(ConcurrentWritersTest, TableWritersKilledAtRandomMomentsLeaveAWholeTable)
     std::set<int> seen;
     for (int round = 0; round < 60 || (seen.size() < 4 && round < 240); ++round) {
         std::string id = std::to_string(1 + round % 7);
-        pid_t writer = StartChildRole("table-writer", {{"TOLVEX_WRITER_ID", id},
-                                                       {"TOLVEX_TABLE_MODE", round % 2 ? "create" : "rebuild"},
-                                                       {"TOLVEX_TABLE_WRITES", "0"}});
+        pid_t writer =
+            StartChildRole("table-writer", {{"TOLVEX_WRITER_ID", id},
+                                            {"TOLVEX_TABLE_MODE", round % 2 ? "create" : "rebuild"},
+                                            {"TOLVEX_TABLE_WRITES", "0"}});
         ASSERT_GT(writer, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (20000 + 500 * round)));
         ASSERT_TRUE(SignalOwnChild(writer, SIGKILL));

@@ -136,8 +136,8 @@ int EditByRenaming() {
     std::string temporary = Env("TOLVEX_WINDIR") + "/.Tolvex.ini.editing";
     int saves = 0;
     while (access(Env("TOLVEX_STOP_FLAG").c_str(), F_OK) != 0) {
-        WriteFileBytes(temporary, ReadFileBytes(path) + "[edit " + std::to_string(++saves) +
-                                      "]\nsaved=1\n");
+        WriteFileBytes(temporary,
+                       ReadFileBytes(path) + "[edit " + std::to_string(++saves) + "]\nsaved=1\n");
         if (rename(temporary.c_str(), path.c_str()) != 0)
             return 3;
         usleep(20000); // the user types, faster than anyone does

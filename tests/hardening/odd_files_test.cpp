@@ -60,9 +60,10 @@ class OddFileTest : public HardeningTest {
     void SetUp() override {
         HardeningTest::SetUp();
         marker_ = root_ + "/launched";
-        settings_ = "[butsys]\nusenum=2\n[user1]\npanel=One\nbutton1=Touch\ncmd1=" +
-                    FindOnPath("touch") + "\narg1=" + marker_ +
-                    "\nsarg1=3\nbhotkey1=0\nhotkey1=0\nmodkey1=0\n[user2]\npanel=Two\n";
+        settings_ =
+            "[butsys]\nusenum=2\n[user1]\npanel=One\nbutton1=Touch\ncmd1=" + FindOnPath("touch") +
+            "\narg1=" + marker_ +
+            "\nsarg1=3\nbhotkey1=0\nhotkey1=0\nmodkey1=0\n[user2]\npanel=Two\n";
     }
     ChildResult RunHostWith(const std::vector<std::string>& args, const std::string& script) {
         ChildOptions options;
@@ -159,9 +160,9 @@ TEST_F(OddFileTest, ASettingsFileThatCannotBeReadIsNamedNotCalledMissingAndKept)
     CopyBuildForOtherUsers(bin);
     std::string script = root_ + "/first.tsc";
     WriteFileBytes(script, "click MSGBOX 1\nclick MSGBOX 1\nexpect PANBAR 1540 \"Blank\"\n");
-    ProgramRun run = RunProgram(AsUser(user, bin, "tolvex-host",
-                                       {"--display", "headless", "--windir", folder, "--script",
-                                        script}));
+    ProgramRun run =
+        RunProgram(AsUser(user, bin, "tolvex-host",
+                          {"--display", "headless", "--windir", folder, "--script", script}));
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_EQ(Occurrences(run.err, folder + "/Tolvex.ini: cannot read: Permission denied; the "
                                             "defaults are used and nothing is written over it\n"),
@@ -192,12 +193,12 @@ TEST_F(OddFileTest, SigtermAndSigintEndTheHostWhileItWaitsForTheSettingsLock) {
         WriteSettingsAndTable(settings_, TableFileBytes(2));
         std::string flag = root_ + "/locked";
         std::remove(flag.c_str());
-        pid_t holder = StartChildRole("lock-holder", {{"TOLVEX_WINDIR", windir_},
-                                                      {"TOLVEX_LOCKED_FLAG", flag}});
+        pid_t holder = StartChildRole("lock-holder",
+                                      {{"TOLVEX_WINDIR", windir_}, {"TOLVEX_LOCKED_FLAG", flag}});
         ASSERT_TRUE(WaitUntilTrue([&] { return fs::exists(flag); }, 30));
-        HostProcess host({BinPath("tolvex-host"), "--display", "headless", "--windir", windir_,
-                          "--script", "-"},
-                         {}, root_);
+        HostProcess host(
+            {BinPath("tolvex-host"), "--display", "headless", "--windir", windir_, "--script", "-"},
+            {}, root_);
         host.Send("click PANBAR 1537\ntype CUSTOMDLG 434 \"Waits\"\nclick CUSTOMDLG 437\n");
         ASSERT_TRUE(WaitUntilTrue([&] { return HoldsOpen(host.Pid(), Win(".tolvex.lock")); }));
         ASSERT_TRUE(SignalOwnChild(host.Pid(), signal));

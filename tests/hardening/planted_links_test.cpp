@@ -74,7 +74,8 @@ class PlantedLinkTest : public HardeningTest {
 TEST_F(PlantedLinkTest, ALockFileLinkedToTheVictimsFileIsNeverWrittenThrough) {
     std::string shared = SharedFolder();
     Plant(shared + "/.tolvex.lock", secret_);
-    ProgramRun run = RunAs(Victim(), "tolvex-ini", {"--file", shared + "/mine.ini", "set", "a", "k", "v"});
+    ProgramRun run =
+        RunAs(Victim(), "tolvex-ini", {"--file", shared + "/mine.ini", "set", "a", "k", "v"});
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.err, "tolvex-ini: cannot lock " + shared + "/.tolvex.lock: a symbolic link\n");
     EXPECT_EQ(ReadFileBytes(secret_), kSecret);
@@ -88,7 +89,7 @@ TEST_F(PlantedLinkTest, ATableFileLinkedToTheVictimsFileIsNeitherReadNorReplaced
     ProgramRun run = VictimsHost(shared, "click MSGBOX 1\nexpect PANBAR 1540 \"L1.1\"\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Occurrences(run.err, shared + "/tl.tl: cannot read: a symbolic link; the defaults "
-                                             "are used and nothing is written over it\n"),
+                                            "are used and nothing is written over it\n"),
               1)
         << run.err;
     EXPECT_EQ(ReadFileBytes(secret_), kSecret);
@@ -121,7 +122,8 @@ TEST_F(PlantedLinkTest, TheUsersOwnLinkToTheirOwnFileIsFollowed) {
     Own(Victim(), kept);
     fs::create_symlink(kept, folder + "/Tolvex.ini");
     Own(Victim(), folder + "/Tolvex.ini");
-    ProgramRun run = RunAs(Victim(), "tolvex-ini", {"--file", folder + "/Tolvex.ini", "set", "a", "k", "2"});
+    ProgramRun run =
+        RunAs(Victim(), "tolvex-ini", {"--file", folder + "/Tolvex.ini", "set", "a", "k", "2"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(kept), "[a]\nk=2\n");
     EXPECT_TRUE(fs::is_symlink(folder + "/Tolvex.ini"));
@@ -145,7 +147,8 @@ TEST_F(PlantedLinkTest, ASettingsFolderOthersMayChangeIsRefused) {
     std::string line = "the settings folder " + shared +
                        " may be written by other users and is not yours (mode 0777, owner uid " +
                        std::to_string(Other().uid) + "): refused\n";
-    ProgramRun ini = RunAs(Victim(), "tolvex-ini", {"--file", shared + "/Tolvex.ini", "get", "a", "k"});
+    ProgramRun ini =
+        RunAs(Victim(), "tolvex-ini", {"--file", shared + "/Tolvex.ini", "get", "a", "k"});
     EXPECT_EQ(ini.status, 2);
     EXPECT_EQ(ini.err, "tolvex-ini: " + line);
     ProgramRun inspect = RunAs(Victim(), "tolvex-inspect", {"--windir", shared});

@@ -59,11 +59,10 @@ class SaveFailureTest : public HardeningTest {
         EXPECT_EQ(chown(run.c_str(), user.uid, user.gid), 0);
         chmod(run.c_str(), 0700);
         socket_ = run + "/control";
-        return std::make_unique<HostProcess>(
-            AsUser(user, bin_, "tolvex-host",
-                   {"--display", "headless", "--windir", windir, "--socket", socket_, "--script",
-                    "-"}),
-            Environment{}, root_);
+        return std::make_unique<HostProcess>(AsUser(user, bin_, "tolvex-host",
+                                                    {"--display", "headless", "--windir", windir,
+                                                     "--socket", socket_, "--script", "-"}),
+                                             Environment{}, root_);
     }
     ProgramRun CtlAs(const OtherUser& user, const std::vector<std::string>& words) {
         std::vector<std::string> args = {"--socket", socket_};
@@ -180,9 +179,9 @@ class NotificationServer {
         fs::create_directories(folder);
         if (!bus_.Start(folder, why))
             return false;
-        return peer_.Start(bus_.Address(), "org.freedesktop.Notifications",
-                           "/org/freedesktop/Notifications",
-                           [this](sd_bus_message* call) { return Answer(call); }, why);
+        return peer_.Start(
+            bus_.Address(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+            [this](sd_bus_message* call) { return Answer(call); }, why);
     }
     const std::string& Address() const { return bus_.Address(); }
     std::vector<std::string> Bodies() {
@@ -215,16 +214,15 @@ TEST_F(SaveFailureTest, TheDesktopIsToldOnceForEachRunOfFailures) {
     WriteSettingsAndTableIn(windir_);
     std::string flag = root_ + "/disk-full";
     WriteFileBytes(flag, "");
-    HostProcess host({BinPath("tolvex-host"), "--display", "headless", "--windir", windir_,
-                      "--script", "-"},
-                     {{"DBUS_SESSION_BUS_ADDRESS", server.Address()},
-                      {"LD_PRELOAD", BinPath("tolvex-enospc.so")},
-                      {"TOLVEX_DISK_FULL_FLAG", flag},
-                      {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
-                     root_);
+    HostProcess host(
+        {BinPath("tolvex-host"), "--display", "headless", "--windir", windir_, "--script", "-"},
+        {{"DBUS_SESSION_BUS_ADDRESS", server.Address()},
+         {"LD_PRELOAD", BinPath("tolvex-enospc.so")},
+         {"TOLVEX_DISK_FULL_FLAG", flag},
+         {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}},
+        root_);
     // Two failures of one run, and nothing modal on the headless display.
-    host.Send("click PANBAR 1537\n" + SetLabel("One") + SetLabel("Two") +
-              "expect-closed MSGBOX\n");
+    host.Send("click PANBAR 1537\n" + SetLabel("One") + SetLabel("Two") + "expect-closed MSGBOX\n");
     std::string told = Win("Tolvex.ini") + ": cannot save: No space left on device" + kKept;
     ASSERT_TRUE(ErrorsHold(host, told)) << host.Errors();
     ASSERT_TRUE(WaitUntilTrue([&] { return server.Bodies().size() == 1; })) << host.Errors();

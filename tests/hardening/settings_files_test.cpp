@@ -121,12 +121,13 @@ TEST_F(SettingsFileTest, AWindowsDirectoryWhoseNameHoldsABackslashWorks) {
     std::string odd = root_ + "/a\\b";
     std::filesystem::create_directories(odd);
     std::string first = root_ + "/first.tsc", again = root_ + "/again.tsc";
-    WriteFileBytes(first, "click MSGBOX 1\nclick MSGBOX 1\nexpect PANBAR 116 \"Unprogrammed panel\"\n");
+    WriteFileBytes(first,
+                   "click MSGBOX 1\nclick MSGBOX 1\nexpect PANBAR 116 \"Unprogrammed panel\"\n");
     WriteFileBytes(again, "expect-closed MSGBOX\nexpect PANBAR 1540 \"Blank\"\n");
     for (const std::string& script : {first, again}) {
-        ChildResult r = RunChild({BinPath("tolvex-host"), "--display", "headless", "--windir", odd,
-                                  "--script", script},
-                                 {});
+        ChildResult r = RunChild(
+            {BinPath("tolvex-host"), "--display", "headless", "--windir", odd, "--script", script},
+            {});
         ExpectCleanRun(r);
     }
     EXPECT_EQ(ReadFileBytes(odd + "/tl.tl").size(), kTableFileSize);

@@ -20,8 +20,8 @@ TEST(SignalChecks, APidFileGivesOnlyAWholeIdAboveOne) {
         const char* text;
         pid_t pid; // 0: none at all
     } cases[] = {
-        {"", 0},     {"\n", 0},        {"0\n", 0},  {"1\n", 0},    {"-1\n", 0},
-        {"12", 0},   {"12 x\n", 0},    {"x\n", 0},  {"4242\n", 4242},
+        {"", 0},   {"\n", 0},     {"0\n", 0}, {"1\n", 0},       {"-1\n", 0},
+        {"12", 0}, {"12 x\n", 0}, {"x\n", 0}, {"4242\n", 4242},
     };
     for (const auto& c : cases) {
         WriteFileBytes(path, c.text);

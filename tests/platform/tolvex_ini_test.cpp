@@ -107,7 +107,8 @@ TEST_F(TolvexIni, ErrorsChangeNothing) {
 // are the read sizes of the settings schema, in characters for texts the bar shows.
 TEST_F(TolvexIni, AValueLongerThanTheBarReadsIsSaidAndWrittenAsGiven) {
     std::string file = (root / "long.ini").string();
-    const std::string nineWide = "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9\xC3\xA8";
+    const std::string nineWide =
+        "\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9\xC3\xA8";
     struct Case {
         const char* key;
         std::string value;
@@ -124,7 +125,8 @@ TEST_F(TolvexIni, AValueLongerThanTheBarReadsIsSaidAndWrittenAsGiven) {
     for (const Case& c : cases) {
         ProgramRun o = Run({"--file", file, "set", "user1", c.key, c.value});
         EXPECT_EQ(o.status, 0) << c.key << ": " << o.err;
-        std::string note = *c.note ? std::string("tolvex-ini: the bar reads only the first ") + c.note + "\n" : "";
+        std::string note =
+            *c.note ? std::string("tolvex-ini: the bar reads only the first ") + c.note + "\n" : "";
         EXPECT_EQ(o.err, note) << c.key;
         EXPECT_EQ(Run({"--file", file, "get", "user1", c.key, "", "1024"}).out, c.value + "\n")
             << c.key << " not written as given";

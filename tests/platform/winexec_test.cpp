@@ -143,8 +143,8 @@ TEST_F(WinExecTest, ChildHasEverySignalAtItsDefaultAndNoDescriptorOfOurs) {
     close(inherited[1]);
     ASSERT_GT(result, 31u);
     std::vector<pid_t> sleeper;
-    ASSERT_TRUE(WaitUntilTrue(
-        [&] { return (sleeper = ChildProcessIds("tolvex-sleeper")).size() == 1; }));
+    ASSERT_TRUE(
+        WaitUntilTrue([&] { return (sleeper = ChildProcessIds("tolvex-sleeper")).size() == 1; }));
     EXPECT_EQ(SignalMasks(sleeper[0]),
               (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
     pollfd end{inherited[0], POLLIN, 0};

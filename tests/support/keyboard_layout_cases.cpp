@@ -22,10 +22,9 @@ const char kUsOrder[] = "1 2 0 minus Q W Y A Z M comma period slash";
 
 } // namespace
 
-const std::vector<int> kTypingBlock = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                       24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
-                                       38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
-                                       51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 94};
+const std::vector<int> kTypingBlock = {
+    10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
+    38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 94};
 
 int ModifierKeycode(const std::string& name) {
     return name == "ctrl" ? 37 : name == "alt" ? 64 : name == "shift" ? 50 : 0;

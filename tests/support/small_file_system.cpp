@@ -12,7 +12,8 @@ namespace {
 // Once for the process: mounts made from now on are its own, and none reaches the system.
 bool OwnMountNamespace(std::string* why) {
     static int error = [] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return errno;
         return 0;
     }();

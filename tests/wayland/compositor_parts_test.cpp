@@ -2,10 +2,10 @@
 // the user's bindings read from a sway configuration, the binding's own command, the
 // table file's enabled hotkeys, and the IPC framing against a peer of the test's own.
 #include "platform/compositor/binding_plan.h"
+#include "platform/compositor/compositor_keymap.h"
 #include "platform/compositor/enabled_hotkeys.h"
 #include "platform/compositor/key_names.h"
 #include "platform/compositor/sway_bindings.h"
-#include "platform/compositor/compositor_keymap.h"
 #include "platform/compositor/sway_ipc.h"
 #include "platform/compositor/sway_replies.h"
 #include "tests/support/file_bytes.h"
@@ -138,7 +138,9 @@ TEST(SwayConfiguration, TheUsersBindingsAreFoundInEveryIncludedFileAndMode) {
     };
     const std::string main = "# my config\n"
                              "set $mod Mod4\n"
-                             "set $srv " + root + "/srv\n"
+                             "set $srv " +
+                             root +
+                             "/srv\n"
                              "bindsym $mod+Return exec foot\n"
                              "include ~/.config/sway/config.d/*\n"
                              "include $ETC/from-home\n"
@@ -153,10 +155,10 @@ TEST(SwayConfiguration, TheUsersBindingsAreFoundInEveryIncludedFileAndMode) {
     std::vector<UserBinding> found =
         UserBindings(main, root + "/home/ann/.config/sway/config", reader);
     std::vector<UserBinding> expected = {
-        Bound(false, "Return", {"mod4"}),   Bound(false, "q", {"ctrl", "mod1"}),
-        Bound(false, "Left", {}),           Bound(false, "F9", {"shift"}),
-        Bound(true, "24", {"mod4"}),        Bound(false, "F10", {}),
-        Bound(false, "F1", {"mod1"}),       Bound(false, "x", {"ctrl", "shift"}),
+        Bound(false, "Return", {"mod4"}), Bound(false, "q", {"ctrl", "mod1"}),
+        Bound(false, "Left", {}),         Bound(false, "F9", {"shift"}),
+        Bound(true, "24", {"mod4"}),      Bound(false, "F10", {}),
+        Bound(false, "F1", {"mod1"}),     Bound(false, "x", {"ctrl", "shift"}),
     };
     EXPECT_EQ(found, expected);
     RemoveDirectoryTree(root);
@@ -207,9 +209,9 @@ TEST(SwayBindingPlan, EveryHeldSupersetIsBoundAndTheUsersCombinationsAreLeft) {
     std::optional<CompositorLayout> us = CompileLayout({"English (US)"}, &why);
     ASSERT_TRUE(us) << why;
     const std::vector<EnabledHotkey> hotkeys = {
-        {1, 1, {120, 0}},          // F9
+        {1, 1, {120, 0}},            // F9
         {1, 2, {'Q', kCtrl | kAlt}}, // Ctrl+Alt+Q
-        {1, 3, {120, kShift}},     // Shift+F9: the first entry has every F9 already
+        {1, 3, {120, kShift}},       // Shift+F9: the first entry has every F9 already
     };
     const std::vector<UserBinding> user = {Bound(false, "F9", {"ctrl", "mod1"}),
                                            Bound(false, "Q", {"ctrl", "mod1", "shift"})};
@@ -237,7 +239,8 @@ TEST(SwayBindingPlan, EveryHeldSupersetIsBoundAndTheUsersCombinationsAreLeft) {
     // The same user binding by keycode is the same key.
     BindingPlan byCode = PlanBindings({hotkeys[1]}, *us, {Bound(true, "24", {"ctrl", "mod1"})});
     EXPECT_EQ(byCode.bindings.size(), 1u);
-    EXPECT_EQ(BindCommand(byCode.bindings[0]), "bindcode --release Ctrl+Mod1+Shift+24 nop tolvex 81 7");
+    EXPECT_EQ(BindCommand(byCode.bindings[0]),
+              "bindcode --release Ctrl+Mod1+Shift+24 nop tolvex 81 7");
 }
 
 TEST(SwayBindings, AnUnbindCommandReadBackIsOursOrNothing) {

@@ -31,10 +31,10 @@ TEST(CompositorSettings, TheSwitchAndAnUnreachableCompositorEachSayOneLineAtMost
         options.env = {{"SWAYSOCK", folder.InRoot("no-compositor.sock")},
                        {"TOLVEX_COMPOSITOR", test.setting ? test.setting : ""}};
         options.input = "expect-open PANBAR\n";
-        ChildResult run = RunChild({bin + "/tolvex-host", "--display", "headless", "--windir",
-                                    folder.Windows(), "--socket", folder.InRoot("control"),
-                                    "--script", "-"},
-                                   options);
+        ChildResult run =
+            RunChild({bin + "/tolvex-host", "--display", "headless", "--windir", folder.Windows(),
+                      "--socket", folder.InRoot("control"), "--script", "-"},
+                     options);
         const char* name = test.setting ? test.setting : "unset";
         EXPECT_TRUE(run.exited && run.status == 0) << name << ":\n" << run.output;
         EXPECT_EQ(Occurrences(run.output, "cannot reach the compositor (SWAYSOCK)"),

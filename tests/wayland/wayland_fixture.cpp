@@ -8,8 +8,8 @@
 #include "tests/support/text_parts.h"
 #include "tests/support/wait_until.h"
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -101,8 +101,8 @@ int WaylandHotkeys::EndHost() {
 }
 
 void WaylandHotkeys::WatchBindings() {
-    watch_ = StartClient("watch", {FindOnPath("swaymsg"), "-t", "subscribe", "-m", "-r",
-                                   "[\"binding\"]"});
+    watch_ = StartClient("watch",
+                         {FindOnPath("swaymsg"), "-t", "subscribe", "-m", "-r", "[\"binding\"]"});
     // The subscription is in place once a binding of the watch's own has been seen.
     sway_.Message({"bindsym --release F20 nop watch"});
     ASSERT_TRUE(WaitUntilTrue([&] {
@@ -113,15 +113,14 @@ void WaylandHotkeys::WatchBindings() {
 }
 
 int WaylandHotkeys::BindingEventsOf(int key) const {
-    return watch_ ? Occurrences(watch_->Output(), "\"nop tolvex " + std::to_string(key) + " ")
-                  : 0;
+    return watch_ ? Occurrences(watch_->Output(), "\"nop tolvex " + std::to_string(key) + " ") : 0;
 }
 
 void WaylandHotkeys::StartKeyboard(const std::string& layout, const std::string& variant,
                                    int group) {
-    keyboard_ = StartClient("keyboard-" + std::to_string(++keyboards_),
-                            {bin_ + "/tolvex-wayland-keyboard", layout, variant,
-                             std::to_string(group)});
+    keyboard_ =
+        StartClient("keyboard-" + std::to_string(++keyboards_),
+                    {bin_ + "/tolvex-wayland-keyboard", layout, variant, std::to_string(group)});
     keyboardAnswers_ = 0;
     ASSERT_TRUE(keyboard_->WaitForOutput("ready\n", 1, 10)) << keyboard_->Errors();
 }

@@ -47,8 +47,8 @@ TEST_F(WaylandHotkeys, HotkeysLaunchOnReleaseWithMoreModifiersHeldAndThePressRea
     EXPECT_TRUE(FootGot(kF9, 2)) << "F9 did not reach foot after the host ended";
     EXPECT_EQ(BindingEventsOf(kF9Key), events) << "a binding of F9 outlived the host";
     EXPECT_EQ(CountLines(Output("f9.txt")), 3);
-    EXPECT_FALSE(fs::exists(work_ + "/" + fs::path(sway_.Clients().at("SWAYSOCK")).filename().string() +
-                            ".bindings"))
+    EXPECT_FALSE(fs::exists(
+        work_ + "/" + fs::path(sway_.Clients().at("SWAYSOCK")).filename().string() + ".bindings"))
         << "the record of the bindings stayed";
 }
 
@@ -78,9 +78,9 @@ TEST_F(WaylandHotkeys, AReloadIsNoticedAndEveryBindingIsMadeAgainWithOneLine) {
     StartWithKeyboard({{kF9Key, 0, Output("f9.txt")}, {kQKey, 5, Output("ctrl-alt-q.txt")}});
 
     sway_.Message({"reload"});
-    ASSERT_TRUE(WaitUntilTrue(
-        [&] { return Occurrences(HostLog(), "compositor read its configuration again") == 1; }))
-        << "the reload went unnoticed:\n"
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        return Occurrences(HostLog(), "compositor read its configuration again") == 1;
+    })) << "the reload went unnoticed:\n"
         << HostLog();
     EXPECT_EQ(Occurrences(HostLog(), "compositor: bound"), 2);
     ASSERT_TRUE(sway_.Type({"-k", "F9"}));
@@ -118,8 +118,7 @@ TEST_F(WaylandHotkeys, AUserBindingInAnIncludedFileIsKeptAndStaysTheUsersAfterTh
                                "configuration binds it already"),
               1)
         << log;
-    EXPECT_EQ(Occurrences(log, "cannot take the hotkey Ctrl+Mod1+q (panel 1, button 2)"), 1)
-        << log;
+    EXPECT_EQ(Occurrences(log, "cannot take the hotkey Ctrl+Mod1+q (panel 1, button 2)"), 1) << log;
     const std::string userLog = sway_.RuntimeDirectory() + "/user-";
     auto pressBoth = [&] {
         ASSERT_TRUE(sway_.Type({"-k", "F9"}));
@@ -217,11 +216,10 @@ TEST_F(WaylandHotkeys, AKilledCompositorIsNamedAndTheHostEndsWithTheStatusOfALos
     StartHost();
     sway_.Kill(SIGKILL);
     EXPECT_EQ(WaitForHost(), 2);
-    EXPECT_EQ(Occurrences(HostLog(), "tolvex-host: lost the compositor (" +
-                                         sway_.Clients().at("SWAYSOCK") +
-                                         "), and with it the X display " +
-                                         sway_.Clients().at("DISPLAY") +
-                                         " that the bar is on; the host ends\n"),
+    EXPECT_EQ(Occurrences(HostLog(),
+                          "tolvex-host: lost the compositor (" + sway_.Clients().at("SWAYSOCK") +
+                              "), and with it the X display " + sway_.Clients().at("DISPLAY") +
+                              " that the bar is on; the host ends\n"),
               1)
         << HostLog();
     EXPECT_EQ(Occurrences(HostLog(), "lost the X display"), 0) << HostLog();
@@ -364,9 +362,9 @@ TEST_F(WaylandHotkeys, WithAnXClientFocusedTheHotkeyStillLaunchesOnce) {
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("ctrl-alt-q.txt")) == 1; }));
     // Each started program and the client's log go at their own pace.
     EXPECT_TRUE(WaitUntilTrue([&] { return CountLines(Output("f9.txt")) == 1; }));
-    EXPECT_TRUE(WaitUntilTrue(
-        [&] { return ReadFileBytes(keylog).find("press F9") != std::string::npos; }))
-        << ReadFileBytes(keylog);
+    EXPECT_TRUE(WaitUntilTrue([&] {
+        return ReadFileBytes(keylog).find("press F9") != std::string::npos;
+    })) << ReadFileBytes(keylog);
     EXPECT_EQ(EndHost(), 0);
     EXPECT_EQ(CountLines(Output("ctrl-alt-q.txt")), 1);
     EXPECT_EQ(CountLines(Output("f9.txt")), 1);

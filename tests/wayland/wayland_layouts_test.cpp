@@ -31,7 +31,8 @@ class WaylandLayouts : public WaylandHotkeys {
     // A keyboard of the layout, once the host has bound the keys its keymap gives.
     void UseLayout(const LayoutCase& layout) {
         StopKeyboard();
-        const std::string line = "compositor: keyboard layout " + std::string(layout.groupNames) + "\n";
+        const std::string line =
+            "compositor: keyboard layout " + std::string(layout.groupNames) + "\n";
         const size_t before = HostLog().size();
         StartKeyboard(layout.layout, layout.variant, layout.group);
         // The layout is read, then the keys are bound again.
@@ -40,7 +41,8 @@ class WaylandLayouts : public WaylandHotkeys {
             size_t read = log.find(line, before);
             return read != std::string::npos &&
                    log.find("compositor: bound", read) != std::string::npos;
-        })) << "the host did not follow the layout " << layout.groupNames << ":\n"
+        })) << "the host did not follow the layout "
+            << layout.groupNames << ":\n"
             << HostLog();
     }
 
@@ -57,9 +59,9 @@ class WaylandLayouts : public WaylandHotkeys {
         for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
             Keys("release " + std::to_string(ModifierKeycode(*modifier)));
         Keys("tap " + std::to_string(kEndKey));
-        EXPECT_TRUE(WaitUntilTrue(
-            [&] { return ReadFileBytes(execLog_).find("true end\n") != std::string::npos; }))
-            << "the end marker F12 never fired:\n"
+        EXPECT_TRUE(WaitUntilTrue([&] {
+            return ReadFileBytes(execLog_).find("true end\n") != std::string::npos;
+        })) << "the end marker F12 never fired:\n"
             << HostLog();
         return FiredBeforeEnd(ReadFileBytes(execLog_));
     }

@@ -26,13 +26,14 @@ TEST(X11DisplayLost, ALostXDisplayIsNamedAndTheHostEndsWithStatus2) {
     HostProcess host({bin + "/tolvex-host", "--display", "x11", "--windir", folder.Windows(),
                       "--socket", socket},
                      {{"DISPLAY", xvfb.Display()}, {"SWAYSOCK", ""}}, folder.Root());
-    ASSERT_TRUE(WaitUntilTrue([&] { return RunTolvexCtl({"--socket", socket, "status"}).status == 0; }))
-        << host.Errors();
+    ASSERT_TRUE(WaitUntilTrue([&] {
+        return RunTolvexCtl({"--socket", socket, "status"}).status == 0;
+    })) << host.Errors();
     const std::string display = xvfb.Display();
     xvfb.Stop();
     EXPECT_EQ(host.Wait(10), 2) << host.Errors();
-    EXPECT_EQ(Occurrences(host.Errors(), "tolvex-host: lost the X display " + display +
-                                             "; the host ends\n"),
+    EXPECT_EQ(Occurrences(host.Errors(),
+                          "tolvex-host: lost the X display " + display + "; the host ends\n"),
               1)
         << host.Errors();
 }

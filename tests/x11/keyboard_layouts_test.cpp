@@ -88,15 +88,16 @@ class KeyboardLayoutTest : public XSession {
 
 } // namespace
 
-TEST_F(KeyboardLayoutTest, EachLayoutFiresEachHotkeyOnItsKeyAndNoOtherWhicheverGroupAndModifiersAreActive) {
+TEST_F(KeyboardLayoutTest,
+       EachLayoutFiresEachHotkeyOnItsKeyAndNoOtherWhicheverGroupAndModifiersAreActive) {
     Start(Settings());
     std::string current;
     for (const LayoutCase& layout : kLayouts) {
         std::string options = std::string("-layout ") + layout.layout;
         if (*layout.variant)
             options += std::string(" -variant ") + layout.variant;
-        SCOPED_TRACE(options + ", group " + std::to_string(layout.group) + ", held: " +
-                     layout.held);
+        SCOPED_TRACE(options + ", group " + std::to_string(layout.group) +
+                     ", held: " + layout.held);
         if (current != options) {
             SetLayout(options, layout.groupNames);
             current = options;

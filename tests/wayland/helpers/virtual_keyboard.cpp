@@ -36,8 +36,8 @@ const wl_message kKeyboardRequests[] = {
     {"modifiers", "uuuuu", kNoTypes},
     {"destroy", "", kNoTypes},
 };
-const wl_interface kVirtualKeyboard = {"zwp_virtual_keyboard_v1", 1, 4, kKeyboardRequests, 0,
-                                       nullptr};
+const wl_interface kVirtualKeyboard = {"zwp_virtual_keyboard_v1", 1, 4,
+                                       kKeyboardRequests,         0, nullptr};
 enum Request : uint32_t { kKeymap = 0, kKey = 1, kModifiers = 2, kDestroy = 3 };
 constexpr uint32_t kXkbV1Format = 1;
 constexpr int kEvdevOffset = 8;
@@ -47,8 +47,7 @@ struct Globals {
     wl_proxy* manager = nullptr;
 };
 
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-              uint32_t) {
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto* globals = static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat)
         globals->seat =
@@ -74,17 +73,16 @@ class Keyboard {
         : display_(display), keyboard_(keyboard), state_(state) {}
 
     bool Key(int code, bool down) {
-        wl_proxy_marshal(keyboard_, kKey, NowMs(), uint32_t(code - kEvdevOffset),
-                         uint32_t(down ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                       : WL_KEYBOARD_KEY_STATE_RELEASED));
+        wl_proxy_marshal(
+            keyboard_, kKey, NowMs(), uint32_t(code - kEvdevOffset),
+            uint32_t(down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED));
         xkb_state_update_key(state_, xkb_keycode_t(code), down ? XKB_KEY_DOWN : XKB_KEY_UP);
         return SendModifiers();
     }
 
     bool LockGroup(int group) {
-        xkb_state_update_mask(state_, Mods(XKB_STATE_MODS_DEPRESSED),
-                              Mods(XKB_STATE_MODS_LATCHED), Mods(XKB_STATE_MODS_LOCKED), 0, 0,
-                              xkb_layout_index_t(group));
+        xkb_state_update_mask(state_, Mods(XKB_STATE_MODS_DEPRESSED), Mods(XKB_STATE_MODS_LATCHED),
+                              Mods(XKB_STATE_MODS_LOCKED), 0, 0, xkb_layout_index_t(group));
         return SendModifiers();
     }
 
@@ -146,9 +144,8 @@ int main(int argc, char** argv) {
     }
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xkb_rule_names names{"evdev", "pc105", argv[1], argv[2], ""};
-    xkb_keymap* keymap = context ? xkb_keymap_new_from_names(context, &names,
-                                                             XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                 : nullptr;
+    xkb_keymap* keymap =
+        context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
     if (!keymap) {
         std::fprintf(stderr, "tolvex-wayland-keyboard: no keymap for %s (%s)\n", argv[1], argv[2]);
         return 2;
@@ -168,8 +165,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tolvex-wayland-keyboard: the compositor has no virtual keyboards\n");
         return 2;
     }
-    auto* proxy = wl_proxy_marshal_constructor(globals.manager, 0, &kVirtualKeyboard,
-                                               globals.seat, nullptr);
+    auto* proxy =
+        wl_proxy_marshal_constructor(globals.manager, 0, &kVirtualKeyboard, globals.seat, nullptr);
     wl_proxy_marshal(proxy, kKeymap, kXkbV1Format, fd, uint32_t(std::strlen(text) + 1));
     close(fd);
     std::free(text);
