@@ -1,4 +1,5 @@
 #include "platform/compositor/sway_config.h"
+#include "platform/ascii.h"
 #include "platform/compositor/sway_bindings.h"
 
 #include <algorithm>
@@ -16,12 +17,6 @@ namespace {
 constexpr int kMaxIncludeDepth = 16;
 // Far above any line a person writes.
 constexpr size_t kMaxLineBytes = 1 << 16;
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string Unquoted(std::string word) {
     if (word.size() >= 2 && (word.front() == '"' || word.front() == '\'') &&
@@ -227,7 +222,7 @@ std::vector<std::string> MatchingPaths(const std::string& pattern) {
 }
 
 std::string NormalModifier(const std::string& name) {
-    std::string lower = Lower(name);
+    std::string lower = LowerCopy(name);
     if (lower == "control")
         return "ctrl";
     if (lower == "alt")
