@@ -1,6 +1,7 @@
 #include "platform/compositor/sway_config.h"
 #include "platform/ascii.h"
 #include "platform/compositor/sway_bindings.h"
+#include "platform/kernel/atomic_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,11 +24,6 @@ std::string Unquoted(std::string word) {
         word.back() == word.front())
         word = word.substr(1, word.size() - 2);
     return word;
-}
-
-std::string Folder(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Sway replaces its own $variables in every line but a set's name, the longest name first.
@@ -154,7 +150,7 @@ class ConfigWalk {
 
     void Include(const std::string& pattern, const std::string& path, int depth) {
         for (const std::string& included : reader_.glob(
-                 AbsolutePattern(ExpandIncludePath(pattern, reader_.environment), Folder(path))))
+                 AbsolutePattern(ExpandIncludePath(pattern, reader_.environment), FolderOf(path))))
             if (!seen_.count(included))
                 if (std::optional<std::string> text = reader_.read(included))
                     File(*text, included, depth + 1);
