@@ -1,4 +1,5 @@
-// Letter-case helpers for names that Windows compares without regard to case (ASCII only).
+// ASCII character helpers: letter case for names that Windows compares without regard to
+// case, and the letters and digits that names of outside protocols take as they are.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,11 @@ namespace tolvex {
 
 constexpr char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Whatever the locale: isalnum would also take the locale's own letters.
+constexpr bool IsAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 // One sd-bus connection a bus, its descriptor and its time-out watched by the message loop.
 #include "platform/bus/connections.h"
+#include "platform/ascii.h"
 #include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 
@@ -47,8 +48,7 @@ Links& TheLinks() {
 std::string EscapedAddressValue(const std::string& value) {
     std::string escaped;
     for (unsigned char c : value) {
-        bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (alnum || (c && std::strchr("-_/.\\*", c))) {
+        if (IsAsciiAlnum(c) || (c && std::strchr("-_/.\\*", c))) {
             escaped += static_cast<char>(c);
         } else {
             char hex[4];

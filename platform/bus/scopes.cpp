@@ -1,6 +1,7 @@
 // StartTransientUnit for each started program, sent without waiting: the program already
 // runs, and the manager moves it when it has made the scope.
 #include "platform/bus/scopes.h"
+#include "platform/ascii.h"
 #include "platform/bus/bus.h"
 #include "platform/kernel/program_start.h"
 
@@ -105,8 +106,7 @@ std::string UnitNamePart(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         char piece[5] = {static_cast<char>(c), '\0'};
-        bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alnum && c != ':' && c != '_' && (c != '.' || i == 0))
+        if (!IsAsciiAlnum(c) && c != ':' && c != '_' && (c != '.' || i == 0))
             std::snprintf(piece, sizeof piece, "\\x%02x", c);
         if (part.size() + std::strlen(piece) > kMaxNamePart) // never half an escape
             break;

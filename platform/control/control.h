@@ -21,8 +21,10 @@ constexpr size_t kMaxRequestBytes = 1024;
 // with the reason, when no safe place can be had.
 std::string SocketPath(const std::string& override, const std::string& displayName,
                        std::string* error);
+// Whether it is a folder of this user's own that only they can enter.
+bool IsPrivateFolder(const std::string& folder);
 // Makes the folder mode 0700 if it is missing; false, with the reason, when it is not a
-// folder of this user's own that only they can enter.
+// private folder.
 bool MakePrivateFolder(const std::string& folder, std::string* error);
 // The name of a display as the socket is named: "headless", or the X display name.
 std::string DisplaySocketName(const std::string& display);

@@ -55,12 +55,6 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool PrivateToUs(const std::string& folder) {
-    struct stat info;
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           (info.st_mode & 077) == 0;
-}
-
 // A host that ends removes its lock file while it holds the lock, so a lock taken on a file
 // that is no longer the one at the path is worth nothing: it is taken again on the new one.
 Instance TakeLock(Place& place, std::string* error) {
@@ -168,7 +162,7 @@ void WatchFolder(Place& place) {
 // Makes again what is gone, in the order a second start looks for it: the folder, the
 // lock, then the socket.
 void Restore(Place& place) {
-    bool folderThere = PrivateToUs(place.folder) || !place.ownFolder;
+    bool folderThere = IsPrivateFolder(place.folder) || !place.ownFolder;
     bool lockThere = StillThere(place.lockPath, place.lockFile);
     bool socketThere = StillThere(place.path, place.socketFile);
     if (lockThere && socketThere)
@@ -229,7 +223,7 @@ Instance Serve(const std::string& path, RequestHandler handler, std::string* err
     place.path = path;
     place.lockPath = path + ".lock";
     place.folder = FolderOf(path);
-    place.ownFolder = PrivateToUs(place.folder);
+    place.ownFolder = IsPrivateFolder(place.folder);
     place.handler = handler;
     Instance taken = TakeLock(place, error);
     if (taken != Instance::Taken) {

@@ -27,14 +27,18 @@ std::string WithoutScreen(std::string name) {
 
 } // namespace
 
+bool IsPrivateFolder(const std::string& folder) {
+    struct stat info;
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
 bool MakePrivateFolder(const std::string& folder, std::string* error) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         *error = "cannot make " + folder + ": " + std::strerror(errno);
         return false;
     }
-    struct stat info;
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0) {
+    if (!IsPrivateFolder(folder)) {
         *error = folder + " is not a folder of this user's own with mode 0700";
         return false;
     }

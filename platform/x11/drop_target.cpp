@@ -4,6 +4,7 @@
 #include "platform/x11/inbox.h"
 #include "platform/x11/uri_list.h"
 #include "platform/x11/widgets.h"
+#include "platform/x11/window_property.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -116,19 +117,8 @@ void DropTarget::TakeTypes(const XClientMessageEvent& enter) {
             offersUris_ |= Atom(enter.data.l[i]) == atoms.uriList;
         return;
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, source_, atoms.typeList, 0, 1024, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const auto* types = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            offersUris_ |= types[i] == atoms.uriList;
-    }
-    if (data)
-        XFree(data);
+    for (long type : LongsProperty(display_, source_, atoms.typeList, XA_ATOM))
+        offersUris_ |= Atom(type) == atoms.uriList;
 }
 
 void DropTarget::OnPosition(const XClientMessageEvent& message) {

@@ -1,12 +1,14 @@
 #include "platform/x11/frame_extents.h"
 
 #include "platform/x11/window_identity.h"
+#include "platform/x11/window_property.h"
 
 #include <X11/Xatom.h>
 
 #include <chrono>
 #include <optional>
 #include <poll.h>
+#include <vector>
 
 namespace tolvex::x11 {
 namespace {
@@ -14,20 +16,11 @@ namespace {
 constexpr auto kAnswerTime = std::chrono::milliseconds(300);
 
 std::optional<FrameExtents> ReadExtents(::Display* display, Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<FrameExtents> extents;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4,
-                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32 && count == 4) {
-        auto* values = reinterpret_cast<long*>(data);
-        extents = FrameExtents{int(values[0]), int(values[1]), int(values[2]), int(values[3])};
-    }
-    if (data)
-        XFree(data);
-    return extents;
+    std::vector<long> values = LongsProperty(
+        display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 4);
+    if (values.size() != 4)
+        return std::nullopt;
+    return FrameExtents{int(values[0]), int(values[1]), int(values[2]), int(values[3])};
 }
 
 // Waits for the window manager to write the property, leaving every other event queued.

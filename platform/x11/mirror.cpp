@@ -23,7 +23,6 @@ namespace tolvex::x11 {
 namespace {
 
 constexpr WORD kMessageTextId = 0xFFFF;
-constexpr char kBarTemplate[] = "PANBAR";
 
 // Windows are shown and restacked oldest first, so that each owner comes before the
 // windows it owns.
@@ -319,12 +318,12 @@ void Mirror::SyncControl(Top& top, Control& control, const WindowView& view) {
 
 void Mirror::Place(Top& top, const WindowView& view) {
     top.placed = true;
-    if (top.templateName == "MSGBOX")
+    if (top.templateName == kMessageBoxTemplate)
         LayOutMessageBox(top);
     int x = top.font.X(view.x), y = top.font.Y(view.y);
     auto owner = tops_.find(view.owner);
     bool ownerShown = owner != tops_.end() && owner->second.placed;
-    if (top.templateName == "MSGBOX") {
+    if (top.templateName == kMessageBoxTemplate) {
         int areaX, areaY, areaW, areaH;
         Fl::screen_work_area(areaX, areaY, areaW, areaH);
         TopWindow* base = ownerShown ? owner->second.window : nullptr;
@@ -491,7 +490,7 @@ std::vector<std::string> Mirror::ClippedTexts() const {
     std::vector<std::string> lines;
     for (const auto& [handle, control] : controls_) {
         const Top& top = tops_.at(control.dialog);
-        if (top.templateName == "MSGBOX" || control.cls == CC_EDIT || control.cls == CC_LISTBOX ||
+        if (top.templateName == kMessageBoxTemplate || control.cls == CC_EDIT || control.cls == CC_LISTBOX ||
             control.cls == CC_SCROLLBAR)
             continue;
         std::optional<WindowView> view = ViewWindow(handle);

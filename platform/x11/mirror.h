@@ -57,6 +57,9 @@ class Mirror {
     Window ShownWindowOf(const std::string& templateName) const;
 
   private:
+    static constexpr char kBarTemplate[] = "PANBAR";
+    static constexpr char kMessageBoxTemplate[] = "MSGBOX";
+
     struct Control {
         HWND dialog = 0;
         WORD id = 0;

@@ -5,12 +5,6 @@
 #include <FL/x.H>
 
 namespace tolvex::x11 {
-namespace {
-
-constexpr char kBarTemplate[] = "PANBAR";
-constexpr char kMessageBoxTemplate[] = "MSGBOX";
-
-} // namespace
 
 WindowRole Mirror::RoleOf(const Top& top) const {
     if (top.templateName == kBarTemplate)

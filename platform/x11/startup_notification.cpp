@@ -1,5 +1,6 @@
 #include "platform/x11/startup_notification.h"
 #include "platform/user/input_sources.h"
+#include "platform/x11/window_property.h"
 
 #define SN_API_NOT_YET_FROZEN
 #include <libsn/sn-launcher.h>
@@ -177,18 +178,9 @@ std::string StartupNotification::TextProperty(Window window, Atom property) {
 bool StartupNotification::Matches(Window window, const Sequence& sequence) {
     if (TextProperty(window, XInternAtom(x_, "_NET_STARTUP_ID", False)) == sequence.id)
         return true;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool samePid =
-        XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_PID", False), 0, 1, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32 && count == 1 &&
-        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == sequence.pid;
-    if (data)
-        XFree(data);
-    if (samePid)
+    std::vector<long> pid =
+        LongsProperty(x_, window, XInternAtom(x_, "_NET_WM_PID", False), XA_CARDINAL, 1);
+    if (pid.size() == 1 && static_cast<pid_t>(pid[0]) == sequence.pid)
         return true;
     XClassHint hint{};
     bool sameClass = false;

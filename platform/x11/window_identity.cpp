@@ -1,5 +1,7 @@
 #include "platform/x11/window_identity.h"
 
+#include "platform/x11/window_property.h"
+
 #include <FL/Fl_Window.H>
 #include <X11/Xatom.h>
 
@@ -14,20 +16,8 @@ Atom Intern(::Display* display, const char* name) {
 }
 
 std::vector<Atom> StateOf(::Display* display, Window window, Atom state) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<Atom> atoms;
-    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32) {
-        auto* values = reinterpret_cast<Atom*>(data);
-        atoms.assign(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return atoms;
+    std::vector<long> values = LongsProperty(display, window, state, XA_ATOM, 64);
+    return {values.begin(), values.end()};
 }
 
 void WriteState(::Display* display, Window window, Atom flag, bool on) {
@@ -56,17 +46,9 @@ void AskWindowManager(::Display* display, Window window, Atom flag, bool on) {
 } // namespace
 
 bool WindowManagerRuns(::Display* display) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, DefaultRootWindow(display),
-                       Intern(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                       &format, &count, &after, &data);
-    bool runs = data && count == 1;
-    if (data)
-        XFree(data);
-    return runs;
+    return LongsProperty(display, DefaultRootWindow(display),
+                         Intern(display, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 1)
+               .size() == 1;
 }
 
 void NameWindowClass() {

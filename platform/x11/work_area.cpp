@@ -1,5 +1,7 @@
 #include "platform/x11/work_area.h"
 
+#include "platform/x11/window_property.h"
+
 #include <X11/Xatom.h>
 
 #include <algorithm>
@@ -15,18 +17,7 @@ namespace {
 using Strut = std::array<long, 12>;
 
 std::vector<long> Cardinals(::Display* display, Window window, const char* name, Atom type) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
-                           &actual, &format, &count, &after, &data) == Success &&
-        data && format == 32)
-        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    if (data)
-        XFree(data);
-    return values;
+    return LongsProperty(display, window, XInternAtom(display, name, False), type);
 }
 
 std::optional<Strut> StrutOf(::Display* display, Window window, int screenW, int screenH) {

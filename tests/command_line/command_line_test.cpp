@@ -124,4 +124,13 @@ TEST(CommandLine, TheSynopsisWrapsBetweenOptionsAndShowsEachForm) {
                                                          "  -h, --help       print this help\n");
 }
 
+TEST(CommandLine, TheHelpListsCommandsOnlyWhereTheProgramHasThem) {
+    const command_line::Table table = {{.name = "--wide", .help = "in full"}};
+    EXPECT_EQ(command_line::Help("ini", table, "Edit.", "COMMAND"),
+              "usage: ini [--wide] COMMAND\nEdit.\n\nOptions:\n  --wide           in full\n");
+    EXPECT_EQ(command_line::Help("ini", table, "Edit.", "COMMAND", "  get  print\n"),
+              "usage: ini [--wide] COMMAND\nEdit.\n\nCommands:\n  get  print\n\n"
+              "Options:\n  --wide           in full\n");
+}
+
 } // namespace

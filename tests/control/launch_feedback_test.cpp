@@ -31,15 +31,22 @@ struct Notification {
     uint32_t replaces;
 };
 
-// Answers Notify as a notification server does, and keeps what it was asked to show.
-int AnswerNotify(sd_bus_message* call, std::vector<Notification>* shown) {
+// Keeps what a Notify call asks to show; negative when the call does not read as one.
+int KeepNotification(sd_bus_message* call, std::vector<Notification>* shown) {
     const char *application, *icon, *summary, *body;
     uint32_t replaces;
     int result =
         sd_bus_message_read(call, "susss", &application, &replaces, &icon, &summary, &body);
+    if (result >= 0)
+        shown->push_back({summary, body, replaces});
+    return result;
+}
+
+// Answers Notify as a notification server does, and keeps what it was asked to show.
+int AnswerNotify(sd_bus_message* call, std::vector<Notification>* shown) {
+    int result = KeepNotification(call, shown);
     if (result < 0)
         return result;
-    shown->push_back({summary, body, replaces});
     return sd_bus_reply_method_return(call, "u", static_cast<uint32_t>(shown->size()));
 }
 
@@ -226,13 +233,9 @@ TEST_F(LaunchFeedbackTest, ARepeatBeforeTheServersAnswerStillReplacesTheNotifica
     ASSERT_TRUE(notifications_.Start(
         bus_.Address(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
         [&](sd_bus_message* call) {
-            const char *application, *icon, *summary, *body;
-            uint32_t replaces;
-            int result =
-                sd_bus_message_read(call, "susss", &application, &replaces, &icon, &summary, &body);
+            int result = KeepNotification(call, &shown_);
             if (result < 0)
                 return result;
-            shown_.push_back({summary, body, replaces});
             held.push_back(sd_bus_message_ref(call));
             return 1;
         },

@@ -15,10 +15,12 @@ struct StatFields {
     std::string name;
     char state = 0;
     pid_t parent = 0;
+    bool timed = false; // the processor times below were read
+    unsigned long long userTicks = 0, systemTicks = 0;
 };
 
 // "/proc/<pid>/stat" holds "pid (name) state ppid ...", where the name may hold blanks and
-// parentheses.
+// parentheses; user and system time are the 14th and 15th fields, in clock ticks.
 StatFields FieldsOfStat(const std::string& stat) {
     size_t open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos)
@@ -26,6 +28,10 @@ StatFields FieldsOfStat(const std::string& stat) {
     std::istringstream fields(stat.substr(close + 2));
     StatFields parsed{stat.substr(open + 1, close - open - 1)};
     fields >> parsed.state >> parsed.parent;
+    std::string skipped;
+    for (int field = 5; field < 14; ++field)
+        fields >> skipped;
+    parsed.timed = static_cast<bool>(fields >> parsed.userTicks >> parsed.systemTicks);
     return parsed;
 }
 
@@ -75,6 +81,13 @@ int OpenDescriptorCount() {
 
 bool IsOwnChild(pid_t pid) {
     return pid > 1 && pid != getpid() && StatOf(pid).parent == getpid();
+}
+
+std::optional<double> ProcessorSeconds(pid_t pid) {
+    StatFields fields = StatOf(pid);
+    if (!fields.timed)
+        return std::nullopt;
+    return double(fields.userTicks + fields.systemTicks) / double(sysconf(_SC_CLK_TCK));
 }
 
 bool IsRunningChild(pid_t pid) {

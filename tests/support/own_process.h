@@ -1,5 +1,6 @@
 // What this test process holds: its children and its open descriptors, for checks that a
-// piece of work leaves none behind; and signals sent only to its own children.
+// piece of work leaves none behind; signals sent only to its own children; and the
+// processor time any process has used.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,10 @@ int OpenDescriptorCount();
 // Whether pid is a child of this process, running or not yet reaped. 0, -1 and 1 never
 // are: kill would take them for our process group, every process, or init.
 bool IsOwnChild(pid_t pid);
+
+// Seconds of processor time (user and system) the process has used so far; empty once it
+// is gone. For checks that a process sits idle.
+std::optional<double> ProcessorSeconds(pid_t pid);
 
 // A child of this process that has not ended yet.
 bool IsRunningChild(pid_t pid);

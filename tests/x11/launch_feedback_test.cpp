@@ -1,6 +1,7 @@
 // What a launch shows on a real X server: startup notification seen by a monitor of the
 // test's own, and each program that cannot start told by a real notification server
 // (dunst) on a session bus of the test's own, after real clicks on the bar.
+#include "tests/support/button_keys.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failing_programs.h"
 #include "tests/support/file_bytes.h"
@@ -38,13 +39,6 @@ class X11LaunchTest : public XSession {
     PrivateSessionBus bus_;
 };
 
-std::string ButtonText(int n, const std::string& label, const std::string& program,
-                       const std::string& argument) {
-    std::string i = std::to_string(n);
-    return "button" + i + "=" + label + "\ncmd" + i + "=" + program + "\narg" + i + "=" + argument +
-           "\nsarg" + i + "=3\n";
-}
-
 // Lines of the monitor: "watching", then "new ID NAME ICON" and "remove ID".
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
@@ -62,7 +56,8 @@ TEST_F(X11LaunchTest, AStartIsAnnouncedAndEndsWhenItsWindowMapsOrTheProgramEnds)
     std::string child = bin_ + "/tolvex-x11-snchild";
     std::string idFile = TempPath("id");
     WriteSettings("[butsys]\nusenum=1\n[user1]\npanel=Startup\n" +
-                  ButtonText(1, "Window", child, idFile) + ButtonText(2, "Ends", child, "exit"));
+                  ButtonKeysText(1, {"Window", child, idFile, 3}) +
+                  ButtonKeysText(2, {"Ends", child, "exit", 3}));
     std::string log = TempPath("monitor.log");
     pid_t monitor = SpawnProgram({bin_ + "/tolvex-x11-snmonitor"}, log);
     ASSERT_TRUE(

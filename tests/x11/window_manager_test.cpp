@@ -4,7 +4,7 @@
 #include "tests/support/button_keys.h"
 #include "tests/support/control_client.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/process_time.h"
+#include "tests/support/own_process.h"
 #include "x_session.h"
 
 #include <chrono>

@@ -201,8 +201,11 @@ std::string OptionList(const Table& table) {
 }
 
 std::string Help(const std::string& program, const Table& table, const char* description,
-                 const char* operands) {
-    return Synopsis(program, table, operands) + description + "\n\nOptions:\n" + OptionList(table);
+                 const char* operands, const std::string& commands) {
+    std::string text = Synopsis(program, table, operands) + description + "\n\n";
+    if (!commands.empty())
+        text += "Commands:\n" + commands + "\n";
+    return text + "Options:\n" + OptionList(table);
 }
 
 } // namespace command_line

@@ -44,9 +44,9 @@ std::string Synopsis(const std::string& program, const Table& table, const char*
 // one column.
 std::string OptionList(const Table& table);
 
-// What --help prints: the synopsis, the program's description in one line, and the option
-// list.
+// What --help prints: the synopsis, the program's description in one line, its commands
+// (lines of their own, under "Commands:") where it has any, and the option list.
 std::string Help(const std::string& program, const Table& table, const char* description,
-                 const char* operands = "");
+                 const char* operands = "", const std::string& commands = "");
 
 } // namespace command_line

@@ -3,6 +3,7 @@
 #include "platform/kernel/messages.h"
 #include "tools/command_line/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,11 +17,10 @@ constexpr int kNoHost = 1;
 constexpr int kBadUse = 2;
 
 const char OPERANDS[] = "COMMAND [ARGUMENT...]";
+constexpr size_t kVerbColumn = 20; // the width of a command's usage, before its summary
 
 const char ABOUT[] =
-    "Drive the running Tolvex bar of this display: its buttons, panels and hotkeys.\n"
-    "\n"
-    "Commands:\n";
+    "Drive the running Tolvex bar of this display: its buttons, panels and hotkeys.";
 
 const char HELP_TAIL[] =
     "\n"
@@ -89,14 +89,16 @@ command_line::Table OptionTable(Command& c) {
 }
 
 void PrintHelp() {
+    std::string commands;
+    for (const control::VerbEntry& verb : control::Verbs()) {
+        std::string usage = control::Usage(verb);
+        usage.resize(std::max(usage.size(), kVerbColumn), ' ');
+        commands += "  " + usage + " " + verb.summary + "\n";
+    }
     Command unused;
-    const command_line::Table table = OptionTable(unused);
-    std::fputs(command_line::Synopsis("tolvex-ctl", table, OPERANDS).c_str(), stdout);
-    std::fputs(ABOUT, stdout);
-    for (const control::VerbEntry& verb : control::Verbs())
-        std::printf("  %-20s %s\n", control::Usage(verb).c_str(), verb.summary);
-    std::printf("\nOptions:\n%s", command_line::OptionList(table).c_str());
-    std::fputs(HELP_TAIL, stdout);
+    std::string help =
+        command_line::Help("tolvex-ctl", OptionTable(unused), ABOUT, OPERANDS, commands);
+    std::fputs((help + HELP_TAIL).c_str(), stdout);
     std::exit(0);
 }
 

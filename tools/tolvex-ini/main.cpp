@@ -76,9 +76,7 @@ command_line::Table OptionTable(Request& r) {
 
 std::string Usage() {
     Request unused;
-    const command_line::Table table = OptionTable(unused);
-    return command_line::Synopsis("tolvex-ini", table, kOperands) + kAbout + "\n\nCommands:\n" +
-           kCommands + "\nOptions:\n" + command_line::OptionList(table);
+    return command_line::Help("tolvex-ini", OptionTable(unused), kAbout, kOperands, kCommands);
 }
 
 // After an error: where the usage is.
