@@ -1,9 +1,9 @@
 // One table of names, kept in step with the X11 display's keysym to virtual-key table:
 // a hotkey bound by name must fire on exactly the keys that fire it under X11.
 #include "platform/compositor/key_names.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace tolvex::compositor {
@@ -83,13 +83,6 @@ const std::vector<std::vector<std::string>>& AllNames() {
     return names;
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 // The script's own names for keys whose keysym names differ.
 const std::map<std::string, uint16_t>& Aliases() {
     static const std::map<std::string, uint16_t> aliases = {
@@ -122,13 +115,13 @@ const std::vector<std::string>& KeysymNames(uint16_t key) {
 }
 
 std::optional<uint16_t> KeyOfName(std::string_view name) {
-    std::string wanted = Lower(name);
+    std::string wanted = LowerCopy(name);
     if (auto alias = Aliases().find(wanted); alias != Aliases().end())
         return alias->second;
     const auto& names = AllNames();
     for (unsigned key = 0; key < names.size(); ++key)
         for (const std::string& known : names[key])
-            if (Lower(known) == wanted)
+            if (LowerCopy(known) == wanted)
                 return uint16_t(key);
     return std::nullopt;
 }
@@ -148,7 +141,7 @@ std::optional<Combo> ParseCombo(std::string_view text) {
             combo.key = *key;
             return combo;
         }
-        std::optional<uint16_t> modifier = ModifierOfWord(Lower(part));
+        std::optional<uint16_t> modifier = ModifierOfWord(LowerCopy(part));
         if (!modifier)
             return std::nullopt;
         combo.modifiers |= *modifier;
@@ -168,7 +161,7 @@ std::string ModifierWords(uint16_t modifiers, const ModifierSpelling& spelling,
 std::string ComboText(Combo combo) {
     std::string text = ModifierWords(combo.modifiers, {"ctrl+", "alt+", "shift+"});
     const std::vector<std::string>& names = KeysymNames(combo.key);
-    return text + (names.empty() ? std::to_string(combo.key) : Lower(names.front()));
+    return text + (names.empty() ? std::to_string(combo.key) : LowerCopy(names.front()));
 }
 
 } // namespace tolvex::compositor

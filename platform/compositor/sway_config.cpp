@@ -1,5 +1,7 @@
 #include "platform/compositor/sway_config.h"
+#include "platform/ascii.h"
 #include "platform/compositor/sway_bindings.h"
+#include "platform/kernel/atomic_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,22 +19,11 @@ constexpr int kMaxIncludeDepth = 16;
 // Far above any line a person writes.
 constexpr size_t kMaxLineBytes = 1 << 16;
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string Unquoted(std::string word) {
     if (word.size() >= 2 && (word.front() == '"' || word.front() == '\'') &&
         word.back() == word.front())
         word = word.substr(1, word.size() - 2);
     return word;
-}
-
-std::string Folder(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Sway replaces its own $variables in every line but a set's name, the longest name first.
@@ -159,7 +150,7 @@ class ConfigWalk {
 
     void Include(const std::string& pattern, const std::string& path, int depth) {
         for (const std::string& included : reader_.glob(
-                 AbsolutePattern(ExpandIncludePath(pattern, reader_.environment), Folder(path))))
+                 AbsolutePattern(ExpandIncludePath(pattern, reader_.environment), FolderOf(path))))
             if (!seen_.count(included))
                 if (std::optional<std::string> text = reader_.read(included))
                     File(*text, included, depth + 1);
@@ -227,7 +218,7 @@ std::vector<std::string> MatchingPaths(const std::string& pattern) {
 }
 
 std::string NormalModifier(const std::string& name) {
-    std::string lower = Lower(name);
+    std::string lower = LowerCopy(name);
     if (lower == "control")
         return "ctrl";
     if (lower == "alt")

@@ -1,9 +1,9 @@
 #include "platform/portal/shortcut_texts.h"
+#include "platform/ascii.h"
 #include "platform/kernel/utf8.h"
 #include "platform/win16.h"
 #include "settings/settings_schema.h"
 
-#include <cctype>
 #include <map>
 #include <set>
 #include <vector>
@@ -15,13 +15,6 @@ using compositor::Combo;
 using compositor::kAlt;
 using compositor::kCtrl;
 using compositor::kShift;
-
-std::string Lower(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 std::string Trim(const std::string& text) {
     size_t first = text.find_first_not_of(' ');
@@ -79,13 +72,13 @@ const std::map<std::string, std::vector<std::string>>& ShownForms() {
 std::set<std::string> ShownKeys(uint16_t key) {
     std::set<std::string> shown;
     for (const std::string& name : compositor::KeysymNames(key)) {
-        shown.insert(Lower(name));
+        shown.insert(LowerCopy(name));
         if (name.rfind("KP_", 0) == 0)
-            shown.insert(Lower(name.substr(3)));
+            shown.insert(LowerCopy(name.substr(3)));
         auto forms = ShownForms().find(name);
         if (forms != ShownForms().end())
             for (const std::string& form : forms->second)
-                shown.insert(Lower(form));
+                shown.insert(LowerCopy(form));
     }
     return shown;
 }
@@ -133,11 +126,11 @@ bool ShowsCombo(const std::string& shown, Combo combo) {
         parts.pop_back();
         parts.back() = "+";
     }
-    std::string key = Lower(parts.back());
+    std::string key = LowerCopy(parts.back());
     parts.pop_back();
     uint16_t modifiers = 0;
     for (const std::string& part : parts) {
-        std::optional<uint16_t> modifier = ModifierOfWord(Lower(part));
+        std::optional<uint16_t> modifier = ModifierOfWord(LowerCopy(part));
         if (!modifier)
             return false;
         modifiers |= *modifier;
