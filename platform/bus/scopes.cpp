@@ -3,6 +3,7 @@
 #include "platform/bus/scopes.h"
 #include "platform/ascii.h"
 #include "platform/bus/bus.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/program_start.h"
 
 #include <cstdio>
@@ -84,17 +85,12 @@ void Place(Bus bus, Placement placement) {
         TraceLaunch(placement.start, "no scope: no session or user bus");
 }
 
-std::string FileName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 class ScopePlacer : public StartWatcher {
   public:
     void Finished(const ProgramStart& start) override {
         if (!start.pid)
             return;
-        std::string name = FileName(start.path);
+        std::string name = FileNameOf(start.path);
         Place(Bus::Session, Placement{start, ScopeUnitName(start.path, RandomHex()), name});
     }
 };
@@ -116,7 +112,7 @@ std::string UnitNamePart(const std::string& text) {
 }
 
 std::string ScopeUnitName(const std::string& programPath, const std::string& random) {
-    return "app-tolvex-" + UnitNamePart(FileName(programPath)) + "-" + random + ".scope";
+    return "app-tolvex-" + UnitNamePart(FileNameOf(programPath)) + "-" + random + ".scope";
 }
 
 void PlaceStartsInScopes() {

@@ -1,6 +1,7 @@
 // One Wayland connection, opened at the first start, kept for the next; nothing else of
 // Wayland is spoken here.
 #include "platform/compositor/activation_tokens.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/program_start.h"
 
 #include "xdg-activation-v1-client-protocol.h"
@@ -51,7 +52,7 @@ class TokenSource : public StartWatcher {
             return;
         }
         std::string why;
-        std::optional<std::string> token = Ask(AppId(start.path), &why);
+        std::optional<std::string> token = Ask(FileNameOf(start.path), &why);
         if (!token) {
             start.notes.push_back("no activation token: " + why);
             return;
@@ -61,11 +62,6 @@ class TokenSource : public StartWatcher {
     }
 
   private:
-    static std::string AppId(const std::string& path) {
-        size_t slash = path.rfind('/');
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    }
-
     static void OnGlobal(void* self, wl_registry* registry, uint32_t name, const char* interface,
                          uint32_t) {
         auto* source = static_cast<TokenSource*>(self);

@@ -1,6 +1,7 @@
 // One line "pid N", then one unbind command a line. The lock is flock on the open file:
 // it goes with the process, however it ends.
 #include "platform/compositor/binding_record.h"
+#include "platform/kernel/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,18 +17,13 @@ namespace {
 // A record is a few hundred lines at most; a longer file is no record of ours.
 constexpr off_t kMaxRecordSize = 4 << 20;
 
-std::string BaseName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 std::string BindingRecordPath(const std::string& controlSocket,
                               const std::string& compositorSocket) {
     size_t slash = controlSocket.rfind('/');
     std::string folder = slash == std::string::npos ? "." : controlSocket.substr(0, slash);
-    return folder + "/" + BaseName(compositorSocket) + ".bindings";
+    return folder + "/" + FileNameOf(compositorSocket) + ".bindings";
 }
 
 BindingRecord::~BindingRecord() {

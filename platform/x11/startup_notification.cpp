@@ -1,4 +1,5 @@
 #include "platform/x11/startup_notification.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/window_property.h"
 
@@ -21,11 +22,6 @@ namespace {
 constexpr auto kTimeout = std::chrono::seconds(15);
 constexpr auto kCheckEvery = std::chrono::milliseconds(500); // has the program ended?
 constexpr auto kCalibrateEvery = std::chrono::minutes(10);
-
-std::string FileName(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool Ended(pid_t pid) {
     return kill(pid, 0) != 0 && errno == ESRCH;
@@ -106,7 +102,7 @@ Time StartupNotification::ServerTime() {
 }
 
 void StartupNotification::Preparing(ProgramStart& start) {
-    std::string name = FileName(start.path);
+    std::string name = FileNameOf(start.path);
     SnLauncherContext* context = sn_launcher_context_new(sn_, DefaultScreen(x_));
     sn_launcher_context_set_name(context, name.c_str());
     sn_launcher_context_set_description(context, ("Starting " + name).c_str());
@@ -129,7 +125,7 @@ void StartupNotification::Finished(const ProgramStart& start) {
     if (!context)
         return;
     pending_.push_back(Sequence{context, sn_launcher_context_get_startup_id(context),
-                                FileName(start.path), start.pid, Clock::now() + kTimeout});
+                                FileNameOf(start.path), start.pid, Clock::now() + kTimeout});
     if (!start.pid) {
         End(pending_.size() - 1);
         return;
