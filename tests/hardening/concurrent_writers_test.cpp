@@ -53,20 +53,12 @@ Values ParseWellFormed(const std::string& text) {
     return values;
 }
 
-// Processes other than ours and except that have path open.
+// Processes other than ours and except that have path open for writing.
 int OthersWithFileOpen(const std::string& path, pid_t except) {
     int found = 0;
     for (const std::string& name : DirectoryEntries("/proc")) {
         pid_t pid = std::atoi(name.c_str());
-        if (pid <= 0 || pid == except || pid == getpid()) {
-            continue;
-        }
-        std::string fds = "/proc/" + name + "/fd";
-        for (const std::string& fd : DirectoryEntries(fds)) {
-            char target[4096];
-            ssize_t length = readlink((fds + "/" + fd).c_str(), target, sizeof target);
-            found += length > 0 && std::string(target, size_t(length)) == path;
-        }
+        found += pid > 0 && pid != except && pid != getpid() && HasOpenForWriting(pid, path);
     }
     return found;
 }

@@ -3,9 +3,26 @@
 #include "platform/user/reset.h"
 #include "tests/support/other_users.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+bool HasOpenForWriting(pid_t pid, const std::string& path) {
+    std::string process = "/proc/" + std::to_string(pid);
+    for (const std::string& fd : DirectoryEntries(process + "/fd")) {
+        char target[4096];
+        ssize_t length = readlink((process + "/fd/" + fd).c_str(), target, sizeof target);
+        if (length <= 0 || std::string(target, size_t(length)) != path)
+            continue;
+        std::string info = ReadFileBytes(process + "/fdinfo/" + fd);
+        size_t flags = info.find("flags:");
+        if (flags != std::string::npos &&
+            (std::strtoul(info.c_str() + flags + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY)
+            return true;
+    }
+    return false;
+}
 
 pid_t StartChildRole(const std::string& role, const std::map<std::string, std::string>& env) {
     pid_t pid = fork();

@@ -27,6 +27,10 @@
 // process id without waiting.
 pid_t StartChildRole(const std::string& role, const std::map<std::string, std::string>& env);
 
+// Whether the process has path open for writing. A writer waiting for the settings lock keeps
+// the lock file open so; a reader of the settings opens it for reading only, for a moment.
+bool HasOpenForWriting(pid_t pid, const std::string& path);
+
 class HardeningTest : public ::testing::Test {
   protected:
     void SetUp() override;

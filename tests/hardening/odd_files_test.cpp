@@ -175,15 +175,6 @@ TEST_F(OddFileTest, ASettingsFileThatCannotBeReadIsNamedNotCalledMissingAndKept)
     EXPECT_EQ(ReadFileBytes(folder + "/Tolvex.ini"), settings_);
 }
 
-// Whether a descriptor of the process is open on path.
-bool HoldsOpen(pid_t pid, const std::string& path) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-        if (fs::read_symlink(entry.path(), error) == path)
-            return true;
-    return false;
-}
-
 // The host waits for the settings lock that another writer holds (5 seconds before it
 // gives up, and as long again at its end): the signal ends it all the same, with its
 // changes named.
@@ -200,7 +191,8 @@ TEST_F(OddFileTest, SigtermAndSigintEndTheHostWhileItWaitsForTheSettingsLock) {
             {BinPath("tolvex-host"), "--display", "headless", "--windir", windir_, "--script", "-"},
             {}, root_);
         host.Send("click PANBAR 1537\ntype CUSTOMDLG 434 \"Waits\"\nclick CUSTOMDLG 437\n");
-        ASSERT_TRUE(WaitUntilTrue([&] { return HoldsOpen(host.Pid(), Win(".tolvex.lock")); }));
+        ASSERT_TRUE(
+            WaitUntilTrue([&] { return HasOpenForWriting(host.Pid(), Win(".tolvex.lock")); }));
         ASSERT_TRUE(SignalOwnChild(host.Pid(), signal));
         EXPECT_EQ(host.Wait(4), std::optional<int>(3)) << host.Errors();
         EXPECT_EQ(Occurrences(host.Errors(), "tolvex-host: not ended 0.8 s after the signal to "
