@@ -1,5 +1,6 @@
 #include "platform/compositor/compositor_keymap.h"
 #include "platform/compositor/sway_replies.h"
+#include "platform/joined.h"
 
 #include <xkbcommon/xkbcommon.h>
 
@@ -78,13 +79,6 @@ LayoutKey KeyOf(xkb_keymap* keymap, xkb_keycode_t keycode) {
         }
     }
     return key;
-}
-
-std::string Joined(const std::vector<std::string>& parts, const char* between) {
-    std::string joined;
-    for (const std::string& part : parts)
-        joined += (joined.empty() ? "" : between) + part;
-    return joined;
 }
 
 } // namespace

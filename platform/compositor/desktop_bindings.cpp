@@ -1,5 +1,6 @@
 #include "platform/compositor/desktop_bindings.h"
 #include "platform/compositor/sway_bindings.h"
+#include "platform/joined.h"
 
 namespace tolvex::compositor {
 namespace {
@@ -39,13 +40,6 @@ std::vector<std::string> GnomeDistinctions(const FiringCombination& fired, size_
     if (nameIndex > 0)
         parts.push_back(KeysymNames(fired.held.key)[nameIndex]);
     return parts;
-}
-
-std::string Joined(const std::vector<std::string>& parts, const char* between) {
-    std::string text;
-    for (const std::string& part : parts)
-        text += (text.empty() ? "" : between) + part;
-    return text;
 }
 
 // One custom keybinding for each combination and key name: a GNOME accelerator takes one

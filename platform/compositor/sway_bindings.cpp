@@ -1,7 +1,7 @@
 #include "platform/compositor/sway_bindings.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
 #include <vector>
 
@@ -20,7 +20,7 @@ std::string Combination(const SwayBinding& binding) {
 }
 
 bool KeyNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
 } // namespace
@@ -47,7 +47,7 @@ std::optional<Combo> ComboOfNop(const std::string& command) {
         return std::nullopt;
     auto number = [](const std::string& word) -> std::optional<uint16_t> {
         if (word.empty() || word.size() > 5 ||
-            !std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(c); }))
+            !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
         unsigned value = unsigned(std::stoul(word));
         return value <= 0xFFFF ? std::optional<uint16_t>(uint16_t(value)) : std::nullopt;

@@ -4,7 +4,6 @@
 #include "platform/kernel/atomic_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <glob.h>
 #include <memory>
@@ -186,7 +185,7 @@ std::string ExpandIncludePath(const std::string& word,
             end = word.find('}', start);
         else
             while (end < word.size() &&
-                   (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_'))
+                   (IsAsciiAlnum(static_cast<unsigned char>(word[end])) || word[end] == '_'))
                 ++end;
         if (end == std::string::npos || end == start) {
             out += word[at++];

@@ -2,6 +2,7 @@
 // counted and told together when the second is over. A flood of them cannot fill the
 // host's standard error.
 #include "platform/control/server_parts.h"
+#include "platform/joined.h"
 #include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 
@@ -31,16 +32,9 @@ void ArmForASecond(const Refusals& refusals) {
     timerfd_settime(refusals.timer, 0, &when, nullptr);
 }
 
-std::string Joined(const std::set<std::string>& names) {
-    std::string joined;
-    for (const std::string& name : names)
-        joined += (joined.empty() ? "" : ", ") + name;
-    return joined;
-}
-
 void TellCounted(Refusals& refusals) {
     tolvex::Warn("refused %ld more control connection%s of %s", refusals.counted,
-                 refusals.counted == 1 ? "" : "s", Joined(refusals.who).c_str());
+                 refusals.counted == 1 ? "" : "s", tolvex::Joined(refusals.who, ", ").c_str());
     refusals.counted = 0;
     refusals.who.clear();
 }
