@@ -43,7 +43,8 @@ void CopyBuildForOtherUsers(const std::string& folder) {
                                fs::perms::others_exec;
     fs::create_directories(folder);
     fs::permissions(folder, readable);
-    for (const char* program : {"tolvex-host", "tolvex-ini", "tolvex-inspect", "tolvex-ctl"}) {
+    for (const char* program :
+         {"tolvex-host", "tolvex-ini", "tolvex-inspect", "tolvex-ctl", "tolvex-stamp"}) {
         fs::copy_file(BinPath(program), fs::path(folder) / program,
                       fs::copy_options::overwrite_existing);
         fs::permissions(fs::path(folder) / program, readable);

@@ -48,21 +48,27 @@ SwaySession::~SwaySession() {
     Stop();
 }
 
-bool SwaySession::Start(const std::string& config, std::string* why) {
+bool SwaySession::Start(const std::string& config, std::string* why, const Environment& extra) {
     runtime_ = MakeTemporaryDirectory("tolvex-sway");
     chmod(runtime_.c_str(), 0700);
     GiveToCompositorUser(runtime_);
-    std::string configPath = runtime_ + "/config";
-    std::ofstream(configPath) << "xwayland enable\n" << config << "\n";
-    GiveToCompositorUser(configPath);
+    std::ofstream(ConfigFile()) << "xwayland enable\n" << config << "\n";
+    GiveToCompositorUser(ConfigFile());
     // The log stays with the test's own user; sway writes it through the descriptors.
     fs::create_directories(runtime_ + ".log");
-    sway_ = std::make_unique<HostProcess>(
-        AsCompositorUser({"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + runtime_,
-                          "XDG_RUNTIME_DIR=" + runtime_, "WLR_BACKENDS=headless",
-                          "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "sway", "-c",
-                          configPath}),
-        Environment{}, runtime_ + ".log");
+    Environment own = {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+                       {"HOME", runtime_},
+                       {"XDG_RUNTIME_DIR", runtime_},
+                       {"WLR_BACKENDS", "headless"},
+                       {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                       {"WLR_RENDERER", "pixman"}};
+    for (const auto& [name, value] : extra)
+        own[name] = value;
+    std::vector<std::string> argv = {"env", "-i"};
+    for (const auto& [name, value] : own)
+        argv.push_back(name + "=" + value);
+    argv.insert(argv.end(), {"sway", "-c", ConfigFile()});
+    sway_ = std::make_unique<HostProcess>(AsCompositorUser(argv), Environment{}, runtime_ + ".log");
     if (sway_->Pid() <= 0) {
         *why = "sway did not start";
         return false;

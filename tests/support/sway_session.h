@@ -20,8 +20,9 @@ class SwaySession {
     static std::string MissingPrograms();
 
     // Starts sway with the configuration text (XWayland is enabled before it) and waits
-    // for its IPC socket and XWayland; false with the reason.
-    bool Start(const std::string& config, std::string* why);
+    // for its IPC socket and XWayland; false with the reason. The variables of extra stand
+    // in sway's environment, and so in every program it runs, over its own (PATH...).
+    bool Start(const std::string& config, std::string* why, const Environment& extra = {});
     void Stop();
     // Ends sway with the signal, as a crash would, and waits for it to be gone.
     void Kill(int signal);
@@ -30,6 +31,8 @@ class SwaySession {
     const Environment& Clients() const { return environment_; }
     // The runtime folder, which the compositor's own user may write.
     const std::string& RuntimeDirectory() const { return runtime_; }
+    // Its configuration file, which Start wrote and "reload" reads again.
+    std::string ConfigFile() const { return runtime_ + "/config"; }
 
     // Runs swaymsg with the arguments; its standard output.
     std::string Message(const std::vector<std::string>& arguments) const;

@@ -36,9 +36,9 @@ void WaylandHotkeys::TearDown() {
         RemoveDirectoryTree(work_);
 }
 
-void WaylandHotkeys::StartSway(const std::string& config) {
+void WaylandHotkeys::StartSway(const std::string& config, const Environment& extra) {
     std::string why;
-    ASSERT_TRUE(sway_.Start(config, &why)) << why;
+    ASSERT_TRUE(sway_.Start(config, &why, extra)) << why;
 }
 
 void WaylandHotkeys::StartWithKeyboard(const std::vector<HotkeyButton>& buttons) {

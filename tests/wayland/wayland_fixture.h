@@ -20,7 +20,7 @@ class WaylandHotkeys : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    void StartSway(const std::string& config = "");
+    void StartSway(const std::string& config = "", const Environment& extra = {});
     // sway, these hotkeys, foot with the focus, the test's keyboard (US) and the host.
     void StartWithKeyboard(const std::vector<HotkeyButton>& buttons);
     void WriteSettings(const std::vector<HotkeyButton>& buttons);
