@@ -1,6 +1,8 @@
 #include "tests/support/other_users.h"
 #include "tests/support/child_process.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <grp.h>
 #include <pwd.h>
@@ -15,6 +17,19 @@ std::optional<OtherUser> Find(const char* name) {
     if (!entry || entry->pw_uid == 0)
         return std::nullopt;
     return OtherUser{name, entry->pw_uid, entry->pw_gid};
+}
+
+// A sanitizer build reads its leak suppressions when the program ends: a file in a folder
+// the other user cannot enter would end that program with an error of its own.
+constexpr char kSuppressions[] = "suppressions=";
+
+std::string SuppressionsFile() {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    const char* found = options ? std::strstr(options, kSuppressions) : nullptr;
+    if (!found)
+        return {};
+    std::string path = found + std::strlen(kSuppressions);
+    return path.substr(0, path.find(':'));
 }
 
 } // namespace
@@ -56,6 +71,11 @@ void CopyBuildForOtherUsers(const std::string& folder) {
         fs::copy_file(entry.path(), copy, fs::copy_options::overwrite_existing);
         fs::permissions(copy, readable);
     }
+    if (std::string suppressions = SuppressionsFile(); !suppressions.empty()) {
+        fs::copy_file(suppressions, fs::path(folder) / "lsan.supp",
+                      fs::copy_options::overwrite_existing);
+        fs::permissions(fs::path(folder) / "lsan.supp", readable);
+    }
 }
 
 std::vector<std::string> AsUser(const OtherUser& user, const std::string& folder,
@@ -70,6 +90,9 @@ std::vector<std::string> AsUser(const OtherUser& user, const std::string& folder
                                       "--clear-groups",
                                       "--",
                                       folder + "/" + program};
+    if (!SuppressionsFile().empty() && fs::exists(fs::path(folder) / "lsan.supp"))
+        words.insert(words.begin() + 3,
+                     "LSAN_OPTIONS=" + std::string(kSuppressions) + folder + "/lsan.supp");
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }

@@ -27,7 +27,8 @@ std::optional<OtherUser> Nobody();
 bool BecomeUser(const OtherUser& user);
 
 // The programs of the build and every shared library beside them, copied into folder (made
-// readable by all; the folders above it must let the users pass).
+// readable by all; the folders above it must let the users pass), with the leak suppressions
+// of a sanitizer build.
 void CopyBuildForOtherUsers(const std::string& folder);
 
 // The words that run program of the copy in folder as user, through setpriv, with the
