@@ -6,6 +6,8 @@
 
 #include "bench/bench_settings.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -168,5 +170,12 @@ class Host {
     pid_t pid_ = -1;
     int script_ = -1;
 };
+
+// Whether the host is up; if not, the benchmark is skipped and says why.
+inline bool ReadyOrSkipped(const Host& host, benchmark::State& state) {
+    if (!host.Ready())
+        state.SkipWithError("the host did not start");
+    return host.Ready();
+}
 
 } // namespace bench

@@ -102,10 +102,8 @@ void EndSleepers(pid_t parent) {
 void PressAndStatus(benchmark::State& state) {
     const int alive = static_cast<int>(state.range(0));
     Host host("headless", {}, SLEEPERS);
-    if (!host.Ready()) {
-        state.SkipWithError("the host did not start");
+    if (!ReadyOrSkipped(host, state))
         return;
-    }
     for (int i = 0; i < alive; ++i)
         host.Click(2);
     if (WaitForCount(host.Pid(), RunningSleeper, alive, 120) != alive) {
@@ -154,10 +152,8 @@ int PeakWhileStarting(pid_t parent, int wanted, double seconds) {
 void ZombiesAfterLaunches(benchmark::State& state) {
     const int launches = static_cast<int>(state.range(0));
     Host host("headless", {}, SLEEPERS);
-    if (!host.Ready()) {
-        state.SkipWithError("the host did not start");
+    if (!ReadyOrSkipped(host, state))
         return;
-    }
     for (auto _ : state) {
         double start = Now();
         for (int i = 0; i < launches; ++i)

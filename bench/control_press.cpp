@@ -16,11 +16,7 @@ using bench::Spawn;
 // The one host of both measurements, or null (the benchmark then says why).
 Host* ReadyHost(benchmark::State& state) {
     static Host host;
-    if (!host.Ready()) {
-        state.SkipWithError("the host did not start");
-        return nullptr;
-    }
-    return &host;
+    return ReadyOrSkipped(host, state) ? &host : nullptr;
 }
 
 void PressFromTolvexCtl(benchmark::State& state) {

@@ -490,8 +490,8 @@ std::vector<std::string> Mirror::ClippedTexts() const {
     std::vector<std::string> lines;
     for (const auto& [handle, control] : controls_) {
         const Top& top = tops_.at(control.dialog);
-        if (top.templateName == kMessageBoxTemplate || control.cls == CC_EDIT || control.cls == CC_LISTBOX ||
-            control.cls == CC_SCROLLBAR)
+        if (top.templateName == kMessageBoxTemplate || control.cls == CC_EDIT ||
+            control.cls == CC_LISTBOX || control.cls == CC_SCROLLBAR)
             continue;
         std::optional<WindowView> view = ViewWindow(handle);
         if (!view || view->text.empty())
