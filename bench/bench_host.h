@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bench/bench_settings.h"
+#include "resources/panbar.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,7 +128,7 @@ class Host {
 
     // A click on button 1 to 12 of the panel shown.
     void Click(int button = 1) const {
-        std::string line = "click PANBAR " + std::to_string(1539 + button) + "\n";
+        std::string line = "click PANBAR " + std::to_string(BUTTON_NUMBER_BASE + button) + "\n";
         if (write(script_, line.data(), line.size()) < 0)
             std::abort();
     }

@@ -2,6 +2,7 @@
 // lines for other programs' configurations list them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,19 @@ template <typename Texts> std::string Joined(const Texts& parts, std::string_vie
         if (!joined.empty())
             joined += between;
         joined += part;
+    }
+    return joined;
+}
+
+// "a", "a or b", "a, b or c": the choices a message offers.
+template <typename Texts> std::string JoinedAsChoices(const Texts& choices) {
+    std::string joined;
+    size_t at = 0;
+    for (const auto& choice : choices) {
+        if (at > 0)
+            joined += at + 1 == choices.size() ? " or " : ", ";
+        joined += choice;
+        ++at;
     }
     return joined;
 }

@@ -21,9 +21,7 @@ constexpr off_t kMaxRecordSize = 4 << 20;
 
 std::string BindingRecordPath(const std::string& controlSocket,
                               const std::string& compositorSocket) {
-    size_t slash = controlSocket.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : controlSocket.substr(0, slash);
-    return folder + "/" + FileNameOf(compositorSocket) + ".bindings";
+    return FolderOf(controlSocket) + "/" + FileNameOf(compositorSocket) + ".bindings";
 }
 
 BindingRecord::~BindingRecord() {

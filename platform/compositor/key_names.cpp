@@ -102,7 +102,7 @@ constexpr ModifierWord kModifierWords[] = {
 
 std::optional<uint16_t> ModifierOfWord(std::string_view word) {
     for (const ModifierWord& modifier : kModifierWords)
-        if (modifier.word == word)
+        if (EqualsNoCase(modifier.word, word))
             return modifier.bit;
     return std::nullopt;
 }
@@ -121,7 +121,7 @@ std::optional<uint16_t> KeyOfName(std::string_view name) {
     const auto& names = AllNames();
     for (unsigned key = 0; key < names.size(); ++key)
         for (const std::string& known : names[key])
-            if (LowerCopy(known) == wanted)
+            if (EqualsNoCase(known, name))
                 return uint16_t(key);
     return std::nullopt;
 }
@@ -141,7 +141,7 @@ std::optional<Combo> ParseCombo(std::string_view text) {
             combo.key = *key;
             return combo;
         }
-        std::optional<uint16_t> modifier = ModifierOfWord(LowerCopy(part));
+        std::optional<uint16_t> modifier = ModifierOfWord(part);
         if (!modifier)
             return std::nullopt;
         combo.modifiers |= *modifier;

@@ -4,6 +4,7 @@
 // bar rather than opening a second one.
 #include "platform/control/control.h"
 #include "platform/control/server_parts.h"
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
 
@@ -48,11 +49,6 @@ bool StillThere(const std::string& path, const struct stat& file) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 && info.st_dev == file.st_dev &&
            info.st_ino == file.st_ino;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A host that ends removes its lock file while it holds the lock, so a lock taken on a file
@@ -222,7 +218,7 @@ Instance Serve(const std::string& path, RequestHandler handler, std::string* err
     Place& place = ThePlace();
     place.path = path;
     place.lockPath = path + ".lock";
-    place.folder = FolderOf(path);
+    place.folder = tolvex::FolderOf(path);
     place.ownFolder = IsPrivateFolder(place.folder);
     place.handler = handler;
     Instance taken = TakeLock(place, error);

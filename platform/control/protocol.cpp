@@ -1,5 +1,6 @@
 // Request lines and reply lines of the control protocol.
 #include "platform/control/control.h"
+#include "platform/joined.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,14 +79,6 @@ std::string Quoted(const std::string& word) {
     return "\"" + Escaped(word, false) + "\"";
 }
 
-// "a, b or c".
-std::string Alternatives(const std::vector<std::string>& words) {
-    std::string text;
-    for (size_t i = 0; i < words.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
-    return text;
-}
-
 // Why the word cannot be this argument of the verb; empty when it can.
 std::string ArgumentProblem(const char* verb, const ArgumentRule& rule, const std::string& word) {
     long number = 0;
@@ -94,7 +87,8 @@ std::string ArgumentProblem(const char* verb, const ArgumentRule& rule, const st
                " to " + std::to_string(rule.most) + ", not " + Quoted(word);
     if (!rule.choices.empty() &&
         std::find(rule.choices.begin(), rule.choices.end(), word) == rule.choices.end())
-        return std::string(verb) + " takes " + Alternatives(rule.choices) + ", not " + Quoted(word);
+        return std::string(verb) + " takes " + tolvex::JoinedAsChoices(rule.choices) + ", not " +
+               Quoted(word);
     if (rule.fits && !rule.fits(word))
         return std::string(rule.name) + " must be " + rule.what + ", not " + Quoted(word);
     return {};

@@ -141,11 +141,13 @@ __attribute__((no_sanitize("address", "undefined"))) int RunChild(void* data) {
     Start* start = static_cast<Start*>(data);
     // Our descriptor table is shared until here; the child's own holds 0 to 2 alone, and is
     // made without copying ours, which holds a descriptor of every child running.
-    if (close_range(3, ~0U, CLOSE_RANGE_UNSHARE) != 0 && unshare(CLONE_FILES) != 0) {
-        start->error = errno;
-        _exit(127);
+    if (close_range(3, ~0U, CLOSE_RANGE_UNSHARE) != 0) {
+        if (unshare(CLONE_FILES) != 0) {
+            start->error = errno;
+            _exit(127);
+        }
+        closefrom(3);
     }
-    closefrom(3);
     // Every handler goes back to its default before any signal is let in, so none of the
     // parent's handlers ever runs here.
     struct sigaction fallback {};

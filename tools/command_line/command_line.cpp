@@ -1,5 +1,6 @@
 // The option table's parser and its usage text.
 #include "tools/command_line/command_line.h"
+#include "platform/joined.h"
 
 #include <algorithm>
 
@@ -20,14 +21,6 @@ bool IsOption(const std::string& word) {
     return !word.empty() && word[0] == '-';
 }
 
-// "a or b", "a, b or c".
-std::string Either(const std::vector<std::string>& choices) {
-    std::string text;
-    for (size_t i = 0; i < choices.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
-    return text;
-}
-
 bool CheckValue(const Option& option, const std::string& value, std::string* why) {
     if (value.empty() && !option.mayBeEmpty) {
         *why = std::string(option.name) + " needs a value";
@@ -35,7 +28,8 @@ bool CheckValue(const Option& option, const std::string& value, std::string* why
     }
     const auto& choices = option.choices;
     if (!choices.empty() && std::find(choices.begin(), choices.end(), value) == choices.end()) {
-        *why = std::string(option.name) + " must be " + Either(choices) + ", not " + value;
+        *why = std::string(option.name) + " must be " + tolvex::JoinedAsChoices(choices) +
+               ", not " + value;
         return false;
     }
     return true;

@@ -27,13 +27,17 @@ std::string ShadowOf(const Table& table, int panel, int button) {
     return "";
 }
 
+std::string AboveTheCount(uint16_t panelCount) {
+    return "panel above the count " + std::to_string(panelCount);
+}
+
 std::string ReasonNeverFires(const Table& table, int p, int b, uint16_t panelCount) {
     const Entry& e = table[p][b];
     if (p == 0) {
         return "row 0 is never scanned";
     }
     if (p > panelCount) {
-        return "panel above the count " + std::to_string(panelCount);
+        return AboveTheCount(panelCount);
     }
     if (e.enabled == 0) {
         return "disabled";
@@ -77,9 +81,8 @@ std::vector<DeadHotkey> FindDeadHotkeys(const Table& table, const Settings& sett
         for (int b = 0; b < HOTKEY_BUTTONS; ++b) {
             const Entry& e = settings.panels[p].buttons[b].hotkey;
             if (HasHotkey(e) && !(e == table[p][b])) {
-                dead.push_back({p, b, e,
-                                "panel above the count " + std::to_string(settings.panelCount) +
-                                    " (in the settings file)"});
+                dead.push_back(
+                    {p, b, e, AboveTheCount(settings.panelCount) + " (in the settings file)"});
             }
         }
     }
