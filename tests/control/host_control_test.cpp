@@ -629,8 +629,7 @@ TEST_F(HostControlTest, QuitSigtermAndSigintEndTheHostCleanly) {
         EXPECT_EQ(ReadFileBytes(Win("Tolvex.ini")), settings_);
         EXPECT_EQ(Ctl({"status"}).status, 1);
         EXPECT_TRUE(IsRunningChild(*sleeper)) << "the started program did not outlive the host";
-        if (SignalOwnChild(*sleeper, SIGKILL))
-            waitpid(*sleeper, nullptr, 0);
+        StopProgram(*sleeper);
     }
 }
 

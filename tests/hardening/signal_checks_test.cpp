@@ -28,7 +28,7 @@ TEST(SignalChecks, APidFileGivesOnlyAWholeIdAboveOne) {
         std::optional<pid_t> wanted = c.pid ? std::optional<pid_t>(c.pid) : std::nullopt;
         EXPECT_EQ(PidInFile(path), wanted) << '"' << c.text << '"';
     }
-    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+    RemoveDirectoryTree(std::filesystem::path(path).parent_path());
 }
 
 TEST(SignalChecks, ASignalGoesOnlyToAChildOfOurOwn) {

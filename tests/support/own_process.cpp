@@ -91,7 +91,10 @@ std::optional<double> ProcessorSeconds(pid_t pid) {
 }
 
 bool IsRunningChild(pid_t pid) {
-    return IsOwnChild(pid) && StatOf(pid).state != 'Z';
+    if (pid <= 1 || pid == getpid())
+        return false;
+    StatFields fields = StatOf(pid);
+    return fields.parent == getpid() && fields.state != 'Z';
 }
 
 std::optional<pid_t> PidInFile(const std::string& path) {

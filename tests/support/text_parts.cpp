@@ -1,4 +1,5 @@
 #include "tests/support/text_parts.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,13 @@ int Occurrences(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
+    return count;
+}
+
+int LinesWith(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (const std::string& line : SplitLines(text))
+        count += line.find(part) != std::string::npos;
     return count;
 }
 

@@ -167,12 +167,7 @@ class BarExtras : public XSession {
         return count;
     }
 
-    int Launches(const std::string& part) {
-        int count = 0;
-        for (const std::string& line : SplitLines(ReadFileBytes(log_)))
-            count += line.find(part) != std::string::npos;
-        return count;
-    }
+    int Launches(const std::string& part) { return LinesWith(ReadFileBytes(log_), part); }
     // Starts the marker button and waits for it: what was asked before it has been handled.
     bool MarkerHandled(int markers) {
         ClickControl(bar_, 1551);

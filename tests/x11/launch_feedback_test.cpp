@@ -94,8 +94,7 @@ TEST_F(X11LaunchTest, AStartIsAnnouncedAndEndsWhenItsWindowMapsOrTheProgramEnds)
     std::optional<pid_t> windowed = PidInFile(idFile + ".pid");
     ASSERT_TRUE(windowed) << "no process id in " << idFile << ".pid";
     StopHost();
-    if (SignalOwnChild(*windowed, SIGTERM))
-        waitpid(*windowed, nullptr, 0);
+    StopProgram(*windowed);
 }
 
 TEST_F(X11LaunchTest, EachProgramThatCannotStartIsToldOnceByARealNotificationServer) {

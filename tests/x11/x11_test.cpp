@@ -38,14 +38,6 @@ std::string Settings(const std::string& stamp, const std::string& output,
     return text;
 }
 
-// How many lines of the text hold part.
-int LinesWith(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (const std::string& line : SplitLines(text))
-        count += line.find(part) != std::string::npos;
-    return count;
-}
-
 class X11Test : public XSession {
   protected:
     void StartWithTestPanel(const std::vector<std::string>& arguments = {}) {
