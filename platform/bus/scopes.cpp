@@ -3,7 +3,7 @@
 #include "platform/bus/scopes.h"
 #include "platform/ascii.h"
 #include "platform/bus/bus.h"
-#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/path_names.h"
 #include "platform/kernel/program_start.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // One Wayland connection, opened at the first start, kept for the next; nothing else of
 // Wayland is spoken here.
 #include "platform/compositor/activation_tokens.h"
-#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/path_names.h"
 #include "platform/kernel/program_start.h"
 
 #include "xdg-activation-v1-client-protocol.h"

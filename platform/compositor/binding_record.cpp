@@ -1,7 +1,7 @@
 // One line "pid N", then one unbind command a line. The lock is flock on the open file:
 // it goes with the process, however it ends.
 #include "platform/compositor/binding_record.h"
-#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/path_names.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "platform/compositor/sway_config.h"
 #include "platform/ascii.h"
 #include "platform/compositor/sway_bindings.h"
-#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/path_names.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // bar rather than opening a second one.
 #include "platform/control/control.h"
 #include "platform/control/server_parts.h"
-#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/path_names.h"
 #include "platform/user/input_sources.h"
 
 #include <cerrno>

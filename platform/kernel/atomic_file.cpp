@@ -1,5 +1,6 @@
 // Temporary file, fsync, rename (or exchange), fsync of the directory.
 #include "platform/kernel/atomic_file.h"
+#include "platform/kernel/path_names.h"
 
 #include <atomic>
 #include <cerrno>
@@ -50,9 +51,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 // A dot, the name of target and ".tmp-": what every temporary file of target begins
 // with, the writer's process id and a counter following.
 std::string TemporaryPrefix(const std::string& target) {
-    size_t slash = target.rfind('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    return "." + base + ".tmp-";
+    return "." + FileNameOf(target) + ".tmp-";
 }
 
 std::string TemporaryName(const std::string& target) {
@@ -168,18 +167,6 @@ std::string ReplacedPath(const std::string& path) {
         return path;
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int CreateReplacement(const std::string& target, std::string* name) {

@@ -45,8 +45,5 @@ bool PutReplacementInPlace(int fd, const std::string& name, const std::string& t
 
 // The file that a replacement of path writes: the target of a symbolic link, else path.
 std::string ReplacedPath(const std::string& path);
-// The folder and the last name of a path.
-std::string FolderOf(const std::string& path);
-std::string FileNameOf(const std::string& path);
 
 } // namespace tolvex

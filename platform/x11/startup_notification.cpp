@@ -1,5 +1,5 @@
 #include "platform/x11/startup_notification.h"
-#include "platform/kernel/atomic_file.h"
+#include "platform/kernel/path_names.h"
 #include "platform/user/input_sources.h"
 #include "platform/x11/window_property.h"
 

@@ -1,7 +1,7 @@
 // tolvex-ini: reads and changes a Tolvex settings file through the platform's own profile
 // code, so that a change made while the bar runs is safe and seen at its next input.
-#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/path_names.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_cache.h"
 #include "platform/kernel/settings_folder.h"

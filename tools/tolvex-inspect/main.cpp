@@ -2,8 +2,8 @@
 // hotkey table file and names the hotkeys that can never fire. It never writes.
 // Exit status: 0 the files agree, 1 they differ, 2 unreadable input or bad usage.
 #include "inspect.h"
-#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/messages.h"
+#include "platform/kernel/path_names.h"
 #include "platform/kernel/settings_folder.h"
 #include "platform/kernel/windows_directory.h"
 #include "tools/command_line/command_line.h"
