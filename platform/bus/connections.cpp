@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 #include "platform/kernel/messages.h"
 #include "platform/user/input_sources.h"
+#include "platform/user/watched_timer.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 namespace tolvex::bus {
 namespace {
@@ -27,7 +26,7 @@ struct Link {
     explicit Link(const char* busName) : name(busName) {}
     const char* name; // for the line on standard error
     sd_bus* connection = nullptr;
-    int timer = -1;
+    WatchedTimer timer; // for the time-out sd-bus asks for
     bool serving = false;
     bool told = false; // a failure was told; quiet until the bus works again
     std::optional<Clock::time_point> lastTry;
@@ -85,27 +84,18 @@ Link* FindLink(sd_bus* connection) {
 
 void Serve(int descriptor, void* context);
 
-void Arm(int timer, uint64_t atUsec) {
-    itimerspec when{};
-    if (atUsec != UINT64_MAX) {
-        atUsec = std::max<uint64_t>(atUsec, 1); // zero would disarm
-        when.it_value.tv_sec = static_cast<time_t>(atUsec / 1'000'000);
-        when.it_value.tv_nsec = static_cast<long>(atUsec % 1'000'000 * 1000);
-    }
-    timerfd_settime(timer, TFD_TIMER_ABSTIME, &when, nullptr);
-}
-
 void Rearm(Link& link) {
     int descriptor = sd_bus_get_fd(link.connection);
     int events = sd_bus_get_events(link.connection);
     if (descriptor < 0 || events < 0)
         return;
     WatchDescriptor(descriptor, Serve, &link, static_cast<short>(events));
-    WatchDescriptor(link.timer, Serve, &link);
+    link.timer.Watch();
     uint64_t at = UINT64_MAX;
-    if (sd_bus_get_timeout(link.connection, &at) < 0)
-        at = UINT64_MAX;
-    Arm(link.timer, at);
+    if (sd_bus_get_timeout(link.connection, &at) < 0 || at == UINT64_MAX)
+        link.timer.Disarm();
+    else
+        link.timer.ArmAt(at);
 }
 
 void Close(Link& link) {
@@ -115,11 +105,7 @@ void Close(Link& link) {
         sd_bus_close_unref(link.connection);
         link.connection = nullptr;
     }
-    if (link.timer >= 0) {
-        UnwatchDescriptor(link.timer);
-        close(link.timer);
-        link.timer = -1;
-    }
+    link.timer.Close();
 }
 
 void Lose(Link& link) {
@@ -132,13 +118,7 @@ void Lose(Link& link) {
 
 // Handlers must not run a nested message loop: the connection is not served again until
 // they return.
-void Serve(int descriptor, void* context) {
-    Link& link = *static_cast<Link*>(context);
-    if (descriptor == link.timer) {
-        uint64_t expirations;
-        ssize_t ignored = read(link.timer, &expirations, sizeof expirations);
-        (void)ignored;
-    }
+void Process(Link& link) {
     link.serving = true;
     int result;
     do {
@@ -149,6 +129,14 @@ void Serve(int descriptor, void* context) {
         Lose(link);
     else
         Rearm(link);
+}
+
+void Serve(int, void* context) {
+    Process(*static_cast<Link*>(context));
+}
+
+void OnTimeout(void* context) {
+    Process(*static_cast<Link*>(context));
 }
 
 // What is still queued is written before the process ends, within a short time.
@@ -188,7 +176,7 @@ bool Open(Link& link, const std::string& address) {
         return false;
     }
     link.connection = connection;
-    link.timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    link.timer.Open(OnTimeout, &link);
     link.told = false;
     if (!TheLinks().flushAtExit) {
         TheLinks().flushAtExit = true;

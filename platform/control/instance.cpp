@@ -7,6 +7,7 @@
 #include "platform/kernel/messages.h"
 #include "platform/kernel/path_names.h"
 #include "platform/user/input_sources.h"
+#include "platform/user/watched_timer.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -24,7 +24,7 @@ namespace control {
 namespace {
 
 // A removal is looked at once it has settled, so that an rm -r of the folder is not raced.
-constexpr long kSettleMilliseconds = 250;
+constexpr auto kSettle = std::chrono::milliseconds(250);
 
 struct Place {
     std::string path, lockPath, folder;
@@ -35,8 +35,8 @@ struct Place {
     struct stat socketFile {
     }, lockFile{}; // what this host made and holds
 
-    int changes = -1; // inotify on the folder
-    int settle = -1;  // timer that looks once the changes have settled
+    int changes = -1;            // inotify on the folder
+    tolvex::WatchedTimer settle; // looks once the changes have settled
 };
 
 Place& ThePlace() {
@@ -129,13 +129,12 @@ void RemoveSocket() {
 }
 
 void StopWatching(Place& place) {
-    for (int* descriptor : {&place.changes, &place.settle}) {
-        if (*descriptor < 0)
-            continue;
-        tolvex::UnwatchDescriptor(*descriptor);
-        close(*descriptor);
-        *descriptor = -1;
+    if (place.changes >= 0) {
+        tolvex::UnwatchDescriptor(place.changes);
+        close(place.changes);
+        place.changes = -1;
     }
+    place.settle.Close();
 }
 
 // The bar goes on without its socket; a later start then opens a bar of its own.
@@ -182,9 +181,7 @@ void Restore(Place& place) {
     tolvex::Warn("%s was removed; it is made again", removed.c_str());
 }
 
-void OnSettled(int timer, void*) {
-    uint64_t expirations;
-    [[maybe_unused]] ssize_t ignored = read(timer, &expirations, sizeof expirations);
+void OnSettled(void*) {
     Restore(ThePlace());
 }
 
@@ -192,16 +189,14 @@ void OnChanges(int changes, void*) {
     alignas(inotify_event) char events[4096];
     while (read(changes, events, sizeof events) > 0) {
     }
-    itimerspec when{};
-    when.it_value.tv_nsec = kSettleMilliseconds * 1000 * 1000;
-    timerfd_settime(ThePlace().settle, 0, &when, nullptr);
+    ThePlace().settle.ArmOnce(kSettle);
 }
 
 // Without inotify the bar still runs; only a removal goes unnoticed then.
 void StartWatching(Place& place) {
     place.changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    place.settle = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (place.changes < 0 || place.settle < 0) {
+    bool settles = place.settle.Open(OnSettled, nullptr);
+    if (place.changes < 0 || !settles) {
         tolvex::Warn("cannot watch %s for its removal: %s", place.folder.c_str(),
                      std::strerror(errno));
         StopWatching(place);
@@ -209,7 +204,7 @@ void StartWatching(Place& place) {
     }
     WatchFolder(place);
     tolvex::WatchDescriptor(place.changes, OnChanges, nullptr);
-    tolvex::WatchDescriptor(place.settle, OnSettled, nullptr);
+    place.settle.Watch();
 }
 
 } // namespace

@@ -4,18 +4,15 @@
 #include "platform/control/server_parts.h"
 #include "platform/joined.h"
 #include "platform/kernel/messages.h"
-#include "platform/user/input_sources.h"
+#include "platform/user/watched_timer.h"
 
-#include <cstdint>
 #include <set>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 namespace control {
 namespace {
 
 struct Refusals {
-    int timer = -1;
+    tolvex::WatchedTimer timer;
     bool within = false; // inside a second that began with a line
     long counted = 0;    // refused since that line
     std::set<std::string> who;
@@ -26,10 +23,8 @@ Refusals& TheRefusals() {
     return refusals;
 }
 
-void ArmForASecond(const Refusals& refusals) {
-    itimerspec when{};
-    when.it_value.tv_sec = 1;
-    timerfd_settime(refusals.timer, 0, &when, nullptr);
+void ArmForASecond(Refusals& refusals) {
+    refusals.timer.ArmOnce(std::chrono::seconds(1));
 }
 
 void TellCounted(Refusals& refusals) {
@@ -39,9 +34,7 @@ void TellCounted(Refusals& refusals) {
     refusals.who.clear();
 }
 
-void OnSecondOver(int timer, void*) {
-    uint64_t expirations;
-    [[maybe_unused]] ssize_t ignored = read(timer, &expirations, sizeof expirations);
+void OnSecondOver(void*) {
     Refusals& refusals = TheRefusals();
     if (refusals.counted == 0) {
         refusals.within = false;
@@ -55,12 +48,9 @@ void OnSecondOver(int timer, void*) {
 
 void TellRefusal(const std::string& who) {
     Refusals& refusals = TheRefusals();
-    if (refusals.timer < 0) {
-        refusals.timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-        if (refusals.timer >= 0)
-            tolvex::WatchDescriptor(refusals.timer, OnSecondOver, nullptr);
-    }
-    if (refusals.within && refusals.timer >= 0) {
+    if (!refusals.timer.IsOpen() && refusals.timer.Open(OnSecondOver, nullptr))
+        refusals.timer.Watch();
+    if (refusals.within && refusals.timer.IsOpen()) {
         ++refusals.counted;
         refusals.who.insert(who);
         return;

@@ -3,23 +3,23 @@
 #include "platform/control/control.h"
 #include "platform/control/server_parts.h"
 #include "platform/user/input_sources.h"
+#include "platform/user/watched_timer.h"
 
 #include <cerrno>
 #include <map>
 #include <sys/socket.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 #include <utility>
 
 namespace control {
 namespace {
 
-constexpr int kClientSeconds = 2; // a connection silent this long is dropped
+constexpr auto kClientSilence = std::chrono::seconds(2); // a connection silent this long is dropped
 constexpr size_t kMaxClients = 16;
 
 struct Client {
     int socket = -1;
-    int timer = -1;
+    tolvex::WatchedTimer timer;
     std::string pending;     // bytes of a line not yet ended
     bool skipping = false;   // inside an over-long line, up to its end
     ReplyPlace deferred = 0; // a reply owed: the client is not served until it goes
@@ -28,7 +28,6 @@ struct Client {
 struct Server {
     RequestHandler handler = nullptr;
     std::map<int, Client> clients; // by socket
-    std::map<int, int> timers;     // timer -> socket
     int answering = -1;            // the client whose request a handler runs for
     ReplyPlace lastPlace = 0;
 };
@@ -39,7 +38,7 @@ Server& TheServer() {
 }
 
 void OnClient(int descriptor, void*);
-void OnTimer(int descriptor, void*);
+void OnTimer(void* client);
 
 void Drop(int socket) {
     Server& server = TheServer();
@@ -47,17 +46,13 @@ void Drop(int socket) {
     if (found == server.clients.end())
         return;
     tolvex::UnwatchDescriptor(socket);
-    tolvex::UnwatchDescriptor(found->second.timer);
-    server.timers.erase(found->second.timer);
-    close(found->second.timer);
+    found->second.timer.Close();
     close(socket);
     server.clients.erase(found);
 }
 
-void Arm(const Client& client) {
-    itimerspec when{};
-    when.it_value.tv_sec = kClientSeconds;
-    timerfd_settime(client.timer, 0, &when, nullptr);
+void Arm(Client& client) {
+    client.timer.ArmOnce(kClientSilence);
 }
 
 // A reply that does not fit the socket's buffer at once belongs to a client that does not
@@ -77,7 +72,7 @@ std::string Answer(std::string_view line) {
 // Sends the reply and serves the client again; false when it is to be dropped.
 bool SendAndServe(int socket, const std::string& reply) {
     tolvex::WatchDescriptor(socket, OnClient, nullptr);
-    tolvex::WatchDescriptor(TheServer().clients[socket].timer, OnTimer, nullptr);
+    TheServer().clients[socket].timer.Watch();
     if (!Send(socket, reply))
         return false;
     Arm(TheServer().clients[socket]);
@@ -90,7 +85,7 @@ bool SendAndServe(int socket, const std::string& reply) {
 bool ServeLine(int socket, std::string_view line) {
     Server& server = TheServer();
     tolvex::UnwatchDescriptor(socket);
-    tolvex::UnwatchDescriptor(server.clients[socket].timer);
+    server.clients[socket].timer.Unwatch();
     int outer = std::exchange(server.answering, socket);
     std::string reply = Answer(line);
     server.answering = outer;
@@ -146,10 +141,8 @@ void OnClient(int socket, void*) {
         Drop(socket);
 }
 
-void OnTimer(int timer, void*) {
-    auto found = TheServer().timers.find(timer);
-    if (found != TheServer().timers.end())
-        Drop(found->second);
+void OnTimer(void* client) {
+    Drop(static_cast<Client*>(client)->socket);
 }
 
 bool SameUser(int socket, std::string* who) {
@@ -173,21 +166,18 @@ void Admit(int socket) {
         return;
     }
     Server& server = TheServer();
-    int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (server.clients.size() >= kMaxClients || timer < 0) {
+    bool full = server.clients.size() >= kMaxClients;
+    Client& client = server.clients[socket];
+    if (full || !client.timer.Open(OnTimer, &client)) {
+        server.clients.erase(socket);
         Send(socket, ErrorReply("too many connections"));
         close(socket);
-        if (timer >= 0)
-            close(timer);
         return;
     }
-    Client& client = server.clients[socket];
     client.socket = socket;
-    client.timer = timer;
-    server.timers[timer] = socket;
     Arm(client);
     tolvex::WatchDescriptor(socket, OnClient, nullptr);
-    tolvex::WatchDescriptor(timer, OnTimer, nullptr);
+    client.timer.Watch();
 }
 
 void OnListening(int listening, void*) {

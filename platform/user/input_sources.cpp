@@ -22,8 +22,10 @@ struct Sources {
     bool keysFromCompositor = false;
 };
 
+// Never destroyed: a timer or descriptor kept in a static unwatches itself at exit, maybe
+// after this would be gone.
 Sources& TheSources() {
-    static Sources sources;
+    static Sources& sources = *new Sources;
     return sources;
 }
 

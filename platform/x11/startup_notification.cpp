@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <strings.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 #include <utility>
 
@@ -53,10 +52,7 @@ StartupNotification::~StartupNotification() {
     RemoveStartWatcher(this);
     while (!pending_.empty())
         End(0);
-    if (timer_ >= 0) {
-        UnwatchDescriptor(timer_);
-        close(timer_);
-    }
+    timer_.Close();
     if (sn_)
         sn_display_unref(sn_);
     if (x_) {
@@ -76,10 +72,10 @@ bool StartupNotification::Start(const char* displayName) {
     attributes.event_mask = PropertyChangeMask;
     clock_ = XCreateWindow(x_, root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                            CWEventMask, &attributes);
-    timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    timer_.Open(OnTimer, this);
     ServerTime();
     WatchDescriptor(ConnectionNumber(x_), OnEvents, this);
-    WatchDescriptor(timer_, OnTimer, this);
+    timer_.Watch();
     AddStartWatcher(this);
     return true;
 }
@@ -141,11 +137,10 @@ void StartupNotification::End(size_t index) {
 }
 
 void StartupNotification::ArmTimer() {
-    itimerspec when{};
-    if (!pending_.empty())
-        when.it_value.tv_nsec =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(kCheckEvery).count();
-    timerfd_settime(timer_, 0, &when, nullptr);
+    if (pending_.empty())
+        timer_.Disarm();
+    else
+        timer_.ArmOnce(kCheckEvery);
 }
 
 void StartupNotification::EndOverdue() {
@@ -231,10 +226,7 @@ void StartupNotification::OnEvents(int, void* self) {
     }
 }
 
-void StartupNotification::OnTimer(int descriptor, void* self) {
-    uint64_t expirations;
-    ssize_t ignored = read(descriptor, &expirations, sizeof expirations);
-    (void)ignored;
+void StartupNotification::OnTimer(void* self) {
     auto* notification = static_cast<StartupNotification*>(self);
     notification->EndOverdue();
     notification->ArmTimer();

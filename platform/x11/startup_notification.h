@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/kernel/program_start.h"
+#include "platform/user/watched_timer.h"
 
 #include <X11/Xlib.h>
 #include <chrono>
@@ -40,7 +41,7 @@ class StartupNotification : public StartWatcher {
     };
 
     static void OnEvents(int descriptor, void* self);
-    static void OnTimer(int descriptor, void* self);
+    static void OnTimer(void* self);
     void Follow(Window window);
     void Mapped(Window window);
     bool Matches(Window window, const Sequence& sequence);
@@ -58,7 +59,7 @@ class StartupNotification : public StartWatcher {
     ::Display* x_ = nullptr;
     SnDisplay* sn_ = nullptr;
     Window clock_ = 0; // an unmapped window of ours, whose property changes give the time
-    int timer_ = -1;
+    WatchedTimer timer_;
     SnLauncherContext* preparing_ = nullptr;
     std::vector<Sequence> pending_;
 };
