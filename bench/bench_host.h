@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bench/bench_settings.h"
+#include "platform/control/control.h"
 #include "resources/panbar.h"
 
 #include <benchmark/benchmark.h>
@@ -19,9 +20,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -133,27 +132,19 @@ class Host {
             std::abort();
     }
 
-    // One request line and its reply line, over a connection of its own.
+    // One request line and its reply line, over a connection of its own; a request the
+    // host would refuse gets the refusal it would send.
     std::optional<std::string> Ask(const std::string& request) const {
-        int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        socket_.copy(address.sun_path, sizeof address.sun_path - 1);
-        std::string reply;
-        std::string line = request + "\n";
-        if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            send(connection, line.data(), line.size(), MSG_NOSIGNAL) ==
-                static_cast<ssize_t>(line.size())) {
-            char chunk[4096];
-            ssize_t count;
-            while (reply.find('\n') == std::string::npos &&
-                   (count = recv(connection, chunk, sizeof chunk, 0)) > 0)
-                reply.append(chunk, static_cast<size_t>(count));
-        }
-        close(connection);
-        if (reply.find('\n') == std::string::npos)
+        std::string error;
+        std::optional<control::Request> parsed = control::ParseRequest(request, &error);
+        if (!parsed)
+            return control::ErrorReply(error);
+        std::optional<control::Reply> reply = control::Ask(socket_, *parsed, &error);
+        if (!reply)
             return std::nullopt;
-        return reply.substr(0, reply.find('\n'));
+        if (!reply->ok)
+            return control::ErrorReply(reply->items.empty() ? "" : reply->items[0]);
+        return control::OkReply(reply->items);
     }
 
     // Waits for the next stamp and hands back the time it noted.

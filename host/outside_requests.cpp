@@ -158,14 +158,10 @@ std::string Top(const Request& request) {
 }
 
 // The keystrokes go through the hook from the message loop once the reply is on its way,
-// as a press does.
+// as a press does. The protocol read the combination: its key, then its modifiers.
 std::string Key(const Request& request) {
-    std::optional<tolvex::compositor::Combo> combo =
-        tolvex::compositor::ParseCombo(request.arguments[0]);
-    if (!combo) { // the protocol lets combinations alone through
-        return ErrorReply("not a key combination");
-    }
-    PostMessage(HostWindow(), HOST_KEY_MESSAGE, combo->key, combo->modifiers);
+    PostMessage(HostWindow(), HOST_KEY_MESSAGE, static_cast<WPARAM>(request.numbers[0]),
+                request.numbers[1]);
     return OkReply();
 }
 

@@ -18,8 +18,20 @@ constexpr const char* kIconName = "tolvex"; // the desktop entry's icon
 constexpr int kServerChoosesTimeout = -1;
 constexpr size_t kRemembered = 16;
 
-struct Shown {
+// What a notification says; the same text again is a repeat.
+struct Text {
     std::string summary, body;
+    bool operator==(const Text&) const = default;
+};
+
+// The entry of a list that holds this text; the list's end when none does.
+template <typename List> auto FindText(List& list, const Text& text) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const auto& entry) { return entry.text == text; });
+}
+
+struct Shown {
+    Text text;
     uint32_t id;
 };
 
@@ -29,29 +41,26 @@ std::deque<Shown>& TheShown() {
     return shown;
 }
 
-uint32_t ShownBefore(const std::string& summary, const std::string& body) {
-    for (const Shown& shown : TheShown())
-        if (shown.summary == summary && shown.body == body)
-            return shown.id;
-    return 0;
+uint32_t ShownBefore(const Text& text) {
+    auto shown = FindText(TheShown(), text);
+    return shown != TheShown().end() ? shown->id : 0;
 }
 
-void Remember(const std::string& summary, const std::string& body, sd_bus_message* reply) {
+void Remember(const Text& text, sd_bus_message* reply) {
     uint32_t id = 0;
     if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "u", &id) < 0)
         return;
-    std::erase_if(TheShown(),
-                  [&](const Shown& s) { return s.summary == summary && s.body == body; });
-    TheShown().push_front(Shown{summary, body, id});
+    std::erase_if(TheShown(), [&](const Shown& shown) { return shown.text == text; });
+    TheShown().push_front(Shown{text, id});
     if (TheShown().size() > kRemembered)
         TheShown().pop_back();
 }
 
-int WriteNotification(sd_bus_message* call, const std::string& summary, const std::string& body) {
+int WriteNotification(sd_bus_message* call, const Text& text) {
     // D-Bus takes only valid UTF-8; a label may be in the Windows code page.
     int result =
-        sd_bus_message_append(call, "susss", kApplicationName, ShownBefore(summary, body),
-                              kIconName, ShownAsUtf8(summary).c_str(), ShownAsUtf8(body).c_str());
+        sd_bus_message_append(call, "susss", kApplicationName, ShownBefore(text), kIconName,
+                              ShownAsUtf8(text.summary).c_str(), ShownAsUtf8(text.body).c_str());
     if (result >= 0)
         result = sd_bus_message_append(call, "as", 0);
     if (result >= 0)
@@ -63,7 +72,7 @@ int WriteNotification(sd_bus_message* call, const std::string& summary, const st
 
 // Texts sent whose answer has not come yet, and whether the same text came again meanwhile.
 struct Pending {
-    std::string summary, body;
+    Text text;
     bool again = false;
 };
 
@@ -72,28 +81,26 @@ std::vector<Pending>& ThePending() {
     return pending;
 }
 
-void Send(const std::string& summary, const std::string& body) {
+void Send(const Text& text) {
     Method notify{"org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                   "org.freedesktop.Notifications", "Notify"};
     CallOptions options;
     options.autoStart = false;
-    auto answered = [summary, body](sd_bus_message* reply) {
-        Remember(summary, body, reply);
+    auto answered = [text](sd_bus_message* reply) {
+        Remember(text, reply);
         auto& pending = ThePending();
-        auto it = std::find_if(pending.begin(), pending.end(), [&](const Pending& p) {
-            return p.summary == summary && p.body == body;
-        });
+        auto it = FindText(pending, text);
         bool again = it != pending.end() && it->again;
         if (it != pending.end())
             pending.erase(it);
         if (again)
-            Send(summary, body); // now with the id it replaces
+            Send(text); // now with the id it replaces
     };
     if (CallAsync(
             Bus::Session, notify,
-            [&](sd_bus_message* call) { return WriteNotification(call, summary, body); }, answered,
-            nullptr, options))
-        ThePending().push_back({summary, body});
+            [&](sd_bus_message* call) { return WriteNotification(call, text); }, answered, nullptr,
+            options))
+        ThePending().push_back({text});
 }
 
 } // namespace
@@ -101,12 +108,12 @@ void Send(const std::string& summary, const std::string& body) {
 // A repeat that comes before the answer to the same text waits for it, so that it can
 // replace the notification the answer names.
 void NotifyUser(const std::string& summary, const std::string& body) {
-    for (Pending& pending : ThePending())
-        if (pending.summary == summary && pending.body == body) {
-            pending.again = true;
-            return;
-        }
-    Send(summary, body);
+    Text text{summary, body};
+    if (auto pending = FindText(ThePending(), text); pending != ThePending().end()) {
+        pending->again = true;
+        return;
+    }
+    Send(text);
 }
 
 } // namespace tolvex::bus

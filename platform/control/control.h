@@ -31,14 +31,15 @@ std::string DisplaySocketName(const std::string& display);
 
 // --- The protocol ------------------------------------------------------------------------
 
-// An argument is a decimal number in a range, one of a few words, or a word that a check
+// An argument is a decimal number in a range, one of a few words, or a word that a reader
 // takes; tolvex-ctl refuses what the host would before it asks.
 struct ArgumentRule {
     const char* name;
-    long least = 0, most = 0;                      // a decimal number in this range
-    std::vector<std::string> choices = {};         // else one of these
-    bool (*fits)(std::string_view word) = nullptr; // else a word this takes
-    const char* what = nullptr;                    // what such a word must be
+    long least = 0, most = 0;              // a decimal number in this range
+    std::vector<std::string> choices = {}; // else one of these
+    // else a word this takes, adding to the request's numbers what it read
+    bool (*read)(std::string_view word, std::vector<long>* numbers) = nullptr;
+    const char* what = nullptr; // what such a word must be
 };
 
 struct VerbEntry {
@@ -54,7 +55,7 @@ std::string Usage(const VerbEntry& verb); // "press PANEL BUTTON"
 struct Request {
     std::string verb;
     std::vector<std::string> arguments;
-    std::vector<long> numbers; // the numeric arguments, in order
+    std::vector<long> numbers; // the arguments as read, in order: a number; a key and modifiers
 };
 
 // A request line without its line end. On refusal, the reason for the error reply.

@@ -79,17 +79,22 @@ std::string Quoted(const std::string& word) {
     return "\"" + Escaped(word, false) + "\"";
 }
 
-// Why the word cannot be this argument of the verb; empty when it can.
-std::string ArgumentProblem(const char* verb, const ArgumentRule& rule, const std::string& word) {
-    long number = 0;
-    if (rule.most > 0 && !Decimal(word, rule.least, rule.most, &number))
-        return std::string(rule.name) + " must be a number from " + std::to_string(rule.least) +
-               " to " + std::to_string(rule.most) + ", not " + Quoted(word);
+// Reads the word as this argument of the verb into the numbers; why it cannot be that
+// argument, empty when it can.
+std::string ReadArgument(const char* verb, const ArgumentRule& rule, const std::string& word,
+                         std::vector<long>* numbers) {
+    if (rule.most > 0) {
+        long number = 0;
+        if (!Decimal(word, rule.least, rule.most, &number))
+            return std::string(rule.name) + " must be a number from " + std::to_string(rule.least) +
+                   " to " + std::to_string(rule.most) + ", not " + Quoted(word);
+        numbers->push_back(number);
+    }
     if (!rule.choices.empty() &&
         std::find(rule.choices.begin(), rule.choices.end(), word) == rule.choices.end())
         return std::string(verb) + " takes " + tolvex::JoinedAsChoices(rule.choices) + ", not " +
                Quoted(word);
-    if (rule.fits && !rule.fits(word))
+    if (rule.read && !rule.read(word, numbers))
         return std::string(rule.name) + " must be " + rule.what + ", not " + Quoted(word);
     return {};
 }
@@ -141,13 +146,10 @@ std::optional<Request> RequestFromWords(const std::vector<std::string>& words,
     }
     Request request{words[0], {words.begin() + 1, words.end()}, {}};
     for (size_t i = 0; i < verb->arguments.size(); ++i) {
-        *reason = ArgumentProblem(verb->name, verb->arguments[i], request.arguments[i]);
+        *reason =
+            ReadArgument(verb->name, verb->arguments[i], request.arguments[i], &request.numbers);
         if (!reason->empty())
             return std::nullopt;
-        const ArgumentRule& rule = verb->arguments[i];
-        long number = 0;
-        if (rule.most > 0 && Decimal(request.arguments[i], rule.least, rule.most, &number))
-            request.numbers.push_back(number);
     }
     return request;
 }

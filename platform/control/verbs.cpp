@@ -5,8 +5,14 @@
 namespace control {
 namespace {
 
-bool IsCombo(std::string_view word) {
-    return tolvex::compositor::ParseCombo(word).has_value();
+// A combination as the host posts it: its key, then its modifiers.
+bool ReadCombo(std::string_view word, std::vector<long>* numbers) {
+    std::optional<tolvex::compositor::Combo> combo = tolvex::compositor::ParseCombo(word);
+    if (!combo)
+        return false;
+    numbers->push_back(combo->key);
+    numbers->push_back(combo->modifiers);
+    return true;
 }
 
 } // namespace
@@ -33,7 +39,7 @@ const std::vector<VerbEntry>& Verbs() {
            0,
            0,
            {},
-           IsCombo,
+           ReadCombo,
            "modifiers (ctrl, alt, shift) and one key joined by +, as ctrl+alt+q"}},
          "one keystroke through the hotkey hook, as ctrl+alt+q or f9"},
         {"bindings",

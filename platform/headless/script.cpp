@@ -346,7 +346,7 @@ class Script : public InputSource {
         WindowView control = Control(window, words[1], words[2]);
         std::string what = words[1].text + " " + words[2].text;
         if (!wanted.quoted && (wanted.text == "checked" || wanted.text == "unchecked")) {
-            if (!HasCheckMark(control))
+            if (control.cls != CC_BUTTON || !HasCheckMark(control.style))
                 Fail(2, "control " + words[2].text + " of " + words[1].text +
                             " is not a check box or radio button");
             std::string found = control.checked ? "checked" : "unchecked";

@@ -21,11 +21,6 @@ bool SplitScriptLine(const std::string& line, std::vector<ScriptWord>* words, st
 // A text in the script's own quoted form.
 std::string QuoteScriptText(const std::string& text);
 
-struct WindowView;
-
-// Whether the control shows a check mark: a check box or a radio button.
-bool HasCheckMark(const WindowView& control);
-
 // The dump of a window, one line for the window and one for each control.
 std::string DumpWindow(HWND window);
 

@@ -42,7 +42,7 @@ const char* Kind(const WindowView& view) {
 std::string ControlLine(const WindowView& view) {
     std::string line =
         "  " + std::to_string(view.id) + " " + Kind(view) + " " + QuoteScriptText(view.text);
-    if (HasCheckMark(view))
+    if (view.cls == CC_BUTTON && HasCheckMark(view.style))
         line += view.checked ? " checked" : " unchecked";
     if (view.cls == CC_LISTBOX) {
         line += " items " + std::to_string(view.items.size());
@@ -59,13 +59,6 @@ std::string ControlLine(const WindowView& view) {
 }
 
 } // namespace
-
-bool HasCheckMark(const WindowView& view) {
-    if (view.cls != CC_BUTTON)
-        return false;
-    std::string kind = ButtonKind(view.style);
-    return kind == "checkbox" || kind == "radio";
-}
 
 std::string DumpWindow(HWND window) {
     std::optional<WindowView> view = ViewWindow(window);

@@ -71,6 +71,13 @@ struct WindowView {
     std::vector<HWND> children;                      // controls in template order
 };
 
+// Whether a button of this style shows a check mark: a check box or a radio button.
+inline bool HasCheckMark(DWORD style) {
+    DWORD kind = style & BS_TYPEMASK;
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+           kind == BS_AUTORADIOBUTTON;
+}
+
 std::optional<WindowView> ViewWindow(HWND window);
 std::vector<HWND> TopLevelWindows();                  // oldest first
 HWND FindOpenWindow(const std::string& templateName); // newest of that name, or 0

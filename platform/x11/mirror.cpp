@@ -31,12 +31,6 @@ template <typename TopRecord> void SortByCreation(std::vector<TopRecord*>& tops)
               [](const TopRecord* a, const TopRecord* b) { return a->order < b->order; });
 }
 
-bool IsMarkKind(DWORD style) {
-    DWORD kind = style & BS_TYPEMASK;
-    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
-           kind == BS_AUTORADIOBUTTON;
-}
-
 bool IsRadioKind(DWORD style) {
     DWORD kind = style & BS_TYPEMASK;
     return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
@@ -60,7 +54,7 @@ Fl_Widget* MakeWidget(const WindowView& view, Identity who, int x, int y, int w,
     case CC_BUTTON:
         if ((view.style & BS_TYPEMASK) == BS_GROUPBOX)
             return new GroupBox(x, y, w, h);
-        if (IsMarkKind(view.style))
+        if (HasCheckMark(view.style))
             return new MarkButton(x, y, w, h, who, IsRadioKind(view.style));
         return new PushButton(x, y, w, h, who, (view.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
     case CC_EDIT: return new EditField(x, y, w, h, who, view.style & WS_BORDER);
@@ -123,7 +117,7 @@ void NeededSize(const Fl_Widget* widget, const WindowView& view, int& w, int& h)
             w = 0;
     } else {
         fl_measure(shown.c_str(), w, h, 0);
-        if (IsMarkKind(view.style))
+        if (HasCheckMark(view.style))
             w += widget->labelsize() + 6;
         else if (auto* button = dynamic_cast<const PushButton*>(widget); button && button->image())
             w += button->image()->w() + button->IconGap() + 6;
@@ -299,7 +293,7 @@ void Mirror::SyncControl(Top& top, Control& control, const WindowView& view) {
         widget->labelfont(FontForText(top.font.face, shown));
         widget->copy_label(text.c_str());
     }
-    if (control.cls == CC_BUTTON && IsMarkKind(control.style))
+    if (control.cls == CC_BUTTON && HasCheckMark(control.style))
         static_cast<Fl_Button*>(widget)->value(view.checked != 0);
     SetVisible(widget, view.visible);
     SetEnabled(widget, view.enabled);

@@ -70,6 +70,22 @@ TEST(ControlProtocol, ARequestKeepsItsWordsAndNumbers) {
     EXPECT_EQ(control::RequestLine(*request), "press 12 3");
 }
 
+// The host posts a combination as the protocol read it: the virtual key, then the modifier
+// bits of the hotkey table (alt 1, shift 2, ctrl 4).
+TEST(ControlProtocol, AKeyRequestCarriesItsKeyAndModifiers) {
+    const std::pair<const char*, std::vector<long>> cases[] = {
+        {"key ctrl+alt+q", {'Q', 4 | 1}},
+        {"key Shift+F9", {0x78, 2}},
+        {"key f9", {0x78, 0}},
+    };
+    for (const auto& [line, numbers] : cases) {
+        std::string reason;
+        std::optional<control::Request> request = control::ParseRequest(line, &reason);
+        ASSERT_TRUE(request) << line << ": " << reason;
+        EXPECT_EQ(request->numbers, numbers) << line;
+    }
+}
+
 TEST(ControlProtocol, RepliesCarryAnyBytesAsAsciiAndBack) {
     const std::vector<std::string> items = {"pid 12", "settings /home/j\xC3\xB6rg/a\\b\tc\nd", ""};
     std::string line = control::OkReply(items);

@@ -26,6 +26,13 @@ void RemoveDirectoryTree(const std::string& path) {
     fs::remove_all(path, ignored);
 }
 
+void UseOwnRuntimeFolder(const std::string& path) {
+    fs::create_directories(path);
+    fs::permissions(path, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    unsetenv("TOLVEX_SOCKET");
+}
+
 TemporaryWindowsDirectory::TemporaryWindowsDirectory(const std::string& prefix,
                                                      const std::string& windowsName)
     : root_(MakeTemporaryDirectory(prefix)), windows_(root_ + "/" + windowsName) {
@@ -33,13 +40,7 @@ TemporaryWindowsDirectory::TemporaryWindowsDirectory(const std::string& prefix,
     setenv("TOLVEX_WINDIR", windows_.c_str(), 1);
     unsetenv("TOLVEX_DRIVES");
     unsetenv("TOLVEX_EXEC_LOG");
-    // A runtime folder of its own, where tolvex-ini and tolvex-ctl find no bar of the
-    // machine's to tell.
-    const std::string runtime = root_ + "/run";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    unsetenv("TOLVEX_SOCKET");
+    UseOwnRuntimeFolder(root_ + "/run");
 }
 
 TemporaryWindowsDirectory::~TemporaryWindowsDirectory() {

@@ -9,6 +9,10 @@ std::string MakeTemporaryDirectory(const std::string& prefix);
 // Takes a directory and everything in it away, also where a test took the owner's rights.
 void RemoveDirectoryTree(const std::string& path);
 
+// A runtime folder (XDG_RUNTIME_DIR) of the test's own at path, private to its user, with
+// TOLVEX_SOCKET unset: tolvex-ini and tolvex-ctl find no bar of the machine's to tell.
+void UseOwnRuntimeFolder(const std::string& path);
+
 // A temporary folder with the Windows directory in it, named in TOLVEX_WINDIR while the
 // object lives, and a runtime folder (XDG_RUNTIME_DIR) beside it; TOLVEX_DRIVES,
 // TOLVEX_EXEC_LOG and TOLVEX_SOCKET are unset, so that nothing of the caller's

@@ -128,10 +128,7 @@ void XSession::SetUp() {
     ASSERT_TRUE(server_.Start(work_ + "/xvfb.log", &why, screen_, serverOptions_)) << why;
     setenv("DISPLAY", server_.Display().c_str(), 1);
     // The control socket goes in a runtime folder of this test's own.
-    fs::create_directories(work_ + "/run");
-    fs::permissions(work_ + "/run", fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", (work_ + "/run").c_str(), 1);
-    unsetenv("TOLVEX_SOCKET");
+    UseOwnRuntimeFolder(work_ + "/run");
     setenv("TOLVEX_X11_PUBLISH", "1", 1);
     setenv("TOLVEX_X11_CHECK_LAYOUT", "1", 1);
     unsetenv("TOLVEX_DISPLAY");
